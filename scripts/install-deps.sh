@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Quillora needs.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config clang-format
+  qt6-base-dev qt6-webengine-dev qt6-multimedia-dev
+  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libpulse-dev libsndfile1-dev
+  libgtest-dev libgmock-dev
+  # run: the sound server, its command-line clients, a font with Chinese glyphs
+  pulseaudio pulseaudio-utils fonts-wqy-microhei
+  # Qt Multimedia's playback back end
+  qt6-qpa-plugins libqt6multimedia6 gstreamer1.0-plugins-good gstreamer1.0-plugins-base
+  # tests and benchmarks: a display for whole-program runs, /usr/bin/time
+  xvfb xauth time dbus
+)
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

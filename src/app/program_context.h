@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/program_exit.h"
+#include "platform/installation.h"
+#include "platform/platform.h"
+#include "platform/program_folder.h"
+#include "recording/recording_settings.h"
+#include "station/site_address.h"
+
+namespace quillora {
+
+// What the program's windows share: the platform, the installation, the station site, the
+// recorder's record and the exit steps.
+struct ProgramContext {
+    ProgramContext(Platform& platformServices, ProgramFolder programFolder,
+                   InstallationSettings installationSettings, StationSiteAddress siteAddress)
+        : platform(platformServices), folder(std::move(programFolder)),
+          installation(std::move(installationSettings)), site(std::move(siteAddress)),
+          exit(recording, *platform.settings, *platform.process) {}
+
+    Platform& platform;
+    ProgramFolder folder;
+    InstallationSettings installation;
+    StationSiteAddress site;
+    RecordingSettings recording;
+    ProgramExit exit;
+};
+
+} // namespace quillora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace quillora {
+
+class ProcessControl;
+class SettingsStore;
+struct RecordingSettings;
+
+inline const QString kRecordingWord = QStringLiteral("正在录音");
+inline const QString kCloseWhileRecordingQuestion = QStringLiteral("正在录音，您确定要关闭吗？");
+
+// The close question is asked only while the recorder is recording, and never while the desktop
+// session is ending.
+bool shouldAskBeforeClose(const QString& statusPanel2, bool sessionEnding);
+
+// The last steps of every exit, shared by the three windows that own the recorder.
+class ProgramExit {
+public:
+    ProgramExit(RecordingSettings& settings, SettingsStore& store, ProcessControl& process);
+
+    // The recorder's exit steps: the capture device closed, the settings saved, a pending rename
+    // completed.
+    void runRecorderExitSteps();
+    // Ends this process. Only this process: other running copies are left alone.
+    void EndProgram();
+
+    // While the main window's exit closes the other windows, their own close does not end the
+    // program: the main window's sequence goes on to its end.
+    bool closingOtherWindows() const { return closingOtherWindows_; }
+    void setClosingOtherWindows(bool closing) { closingOtherWindows_ = closing; }
+
+private:
+    RecordingSettings& settings_;
+    SettingsStore& store_;
+    ProcessControl& process_;
+    bool closingOtherWindows_ = false;
+};
+
+} // namespace quillora

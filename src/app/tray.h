@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QSystemTrayIcon;
+
+namespace quillora {
+
+// One notification-area icon and the window it stands for.
+struct TraySlot {
+    explicit TraySlot(QString tipText);
+    ~TraySlot();
+
+    QPointer<QWidget> Window;
+    QPointer<QMenu> Menu;
+    QString tip;
+    std::unique_ptr<QSystemTrayIcon> icon;
+};
+
+// The two notification-area slots of the program.
+class TrayModule {
+public:
+    TraySlot MainTray{QStringLiteral("岚舟网络收音机")};
+    TraySlot ShutdownTray{QStringLiteral("岚舟网络收音机定时关机")};
+
+    void AddTrayIcon(TraySlot& slot);
+    // Hides a minimised slot window; where the desktop has no notification area the window stays
+    // minimised on the task bar, since a hidden window without an icon could not be reached.
+    void HideIfMinimized(TraySlot& slot);
+    void RemoveTrayIcon(TraySlot& slot);
+    bool isPresent(const TraySlot& slot) const;
+
+    // TrayWindow: the window of MainTray.
+    QWidget* TrayWindow() const { return MainTray.Window; }
+    bool trayWindowMinimized() const;
+
+private:
+    void restore(TraySlot& slot);
+};
+
+} // namespace quillora

@@ -1,0 +1,118 @@
+#include "platform/fakes/fakes.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace quillora::fakes {
+
+namespace {
+
+std::optional<QString> popAnswer(std::deque<QString>& answers) {
+    QString answer;
+    if (!answers.empty()) {
+        answer = answers.front();
+        answers.pop_front();
+    }
+    if (answer.isNull())
+        return std::nullopt;
+    return std::make_optional(answer);
+}
+
+} // namespace
+
+std::optional<QString> MemorySettingsStore::read(const QString& key) const {
+    const auto it = values.constFind(key);
+    if (it == values.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void MemorySettingsStore::write(const QString& key, const QString& text) {
+    values.insert(key, text);
+    writeOrder << key;
+}
+
+void FakeProbe::probe(QObject* context, std::function<void(bool)> answer) {
+    ++probes;
+    const bool result = connected;
+    QPointer<QObject> guard(context);
+    QTimer::singleShot(0, [guard, answer = std::move(answer), result] {
+        if (guard)
+            answer(result);
+    });
+}
+
+bool FakeShell::openUrl(const QString& url) {
+    openedUrls << url;
+    return true;
+}
+
+bool FakeShell::startProgram(const QString& program, const QStringList& arguments) {
+    startedPrograms << (QStringList{program} + arguments);
+    return true;
+}
+
+void ScriptedDialogs::message(const QString& text, const QString& title, BoxIcon icon) {
+    shown << ShownBox{ShownBox::Message, text, title, icon, {}};
+}
+
+bool ScriptedDialogs::question(const QString& text, const QString& title, BoxIcon icon) {
+    shown << ShownBox{ShownBox::Question, text, title, icon, {}};
+    if (questionAnswers.empty())
+        return true;
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QString& title,
+                                              const QString& defaultText) {
+    FileDialogSetup setup;
+    setup.fileName = defaultText;
+    shown << ShownBox{ShownBox::Input, prompt, title, BoxIcon::None, setup};
+    return popAnswer(inputAnswers);
+}
+
+std::optional<QString> ScriptedDialogs::openFile(const FileDialogSetup& setup) {
+    shown << ShownBox{ShownBox::OpenFile, {}, setup.title, BoxIcon::None, setup};
+    return popAnswer(fileAnswers);
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(const FileDialogSetup& setup) {
+    shown << ShownBox{ShownBox::SaveFile, {}, setup.title, BoxIcon::None, setup};
+    return popAnswer(fileAnswers);
+}
+
+QStringList ScriptedDialogs::messageTexts() const {
+    QStringList texts;
+    for (const ShownBox& box : shown)
+        if (box.kind == ShownBox::Message)
+            texts << box.text;
+    return texts;
+}
+
+FakePlatform::FakePlatform() {
+    auto fakeClock = std::make_unique<FakeClock>();
+    auto fakeSettings = std::make_unique<MemorySettingsStore>();
+    auto fakeProbe = std::make_unique<FakeProbe>();
+    auto fakeShell = std::make_unique<FakeShell>();
+    auto fakeDialogs = std::make_unique<ScriptedDialogs>();
+    auto fakeProcess = std::make_unique<FakeProcessControl>();
+    auto fakeSession = std::make_unique<FakeSession>();
+    clock = fakeClock.get();
+    settings = fakeSettings.get();
+    probe = fakeProbe.get();
+    shell = fakeShell.get();
+    dialogs = fakeDialogs.get();
+    process = fakeProcess.get();
+    session = fakeSession.get();
+    platform.clock = std::move(fakeClock);
+    platform.settings = std::move(fakeSettings);
+    platform.probe = std::move(fakeProbe);
+    platform.shell = std::move(fakeShell);
+    platform.dialogs = std::move(fakeDialogs);
+    platform.process = std::move(fakeProcess);
+    platform.session = std::move(fakeSession);
+}
+
+} // namespace quillora::fakes

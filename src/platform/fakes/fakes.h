@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <deque>
+
+namespace quillora::fakes {
+
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2009, 3, 15), QTime(14, 5, 0)))
+        : now_(std::move(start)) {}
+    QDateTime now() const override { return now_; }
+    void set(const QDateTime& when) { now_ = when; }
+    void advanceSeconds(qint64 seconds) { now_ = now_.addSecs(seconds); }
+
+private:
+    QDateTime now_;
+};
+
+class MemorySettingsStore final : public SettingsStore {
+public:
+    std::optional<QString> read(const QString& key) const override;
+    void write(const QString& key, const QString& text) override;
+    void flush() override { ++flushes; }
+
+    QMap<QString, QString> values;
+    QStringList writeOrder;
+    int flushes = 0;
+};
+
+// Answers every probe with the value of connected, on the next turn of the event loop.
+class FakeProbe final : public ConnectionProbe {
+public:
+    void probe(QObject* context, std::function<void(bool)> answer) override;
+    bool connected = true;
+    int probes = 0;
+};
+
+class FakeShell final : public Shell {
+public:
+    bool openUrl(const QString& url) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+    QString desktopFolder() const override { return desktop; }
+
+    QString desktop;
+    QStringList openedUrls;
+    QList<QStringList> startedPrograms;
+};
+
+// One box the program showed.
+struct ShownBox {
+    enum Kind { Message, Question, Input, OpenFile, SaveFile } kind;
+    QString text;
+    QString title;
+    BoxIcon icon = BoxIcon::None;
+    FileDialogSetup file;
+};
+
+// Records every box and answers from queues; an empty queue answers Yes, cancel, or nothing.
+class ScriptedDialogs final : public Dialogs {
+public:
+    void message(const QString& text, const QString& title, BoxIcon icon) override;
+    bool question(const QString& text, const QString& title, BoxIcon icon) override;
+    std::optional<QString> input(const QString& prompt, const QString& title,
+                                 const QString& defaultText) override;
+    std::optional<QString> openFile(const FileDialogSetup& setup) override;
+    std::optional<QString> saveFile(const FileDialogSetup& setup) override;
+
+    QStringList messageTexts() const;
+
+    QList<ShownBox> shown;
+    std::deque<bool> questionAnswers;
+    // A null QString() answers Cancel; QString("") is an empty answer.
+    std::deque<QString> inputAnswers;
+    std::deque<QString> fileAnswers;
+};
+
+class FakeProcessControl final : public ProcessControl {
+public:
+    void endProcess() override { ++ends; }
+    int ends = 0;
+};
+
+class FakeSession final : public DesktopSession {
+public:
+    bool isEnding() const override { return ending; }
+    bool ending = false;
+};
+
+// A platform of fakes; the typed pointers reach the fakes behind the interfaces.
+struct FakePlatform {
+    FakePlatform();
+    Platform platform;
+    FakeClock* clock;
+    MemorySettingsStore* settings;
+    FakeProbe* probe;
+    FakeShell* shell;
+    ScriptedDialogs* dialogs;
+    FakeProcessControl* process;
+    FakeSession* session;
+};
+
+} // namespace quillora::fakes

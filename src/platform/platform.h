@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/connection_probe.h"
+#include "platform/desktop_session.h"
+#include "platform/dialogs.h"
+#include "platform/process_control.h"
+#include "platform/settings_store.h"
+#include "platform/shell.h"
+
+#include <memory>
+
+namespace quillora {
+
+struct InstallationSettings;
+
+// Every platform service the program's logic calls, chosen in one place: the desktop set for
+// the program, fakes for the tests.
+struct Platform {
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<ConnectionProbe> probe;
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<ProcessControl> process;
+    std::unique_ptr<DesktopSession> session;
+};
+
+Platform makeDesktopPlatform(const InstallationSettings& installation);
+
+} // namespace quillora

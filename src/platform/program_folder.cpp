@@ -1,0 +1,39 @@
+#include "platform/program_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <unistd.h>
+
+namespace quillora {
+
+namespace {
+
+bool writable(const QString& folder) {
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+} // namespace
+
+ProgramFolder ProgramFolder::of(const QString& executableFolder, const QString& userDataFolder) {
+    ProgramFolder folder;
+    folder.executableFolder = executableFolder;
+    folder.dataFolder = writable(executableFolder) ? executableFolder : userDataFolder;
+    return folder;
+}
+
+ProgramFolder ProgramFolder::ofRunningProgram() {
+    return of(QCoreApplication::applicationDirPath(),
+              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString ProgramFolder::recordingsFolder() const {
+    return QDir(dataFolder).filePath(kRecordingsFolderName);
+}
+
+QString ProgramFolder::file(const QString& name) const {
+    return QDir(dataFolder).filePath(name);
+}
+
+} // namespace quillora

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace quillora {
+
+// The executable's folder, and where the files the program writes go. The program folder holds
+// the site and the help file; when it is not writable (a system-wide install) the per-user data
+// folder takes the written files: the schedule file and the recordings folder.
+struct ProgramFolder {
+    QString executableFolder;
+    QString dataFolder;
+
+    static ProgramFolder of(const QString& executableFolder, const QString& userDataFolder);
+    // The running executable's folder, with the per-user data folder as fallback.
+    static ProgramFolder ofRunningProgram();
+
+    QString recordingsFolder() const;
+    QString file(const QString& name) const;
+};
+
+inline const QString kRecordingsFolderName = QStringLiteral("录音文件");
+
+} // namespace quillora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QString>
+
+namespace quillora {
+
+// Script text that calls a fixed function with arguments. The arguments travel as a JSON document
+// in base64, whose letters can never end a string or start code: whatever a station name holds,
+// it stays data.
+QString scriptCalling(const QString& functionSource, const QJsonArray& arguments);
+
+// function(name): clicks every anchor whose visible text contains name (case-sensitive, an empty
+// text never matching), in document order; returns how many it clicked.
+extern const QString kClickAnchorsContaining;
+// function(): pauses every audio and video element of the page and its same-site frames and drops
+// its source, so that the stream's connection closes; returns how many it stopped.
+extern const QString kSilenceMedia;
+// function(): the document element's visible text, or null when there is no document element.
+extern const QString kDocumentText;
+
+} // namespace quillora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace quillora {
+
+// The addresses of the station site, each the site's scheme and host followed by a path.
+struct StationSiteAddress {
+    QString site; // scheme and host, without a closing "/"
+
+    QString startPage() const { return site + QStringLiteral("/radio/english"); }
+    QString radioPage() const { return site + QStringLiteral("/radio"); }
+    QString timetablePage() const { return site + QStringLiteral("/guangbo/"); }
+    QString homePage() const { return site; }
+};
+
+// The text that tells the connection watch that the "/radio" page has loaded.
+inline const QString kRadioPageMarker = QStringLiteral("资讯");
+
+// The site address from the installation setting: a "/" at the end is dropped.
+StationSiteAddress stationSiteFrom(const QString& setting);
+
+} // namespace quillora

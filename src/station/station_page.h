@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWebEngineView>
+#include <functional>
+#include <optional>
+
+namespace quillora {
+
+class QuietPage;
+
+// The embedded browser that shows the station site. The page's own player plays the stations;
+// this control starts them by clicking their links and stops them.
+class StationPage : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit StationPage(QWidget* parent = nullptr);
+
+    void Navigate(const QString& url);
+    // Stops loading and silences every player of the page; the page itself stays.
+    void Stop();
+    // True once the first download event has come: the page's own dialogs are then suppressed.
+    bool Silent() const;
+
+    // Clicks every link whose text contains name; done gets the number clicked.
+    void clickAnchorsContaining(const QString& name, std::function<void(int)> done = {});
+    // The page's visible text; nothing when no document is loaded.
+    void documentText(std::function<void(std::optional<QString>)> done);
+
+Q_SIGNALS:
+    void silenced(int mediaStopped);
+
+private:
+    QuietPage* page_;
+};
+
+} // namespace quillora
