@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Fails when a source file is not formatted by the project's clang-format settings.
+set -euo pipefail
+cd "$1"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

@@ -1,0 +1,41 @@
+#include "support/loopback_server.h"
+
+#include <chrono>
+#include <httplib.h>
+
+namespace quillora::test {
+
+LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
+    server_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(mutex_);
+        const auto it = bodies_.find(request.path);
+        if (it == bodies_.end()) {
+            response.status = 404;
+            return;
+        }
+        response.set_content(it->second.first.constData(),
+                             static_cast<size_t>(it->second.first.size()),
+                             it->second.second.c_str());
+    });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+LoopbackServer::~LoopbackServer() {
+    server_->stop();
+    thread_.join();
+}
+
+void LoopbackServer::serve(const std::string& path, const QByteArray& body,
+                           const std::string& contentType) {
+    std::lock_guard lock(mutex_);
+    bodies_[path] = {body, contentType};
+}
+
+QString LoopbackServer::url(const std::string& path) const {
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QString::fromStdString(path));
+}
+
+} // namespace quillora::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace quillora::test {
+
+// A small HTTP server on 127.0.0.1 that answers fixed paths with fixed bodies.
+class LoopbackServer {
+public:
+    LoopbackServer();
+    ~LoopbackServer();
+
+    void serve(const std::string& path, const QByteArray& body, const std::string& contentType);
+    QString url(const std::string& path) const;
+    int port() const { return port_; }
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::map<std::string, std::pair<QByteArray, std::string>> bodies_;
+    int port_ = -1;
+};
+
+} // namespace quillora::test

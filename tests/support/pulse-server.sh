@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Starts or stops the tests' private PulseAudio server with one null sink.
+#   pulse-server.sh start DIR   server in DIR (its socket DIR/native, its id DIR/pid)
+#   pulse-server.sh stop DIR    ends that server by its own process id
+set -euo pipefail
+action=$1
+dir=$2
+case "$action" in
+start)
+  rm -rf "$dir"
+  mkdir -p "$dir/home" "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/home/.config" \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --use-pid-file=no \
+    --log-target=file:"$dir/log" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$dir/native" \
+    -L "module-null-sink sink_name=quillora_test" \
+    -L "module-always-sink" </dev/null >/dev/null 2>&1 &
+  echo $! >"$dir/pid"
+  for _ in $(seq 1 100); do
+    PULSE_SERVER="unix:$dir/native" pactl info >/dev/null 2>&1 && {
+      PULSE_SERVER="unix:$dir/native" pactl set-default-sink quillora_test
+      exit 0
+    }
+    sleep 0.1
+  done
+  echo "the private sound server did not start; its log:" >&2
+  cat "$dir/log" >&2 || true
+  exit 1
+  ;;
+stop)
+  if [ -f "$dir/pid" ]; then
+    pid=$(cat "$dir/pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    rm -f "$dir/pid"
+  fi
+  ;;
+esac
