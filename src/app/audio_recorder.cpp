@@ -123,10 +123,7 @@ void AudioRecorder::LayoutMainWindow() {
 }
 
 bool AudioRecorder::Form_QueryUnload() {
-    if (!shouldAskBeforeClose(panels[1]->text(), context_.platform.session->isEnding()))
-        return true;
-    if (context_.platform.dialogs->question(kCloseWhileRecordingQuestion, QString(),
-                                            BoxIcon::Question))
+    if (closeMayGoOn(panels[1]->text(), *context_.platform.session, *context_.platform.dialogs))
         return true;
     forms_.closeRefused();
     return false;

@@ -1,3 +1,4 @@
+#include "app/audio_recorder.h"
 #include "app/forms.h"
 #include "app/program_context.h"
 #include "station/browser_engine.h"
@@ -24,6 +25,8 @@ int main(int argc, char* argv[]) {
     Platform platform = makeDesktopPlatform(installation);
     ProgramContext context(platform, folder, installation, site);
     Forms forms(context);
+    // When the session ends, the program closes as if the user had closed it, without asking.
+    platform.session->onEnding([&forms] { forms.mainWindow().close(); });
     forms.mainWindow();
     return QApplication::exec();
 }

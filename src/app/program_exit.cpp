@@ -1,5 +1,7 @@
 #include "app/program_exit.h"
 
+#include "platform/desktop_session.h"
+#include "platform/dialogs.h"
 #include "platform/process_control.h"
 #include "recording/settings_store_io.h"
 
@@ -7,6 +9,12 @@ namespace quillora {
 
 bool shouldAskBeforeClose(const QString& statusPanel2, bool sessionEnding) {
     return !sessionEnding && statusPanel2 == kRecordingWord;
+}
+
+bool closeMayGoOn(const QString& statusPanel2, const DesktopSession& session, Dialogs& dialogs) {
+    if (!shouldAskBeforeClose(statusPanel2, session.isEnding()))
+        return true;
+    return dialogs.question(kCloseWhileRecordingQuestion, QString(), BoxIcon::Question);
 }
 
 ProgramExit::ProgramExit(RecordingSettings& settings, SettingsStore& store, ProcessControl& process)

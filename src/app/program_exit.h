@@ -4,6 +4,8 @@
 
 namespace quillora {
 
+class DesktopSession;
+class Dialogs;
 class ProcessControl;
 class SettingsStore;
 struct RecordingSettings;
@@ -14,6 +16,9 @@ inline const QString kCloseWhileRecordingQuestion = QStringLiteral("正在录音
 // The close question is asked only while the recorder is recording, and never while the desktop
 // session is ending.
 bool shouldAskBeforeClose(const QString& statusPanel2, bool sessionEnding);
+
+// Asks the close question where it applies. True when the close may go on.
+bool closeMayGoOn(const QString& statusPanel2, const DesktopSession& session, Dialogs& dialogs);
 
 // The last steps of every exit, shared by the three windows that own the recorder.
 class ProgramExit {

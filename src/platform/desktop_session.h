@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace quillora {
 
 // Tells whether the desktop session is ending (the user logs off or the computer shuts down):
@@ -8,16 +10,26 @@ class DesktopSession {
 public:
     virtual ~DesktopSession() = default;
     virtual bool isEnding() const = 0;
+    // Called once when the session ends the program from outside.
+    virtual void onEnding(std::function<void()> handler) = 0;
 };
 
-// Follows the session manager's requests to the application.
+// Follows the session manager's requests and the termination signals that end a session's
+// processes (SIGTERM, SIGHUP, SIGINT).
 class QtDesktopSession final : public DesktopSession {
 public:
     QtDesktopSession();
+    ~QtDesktopSession() override;
     bool isEnding() const override;
+    void onEnding(std::function<void()> handler) override;
 
 private:
+    void end();
+
     bool ending_ = false;
+    std::function<void()> handler_;
+    class SignalWatch;
+    SignalWatch* watch_;
 };
 
 } // namespace quillora

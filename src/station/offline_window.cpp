@@ -69,10 +69,7 @@ void FrmnoConnection::Form_Load() {
 }
 
 bool FrmnoConnection::Form_QueryUnload() {
-    if (!shouldAskBeforeClose(panels[1]->text(), context_.platform.session->isEnding()))
-        return true;
-    if (context_.platform.dialogs->question(kCloseWhileRecordingQuestion, QString(),
-                                            BoxIcon::Question))
+    if (closeMayGoOn(panels[1]->text(), *context_.platform.session, *context_.platform.dialogs))
         return true;
     windows_.closeRefused();
     return false;

@@ -88,7 +88,9 @@ public:
 class FakeSession final : public DesktopSession {
 public:
     bool isEnding() const override { return ending; }
+    void onEnding(std::function<void()> handler) override { endingHandler = std::move(handler); }
     bool ending = false;
+    std::function<void()> endingHandler;
 };
 
 // A platform of fakes; the typed pointers reach the fakes behind the interfaces.

@@ -1,0 +1,62 @@
+#include "program_fixture.h"
+
+#include "station/station_page.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QWebEnginePage>
+
+namespace quillora::test {
+
+namespace {
+const QByteArray kStartPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>
+<a id="bbc" href="#" onclick="log(this); return false;">英国BBC World Service</a>
+<a id="voa" href="#" onclick="log(this); return false;">美国之音 Voice of America</a>
+<div id="log"></div>
+<script>function log(a) { document.getElementById('log').textContent += a.id + ' '; }</script>
+</body></html>)";
+} // namespace
+
+ProgramFixture::ProgramFixture() {
+    site.serve("/radio/english", kStartPage, "text/html; charset=utf-8");
+    fake.shell->desktop = home.filePath(QStringLiteral("Desktop"));
+    QDir().mkpath(fake.shell->desktop);
+    context = std::make_unique<ProgramContext>(
+        fake.platform, ProgramFolder::of(programFolder.path(), programFolder.path()),
+        InstallationSettings{}, stationSiteFrom(site.url("")));
+    forms = std::make_unique<Forms>(*context);
+}
+
+ProgramFixture::~ProgramFixture() {
+    forms.reset();
+    spin(50);
+}
+
+AudioRecorder& ProgramFixture::start(bool online) {
+    fake.probe->connected = online;
+    AudioRecorder& main = forms->mainWindow();
+    bool loaded = false;
+    QObject::connect(&main, &AudioRecorder::loadFinished, [&](bool) { loaded = true; });
+    EXPECT_TRUE(waitUntil([&] { return loaded; }));
+    return main;
+}
+
+QString ProgramFixture::desktopFile(const QString& name) const {
+    return QDir(fake.shell->desktop).filePath(name);
+}
+
+QString ProgramFixture::pageClickLog() {
+    QString log;
+    bool done = false;
+    forms->mainWindow().WebBrowser1->page()->runJavaScript(
+        QStringLiteral("document.getElementById('log') ? "
+                       "document.getElementById('log').textContent : ''"),
+        [&](const QVariant& value) {
+            log = value.toString();
+            done = true;
+        });
+    waitUntil([&] { return done; });
+    return log;
+}
+
+} // namespace quillora::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/audio_recorder.h"
+#include "app/forms.h"
+#include "app/program_context.h"
+#include "platform/fakes/fakes.h"
+#include "support/loopback_server.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace quillora::test {
+
+// The program's windows on fake platform services, a temporary program folder and desktop, and
+// a station site on loopback.
+class ProgramFixture : public ::testing::Test {
+protected:
+    ProgramFixture();
+    ~ProgramFixture() override;
+
+    // Creates the main window, as the program's start does, and waits until its load is done.
+    AudioRecorder& start(bool online);
+    QString desktopFile(const QString& name) const;
+    // The page's own log of clicked anchors.
+    QString pageClickLog();
+
+    fakes::FakePlatform fake;
+    QTemporaryDir programFolder;
+    QTemporaryDir home;
+    LoopbackServer site;
+    std::unique_ptr<ProgramContext> context;
+    std::unique_ptr<Forms> forms;
+};
+
+} // namespace quillora::test
