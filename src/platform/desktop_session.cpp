@@ -56,7 +56,9 @@ QtDesktopSession::QtDesktopSession() : watch_(new SignalWatch([this] { end(); })
                          [this](QSessionManager&) { end(); });
 }
 
-QtDesktopSession::~QtDesktopSession() { delete watch_; }
+QtDesktopSession::~QtDesktopSession() {
+    delete watch_;
+}
 
 bool QtDesktopSession::isEnding() const {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -65,7 +67,9 @@ bool QtDesktopSession::isEnding() const {
     return ending_;
 }
 
-void QtDesktopSession::onEnding(std::function<void()> handler) { handler_ = std::move(handler); }
+void QtDesktopSession::onEnding(std::function<void()> handler) {
+    handler_ = std::move(handler);
+}
 
 void QtDesktopSession::end() {
     if (ending_)

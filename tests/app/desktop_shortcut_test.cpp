@@ -23,7 +23,8 @@ TEST(CreateDesktopShortcut, MakesALauncherOfTheProgramWhenMissingAndNeverTouches
     fakes::FakeShell shell;
     shell.desktop = home.filePath(QStringLiteral("Desktop"));
     QDir().mkpath(shell.desktop);
-    const ProgramFolder folder = ProgramFolder::of(QStringLiteral("/opt/quillora app"), home.path());
+    const ProgramFolder folder =
+        ProgramFolder::of(QStringLiteral("/opt/quillora app"), home.path());
     const QString path = QDir(shell.desktop).filePath(kMainShortcutName);
 
     EXPECT_EQ(CreateDesktopShortcut(shell, folder, kMainShortcutName), ShortcutResult::Made);

@@ -28,10 +28,8 @@ TEST_F(Exit, CloseQuestionOnlyWhileRecordingAndNeverAtSessionEnd) {
         bool asked;
         bool closed;
     } cases[] = {
-        {"停止", false, true, false, true},
-        {"正在录音", false, false, true, false},
-        {"正在录音", false, true, true, true},
-        {"正在录音", true, false, false, true},
+        {"停止", false, true, false, true},       {"正在录音", false, false, true, false},
+        {"正在录音", false, true, true, true},    {"正在录音", true, false, false, true},
         {"正在录音 ", false, false, false, true}, // only the exact word counts
     };
     for (const auto& c : cases) {

@@ -23,8 +23,8 @@ TEST_F(Startup, OnlineShowsTheMainWindowWithTheStartPage) {
     EXPECT_TRUE(main.isVisible());
     EXPECT_EQ(main.windowTitle(), QStringLiteral("岚舟英语听力收音机"));
     EXPECT_FALSE(forms->isOfflineWindowLoaded());
-    EXPECT_TRUE(waitUntil(
-        [&] { return main.WebBrowser1->url().toString() == context->site.startPage(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return main.WebBrowser1->url().toString() == context->site.startPage(); }));
     EXPECT_TRUE(main.cmdmore->isVisible());
     EXPECT_FALSE(main.cmdgoback->isVisible());
     EXPECT_TRUE(forms->skin().isSkinned(&main));

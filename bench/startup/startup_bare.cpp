@@ -1,0 +1,28 @@
+// The reference: a bare QWebEngineView window showing the built-in site's start page, ending as
+// soon as the page has loaded. Prints the milliseconds since process start.
+#include "process_clock.h"
+#include "station/browser_engine.h"
+#include "station/site_server.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QWebEngineView>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    quillora::prepareBrowserEngine();
+    QApplication app(argc, argv);
+    quillora::StationSiteServer site(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("site")));
+    site.start();
+    QWebEngineView view;
+    view.resize(817, 281);
+    QObject::connect(&view, &QWebEngineView::loadFinished, [] {
+        std::printf("bare view shown after %.0f ms\n", msSinceProcessStart());
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    view.load(QUrl(site.address() + QStringLiteral("/radio/english")));
+    view.show();
+    return QApplication::exec();
+}

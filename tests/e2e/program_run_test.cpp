@@ -1,0 +1,101 @@
+// Runs the built program as a user would start it, in a private home, and ends it as a desktop
+// session does.
+#include "support/wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using quillora::test::waitUntil;
+
+namespace {
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(home.filePath("Desktop"));
+        ASSERT_TRUE(probeTarget.listen(QHostAddress::LocalHost));
+    }
+
+    void startProgram(bool online) {
+        const int port = online ? probeTarget.serverPort() : closedPort();
+        QFile installation(home.filePath("installation.ini"));
+        ASSERT_TRUE(installation.open(QIODevice::WriteOnly));
+        installation.write(
+            QStringLiteral("[General]\nProbeUrl=http://127.0.0.1:%1/\n").arg(port).toUtf8());
+        installation.close();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+        env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+        env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+        env.insert("QUILLORA_INSTALLATION", installation.fileName());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        program.setProcessEnvironment(env);
+        program.setProgram(QStringLiteral(QUILLORA_EXECUTABLE));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start();
+        ASSERT_TRUE(program.waitForStarted());
+    }
+
+    int closedPort() {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        return server.serverPort();
+    }
+
+    QString desktopFile(const QString& name) { return home.filePath("Desktop/" + name); }
+
+    // Ends the program the way the end of a desktop session does, and waits for it.
+    void endSession() {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+
+    QStringList storedKeys() {
+        QSettings stored(home.filePath(".config/Quillora/Quillora.conf"), QSettings::IniFormat);
+        stored.beginGroup("StartUp");
+        return stored.childKeys();
+    }
+
+    QTemporaryDir home;
+    QTcpServer probeTarget;
+    QProcess program;
+};
+
+const QStringList kFiveKeys = {"Channels", "Rate", "Resolution", "WaveAutomaticSave",
+                               "WaveFileName"};
+
+} // namespace
+
+TEST_F(ProgramRun, OnlineStartMakesItsLauncherAndSessionEndSavesTheSettings) {
+    startProgram(true);
+    ASSERT_TRUE(
+        waitUntil([&] { return QFile::exists(desktopFile("岚舟英语听力收音机.desktop")); }, 30000));
+    EXPECT_FALSE(QFile::exists(desktopFile("岚舟网络收音机.desktop")));
+    EXPECT_TRUE(storedKeys().isEmpty());
+
+    endSession();
+    EXPECT_EQ(storedKeys(), kFiveKeys);
+}
+
+TEST_F(ProgramRun, OfflineStartMakesBothLaunchersAndEndsCleanly) {
+    startProgram(false);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return QFile::exists(desktopFile("岚舟英语听力收音机.desktop")) &&
+                   QFile::exists(desktopFile("岚舟网络收音机.desktop"));
+        },
+        30000));
+    endSession();
+    EXPECT_EQ(storedKeys(), kFiveKeys);
+}
