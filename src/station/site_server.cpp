@@ -29,6 +29,9 @@ bool StationSiteServer::start() {
     if (server_ || !QFileInfo(folder_).isDir())
         return false;
     server_ = std::make_unique<httplib::Server>();
+    // One request per connection: a browser's idle keep-alive connection would otherwise hold
+    // up stopping the server, and with it the program's exit, for seconds.
+    server_->set_keep_alive_max_count(1);
     server_->set_file_extension_and_mimetype_mapping("json", "application/json");
     server_->set_file_extension_and_mimetype_mapping("js", "text/javascript");
     if (!server_->set_mount_point("/", QFile::encodeName(folder_).toStdString())) {

@@ -6,6 +6,7 @@
 namespace quillora::test {
 
 LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
+    server_->set_keep_alive_max_count(1); // so that stopping never waits for an idle connection
     server_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(mutex_);
         const auto it = bodies_.find(request.path);

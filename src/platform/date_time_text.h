@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+namespace quillora {
+
+// How the program writes and reads date-times: the short date, a blank and the long time, with
+// the time left out at midnight. The date follows the user's locale; the long time is H:mm:ss.
+// Tests fix the formats.
+struct DateTimeText {
+    QString shortDateFormat;
+    QString longTimeFormat = QStringLiteral("H:mm:ss");
+
+    static DateTimeText ofLocale(const QLocale& locale = QLocale::system());
+
+    QString text(const QDateTime& when) const;
+    // Reads a typed date-time in this form, the locale's other forms or ISO 8601. A text with
+    // only a time of day is that time on 30 December 1899.
+    std::optional<QDateTime> read(const QString& typed) const;
+};
+
+// The day a time of day alone stands on.
+inline const QDate kDayZero{1899, 12, 30};
+
+} // namespace quillora
