@@ -3,6 +3,7 @@
 #include "app/audio_recorder.h"
 #include "app/program_context.h"
 #include "platform/twips.h"
+#include "schedule/schedule_file.h"
 #include "schedule/schedule_window.h"
 #include "station/offline_window.h"
 
@@ -40,8 +41,16 @@ FrmnoConnection& Forms::offlineWindow() {
 }
 
 frmDingshishouting& Forms::scheduleWindow() {
-    if (!schedule_)
-        track(schedule_, new frmDingshishouting());
+    if (!schedule_) {
+        ScheduleWindowServices services{*context_.platform.clock,
+                                        *context_.platform.dialogs,
+                                        *this,
+                                        skin_,
+                                        context_.dateTimeText,
+                                        context_.folder.file(kScheduleFileName)};
+        track(schedule_, new frmDingshishouting(std::move(services)));
+        schedule_->Form_Load();
+    }
     return *schedule_;
 }
 
@@ -78,6 +87,18 @@ void Forms::showMainWindow() {
 
 StationPage* Forms::mainStationPage() {
     return mainWindow().WebBrowser1;
+}
+
+QRect Forms::mainWindowFrame() {
+    return mainWindow().frameGeometry();
+}
+
+void Forms::startListening() {
+    mainWindow().Command1_Click();
+}
+
+void Forms::stopListening() {
+    mainWindow().Command3_Click();
 }
 
 void Forms::closeRefused() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/tray.h"
+#include "schedule/listening_host.h"
 #include "skin/skinner.h"
 #include "station/program_windows.h"
 
@@ -16,7 +17,7 @@ class frmDingshishouting;
 
 // The program's windows. Each is a single instance, made and loaded by the first code that
 // touches it; closing a window destroys it and the next use makes it anew.
-class Forms final : public ProgramWindows {
+class Forms final : public ProgramWindows, public ListeningHost {
 public:
     explicit Forms(ProgramContext& context);
     ~Forms() override;
@@ -39,6 +40,10 @@ public:
     void showMainWindow() override;
     StationPage* mainStationPage() override;
     void closeRefused() override;
+
+    QRect mainWindowFrame() override;
+    void startListening() override;
+    void stopListening() override;
 
 private:
     template <typename Window> Window& track(QPointer<Window>& slot, Window* window);

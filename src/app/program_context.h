@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/program_exit.h"
+#include "platform/date_time_text.h"
 #include "platform/installation.h"
 #include "platform/platform.h"
 #include "platform/program_folder.h"
@@ -24,6 +25,7 @@ struct ProgramContext {
     StationSiteAddress site;
     RecordingSettings recording;
     ProgramExit exit;
+    DateTimeText dateTimeText = DateTimeText::ofLocale();
 };
 
 } // namespace quillora

@@ -20,6 +20,7 @@ ProgramFolder ProgramFolder::of(const QString& executableFolder, const QString& 
     ProgramFolder folder;
     folder.executableFolder = executableFolder;
     folder.dataFolder = writable(executableFolder) ? executableFolder : userDataFolder;
+    QDir().mkpath(folder.dataFolder);
     return folder;
 }
 
