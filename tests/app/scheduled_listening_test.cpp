@@ -1,0 +1,45 @@
+// The whole chain on real components: the schedule window's runner on the wall clock, the main
+// window's station page, the page's own player, the private sound server.
+#include "program_fixture.h"
+#include "schedule/schedule_rules.h"
+#include "schedule/schedule_window.h"
+#include "station/station_page.h"
+#include "support/sound.h"
+#include "support/wait.h"
+
+#include <QWebEngineView>
+
+using namespace quillora;
+using quillora::test::waitUntil;
+
+namespace {
+class ScheduledListening : public test::ProgramFixture {};
+} // namespace
+
+TEST_F(ScheduledListening, APlanStartsItsStationAndItsEndStopsIt) {
+    fake.platform.clock = std::make_unique<SystemClock>(); // the runner follows the wall clock
+    site.serve("/tone.wav", test::toneWav(660, 30), "audio/wav");
+    site.serve("/radio/english", R"(<html><body><audio id="p" preload="none"></audio>
+<a href="#" onclick="var p = document.getElementById('p'); p.src = '/tone.wav'; p.play();
+return false;">英国BBC World Service</a></body></html>)",
+               "text/html; charset=utf-8");
+    AudioRecorder& main = start(true);
+    bool loaded = false;
+    QObject::connect(main.WebBrowser1, &QWebEngineView::loadFinished, [&] { loaded = true; });
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
+    ASSERT_LT(test::sourceLevel(test::kTestMonitor, 300), 0.001);
+
+    const QDateTime begin = QDateTime::currentDateTime().addSecs(2);
+    const QDateTime end = begin.addSecs(4);
+    setPlan(new QTreeWidgetItem(forms->scheduleWindow().ListView1),
+            {timeOfDayText(begin.time()), timeOfDayText(end.time()), QStringLiteral("英国BBC")});
+
+    double level = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] { return (level = test::sourceLevel(test::kTestMonitor, 250)) > 0.05; }, 8000))
+        << "the plan's station was not heard; last level " << level;
+    EXPECT_LT(QDateTime::currentDateTime(), end);
+
+    EXPECT_TRUE(waitUntil([&] { return QDateTime::currentDateTime() > end.addMSecs(800); }, 10000));
+    EXPECT_LT(test::sourceLevel(test::kTestMonitor, 500), 0.001) << "listening did not stop";
+}
