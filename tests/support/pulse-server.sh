@@ -20,6 +20,16 @@ start)
   for _ in $(seq 1 100); do
     PULSE_SERVER="unix:$dir/native" pactl info >/dev/null 2>&1 && {
       PULSE_SERVER="unix:$dir/native" pactl set-default-sink quillora_test
+      # Silence played with a short buffer keeps the null sink running in short periods, as a
+      # desktop's sink runs while something plays; an idle null sink feeds its monitor only
+      # every two seconds.
+      PULSE_SERVER="unix:$dir/native" pacat --latency-msec=10 --stream-name=keep-running \
+        /dev/zero </dev/null >/dev/null 2>&1 &
+      echo $! >"$dir/keeper.pid"
+      # The monitor's first recorder waits up to two seconds for its first data while the sink
+      # adapts; take that wait here, once, rather than in the first test that records.
+      PULSE_SERVER="unix:$dir/native" timeout 3 parecord --latency-msec=20 \
+        -d quillora_test.monitor --raw /dev/null </dev/null >/dev/null 2>&1 || true
       exit 0
     }
     sleep 0.1
@@ -29,6 +39,10 @@ start)
   exit 1
   ;;
 stop)
+  if [ -f "$dir/keeper.pid" ]; then
+    kill "$(cat "$dir/keeper.pid")" 2>/dev/null || true
+    rm -f "$dir/keeper.pid"
+  fi
   if [ -f "$dir/pid" ]; then
     pid=$(cat "$dir/pid")
     kill "$pid" 2>/dev/null || true

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <pulse/simple.h>
@@ -62,6 +63,66 @@ double sourceLevel(const QString& source, int ms) {
     waitUntil([&] { return finished.load(); }, ms + 10000);
     reader.join();
     return level;
+}
+
+struct TonePlayer::State {
+    std::atomic<bool> stop = false;
+    std::thread thread;
+};
+
+TonePlayer::TonePlayer(double frequency) : state_(new State) {
+    std::atomic<int> ready = 0; // 1 playing, -1 failed
+    state_->thread = std::thread([this, frequency, &ready] {
+        pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 1};
+        int error = 0;
+        // A short buffer keeps the sink, and with it its monitor, running in short periods.
+        pa_buffer_attr attr{static_cast<uint32_t>(-1), 4410 * 2, static_cast<uint32_t>(-1),
+                            static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
+        pa_simple* out = pa_simple_new(nullptr, "quillora-test", PA_STREAM_PLAYBACK, nullptr,
+                                       "tone", &spec, nullptr, &attr, &error);
+        ready = out ? 1 : -1;
+        if (!out)
+            return;
+        std::vector<short> block(4410);
+        size_t sample = 0;
+        while (!state_->stop) {
+            for (short& s : block)
+                s = static_cast<short>(12000 * std::sin(2 * std::numbers::pi * frequency *
+                                                        static_cast<double>(sample++) / 44100));
+            if (pa_simple_write(out, block.data(), block.size() * sizeof(short), &error) < 0)
+                break;
+        }
+        pa_simple_flush(out, &error);
+        pa_simple_free(out);
+    });
+    while (ready == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    started_ = ready == 1;
+}
+
+TonePlayer::~TonePlayer() {
+    state_->stop = true;
+    state_->thread.join();
+    delete state_;
+}
+
+double toneFrequency(const QString& wavPath) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(wavPath).constData(), SFM_READ, &info);
+    if (!file || info.frames == 0)
+        return -1;
+    std::vector<double> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_double(file, samples.data(), info.frames);
+    sf_close(file);
+    int crossings = 0;
+    double previous = samples[0];
+    for (sf_count_t frame = 1; frame < info.frames; ++frame) {
+        const double current = samples[static_cast<size_t>(frame * info.channels)];
+        if ((previous < 0) != (current < 0))
+            ++crossings;
+        previous = current;
+    }
+    return crossings / 2.0 / (static_cast<double>(info.frames) / info.samplerate);
 }
 
 } // namespace quillora::test

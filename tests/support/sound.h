@@ -12,6 +12,24 @@ QByteArray toneWav(double frequency, double seconds, int sampleRate = 44100);
 // milliseconds, with the event loop running meanwhile; negative when the source cannot be read.
 double sourceLevel(const QString& source, int ms);
 
+// Plays a sine tone into the sound server's default sink until destroyed.
+class TonePlayer {
+public:
+    explicit TonePlayer(double frequency);
+    ~TonePlayer();
+    TonePlayer(const TonePlayer&) = delete;
+    TonePlayer& operator=(const TonePlayer&) = delete;
+    bool playing() const { return started_; }
+
+private:
+    struct State;
+    State* state_;
+    bool started_ = false;
+};
+
+// The frequency of a recorded tone, from the zero crossings of the first channel.
+double toneFrequency(const QString& wavPath);
+
 // The name of the private test server's null sink, and its monitor source.
 inline const QString kTestSink = QStringLiteral("quillora_test");
 inline const QString kTestMonitor = QStringLiteral("quillora_test.monitor");

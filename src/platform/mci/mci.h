@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace quillora {
+
+// Results of a media control command; 0 is success. The numbers follow the media control
+// interface's own error numbers.
+namespace mci {
+inline constexpr int kOk = 0;
+inline constexpr int kUnrecognizedKeyword = 259;
+inline constexpr int kUnrecognizedCommand = 261;
+inline constexpr int kHardwareError = 262;    // the sound server failed or is gone
+inline constexpr int kInvalidDevice = 263;    // no device under that alias or of that type
+inline constexpr int kCannotLoadDriver = 266; // no sound server or no synthesizer
+inline constexpr int kBadInteger = 270;       // a parameter is not a usable number
+inline constexpr int kFileNotFound = 275;
+inline constexpr int kDeviceBusy = 276; // the device cannot do that in its current mode
+inline constexpr int kOutOfRange = 282; // a parameter outside what the device supports
+inline constexpr int kFileNotSaved = 286;
+inline constexpr int kDuplicateAlias = 289;
+} // namespace mci
+
+// The command-string interface of the sound devices: a command text in, an error code and an
+// answer text out. Every command is synchronous for its caller.
+class Mci {
+public:
+    virtual ~Mci() = default;
+    virtual int send(const QString& command, QString* answer = nullptr) = 0;
+};
+
+} // namespace quillora

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/mci/mci.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+
+namespace quillora {
+
+class Sequencer;
+class WaveDevice;
+
+// The command-string interpreter on the sound server: wave-audio devices recorded through
+// PulseAudio into spool files, and a MIDI sequencer through FluidSynth.
+class SoundServerMci final : public Mci {
+public:
+    SoundServerMci(QString captureSource, QString spoolFolder);
+    ~SoundServerMci() override;
+
+    int send(const QString& command, QString* answer = nullptr) override;
+
+private:
+    struct Element {
+        std::unique_ptr<WaveDevice> wave;
+        std::unique_ptr<Sequencer> midi;
+        bool timeInBytes = false;
+    };
+
+    Element* find(const QString& alias);
+    int open(const struct MciCommand& command);
+    int set(Element& element, const struct MciCommand& command);
+    int status(Element& element, const QString& item, QString* answer);
+
+    QString captureSource_;
+    QString spoolFolder_;
+    std::map<QString, Element> elements_; // by alias, in lower case
+};
+
+} // namespace quillora

@@ -1,0 +1,185 @@
+// The wave-audio device on the private sound server: a tone played into the null sink is recorded
+// from its monitor.
+#include "platform/mci/mci.h"
+#include "platform/mci/sound_server_mci.h"
+#include "support/sound.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace quillora;
+
+namespace {
+
+class WaveDeviceTest : public ::testing::Test {
+protected:
+    QString status(const char* item) {
+        QString answer;
+        EXPECT_EQ(mci.send(QStringLiteral("status capture ") + QLatin1String(item), &answer),
+                  mci::kOk)
+            << item;
+        return answer;
+    }
+
+    void openWithFormat(int bits, int channels, int rate) {
+        ASSERT_EQ(mci.send("close all"), mci::kOk);
+        ASSERT_EQ(mci.send("open new type waveaudio alias capture"), mci::kOk);
+        ASSERT_EQ(mci.send("seek capture to start"), mci::kOk);
+        const int align = bits * channels / 8;
+        ASSERT_EQ(mci.send(QStringLiteral("set capture alignment %1 bitspersample %2 samplespersec "
+                                          "%3 channels %4 bytespersec %5")
+                               .arg(align)
+                               .arg(bits)
+                               .arg(rate)
+                               .arg(channels)
+                               .arg(align * rate)),
+                  mci::kOk);
+    }
+
+    void recordFor(int ms) {
+        ASSERT_EQ(mci.send("record capture"), mci::kOk);
+        EXPECT_EQ(status("mode"), "recording");
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ASSERT_EQ(mci.send("stop capture"), mci::kOk);
+        EXPECT_EQ(status("mode"), "stopped");
+    }
+
+    QTemporaryDir folder;
+    SoundServerMci mci{test::kTestMonitor, folder.filePath(QStringLiteral("spool"))};
+};
+
+SF_INFO infoOf(const QString& path) {
+    SF_INFO info{};
+    if (SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info))
+        sf_close(file);
+    return info;
+}
+
+} // namespace
+
+TEST_F(WaveDeviceTest, RecordsTheToneInTheChosenFormatsAndSavesIt) {
+    test::TonePlayer tone(440);
+    ASSERT_TRUE(tone.playing()) << "the private sound server is not running";
+    const struct {
+        int bits, channels, rate, subformat;
+    } formats[] = {{8, 1, 6000, SF_FORMAT_PCM_U8}, {16, 2, 44100, SF_FORMAT_PCM_16}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.rate);
+        openWithFormat(f.bits, f.channels, f.rate);
+        recordFor(1500);
+
+        ASSERT_EQ(mci.send("set capture time format ms"), mci::kOk);
+        const qint64 ms = status("length").toLongLong();
+        EXPECT_GT(ms, 1000);
+        EXPECT_LT(ms, 3000);
+        EXPECT_EQ(status("position"), QString::number(ms)); // right after stop: the length
+        ASSERT_EQ(mci.send("set capture time format bytes"), mci::kOk);
+        const qint64 bytes = status("length").toLongLong();
+        const qint64 align = f.bits * f.channels / 8;
+        EXPECT_EQ(bytes % align, 0);
+        EXPECT_EQ(bytes / align * 1000 / f.rate, ms);
+
+        const QString saved = folder.filePath(QStringLiteral("with blank/录音.wav"));
+        QDir().mkpath(folder.filePath(QStringLiteral("with blank")));
+        ASSERT_EQ(mci.send("save capture " + saved), mci::kOk);
+        const SF_INFO info = infoOf(saved);
+        // A RIFF WAVE file (libsndfile names it by the space it keeps for growing past 4 GiB).
+        EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, f.subformat);
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.read(12);
+        EXPECT_TRUE(header.startsWith("RIFF") && header.endsWith("WAVE"));
+        EXPECT_EQ(info.channels, f.channels);
+        EXPECT_EQ(info.samplerate, f.rate);
+        EXPECT_EQ(info.frames * align, bytes);
+        EXPECT_NEAR(test::toneFrequency(saved), 440, 15);
+    }
+}
+
+TEST_F(WaveDeviceTest, PlaysTheCaptureBackFromAPositionUntilItsEnd) {
+    openWithFormat(16, 1, 22050);
+    {
+        test::TonePlayer tone(880);
+        recordFor(1200);
+    }
+    test::spin(200);
+    ASSERT_LT(test::sourceLevel(test::kTestMonitor, 200), 0.001);
+    ASSERT_EQ(mci.send("set capture time format ms"), mci::kOk);
+    const qint64 length = status("length").toLongLong();
+    ASSERT_EQ(mci.send("play capture from 400"), mci::kOk);
+    EXPECT_EQ(status("mode"), "playing");
+    EXPECT_GT(test::sourceLevel(test::kTestMonitor, 300), 0.05);
+    EXPECT_TRUE(test::waitUntil([&] { return status("mode") == "stopped"; }, 5000));
+    EXPECT_NEAR(status("position").toDouble(), static_cast<double>(length), 60);
+
+    ASSERT_EQ(mci.send("play capture from 0"), mci::kOk);
+    ASSERT_EQ(mci.send("stop capture"), mci::kOk);
+    EXPECT_EQ(status("mode"), "stopped");
+    EXPECT_EQ(mci.send("play capture from 999999"), mci::kOutOfRange);
+}
+
+TEST_F(WaveDeviceTest, CloseAllDiscardsTheCaptureAndItsSpool) {
+    openWithFormat(16, 2, 44100);
+    recordFor(300);
+    const QStringList spools = QDir(folder.filePath("spool")).entryList(QDir::Files);
+    ASSERT_EQ(spools.size(), 1);
+    ASSERT_EQ(mci.send("close all"), mci::kOk);
+    EXPECT_TRUE(QDir(folder.filePath("spool")).entryList(QDir::Files).isEmpty());
+    QString answer;
+    EXPECT_EQ(mci.send("status capture length", &answer), mci::kInvalidDevice);
+}
+
+TEST_F(WaveDeviceTest, FailedSaveKeepsTheEarlierFile) {
+    openWithFormat(16, 2, 44100);
+    {
+        test::TonePlayer tone(440);
+        recordFor(1000);
+    }
+    // A target on another file system makes the save copy, and a file size limit makes the copy
+    // fail half way, as a full disk would.
+    QTemporaryDir other(QStringLiteral("/dev/shm/quillora-test-XXXXXX"));
+    ASSERT_TRUE(other.isValid());
+    const QString target = other.filePath(QStringLiteral("earlier.wav"));
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier recording");
+    earlier.close();
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int result = mci.send("save capture " + target);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(result, mci::kFileNotSaved);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("the earlier recording"));
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    EXPECT_EQ(mci.send("save capture " + target), mci::kOk); // the capture is kept for another try
+    EXPECT_GT(QFileInfo(target).size(), 4096);
+}
+
+TEST_F(WaveDeviceTest, RecordWithoutASoundServerFailsAndKeepsTheDeviceUsable) {
+    SoundServerMci lonely(QStringLiteral("@DEFAULT_MONITOR@"), folder.filePath("spool2"));
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/native");
+    ASSERT_EQ(lonely.send("open new type waveaudio alias capture"), mci::kOk);
+    EXPECT_EQ(lonely.send("record capture"), mci::kCannotLoadDriver);
+    qputenv("PULSE_SERVER", server);
+    QString answer;
+    EXPECT_EQ(lonely.send("status capture mode", &answer), mci::kOk);
+    EXPECT_EQ(answer, "stopped");
+    EXPECT_EQ(lonely.send("record capture"), mci::kOk);
+    EXPECT_EQ(lonely.send("stop capture"), mci::kOk);
+}
