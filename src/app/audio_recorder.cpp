@@ -85,7 +85,8 @@ void AudioRecorder::continueLoad(bool online) {
     });
     attempt([this] { forms_.tray().MainTray.Window = this; });
     attempt([this] {
-        InitRecorder(context_.recording, *context_.platform.settings, *context_.platform.clock);
+        InitRecorder(context_.recording, context_.engine, *context_.platform.settings,
+                     *context_.platform.clock);
     });
     attempt([this] {
         CreateDesktopShortcut(*context_.platform.shell, context_.folder, kMainShortcutName);

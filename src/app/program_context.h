@@ -5,6 +5,7 @@
 #include "platform/installation.h"
 #include "platform/platform.h"
 #include "platform/program_folder.h"
+#include "recording/engine.h"
 #include "recording/recording_settings.h"
 #include "station/site_address.h"
 
@@ -17,13 +18,15 @@ struct ProgramContext {
                    InstallationSettings installationSettings, StationSiteAddress siteAddress)
         : platform(platformServices), folder(std::move(programFolder)),
           installation(std::move(installationSettings)), site(std::move(siteAddress)),
-          exit(recording, *platform.settings, *platform.process) {}
+          engine(*platform.mci, *platform.dialogs, recording),
+          exit(recording, engine, *platform.settings, *platform.process) {}
 
     Platform& platform;
     ProgramFolder folder;
     InstallationSettings installation;
     StationSiteAddress site;
     RecordingSettings recording;
+    Engine engine;
     ProgramExit exit;
     DateTimeText dateTimeText = DateTimeText::ofLocale();
 };

@@ -3,6 +3,7 @@
 #include "platform/desktop_session.h"
 #include "platform/dialogs.h"
 #include "platform/process_control.h"
+#include "recording/engine.h"
 #include "recording/settings_store_io.h"
 
 namespace quillora {
@@ -17,11 +18,15 @@ bool closeMayGoOn(const QString& statusPanel2, const DesktopSession& session, Di
     return dialogs.question(kCloseWhileRecordingQuestion, QString(), BoxIcon::Question);
 }
 
-ProgramExit::ProgramExit(RecordingSettings& settings, SettingsStore& store, ProcessControl& process)
-    : settings_(settings), store_(store), process_(process) {}
+ProgramExit::ProgramExit(RecordingSettings& settings, Engine& engine, SettingsStore& store,
+                         ProcessControl& process)
+    : settings_(settings), engine_(engine), store_(store), process_(process) {}
 
 void ProgramExit::runRecorderExitSteps() {
+    engine_.CloseCaptureDevice();
     SaveSettings(settings_, store_);
+    if (settings_.RenamePending)
+        engine_.CompletePendingRename();
 }
 
 void ProgramExit::EndProgram() {

@@ -5,6 +5,7 @@
 namespace quillora {
 
 class DesktopSession;
+class Engine;
 class Dialogs;
 class ProcessControl;
 class SettingsStore;
@@ -23,7 +24,8 @@ bool closeMayGoOn(const QString& statusPanel2, const DesktopSession& session, Di
 // The last steps of every exit, shared by the three windows that own the recorder.
 class ProgramExit {
 public:
-    ProgramExit(RecordingSettings& settings, SettingsStore& store, ProcessControl& process);
+    ProgramExit(RecordingSettings& settings, Engine& engine, SettingsStore& store,
+                ProcessControl& process);
 
     // The recorder's exit steps: the capture device closed, the settings saved, a pending rename
     // completed.
@@ -38,6 +40,7 @@ public:
 
 private:
     RecordingSettings& settings_;
+    Engine& engine_;
     SettingsStore& store_;
     ProcessControl& process_;
     bool closingOtherWindows_ = false;

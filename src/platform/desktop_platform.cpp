@@ -1,6 +1,10 @@
 #include "platform/installation.h"
+#include "platform/mci/sound_server_mci.h"
 #include "platform/platform.h"
 #include "platform/qt_dialogs.h"
+
+#include <QDir>
+#include <QStandardPaths>
 
 namespace quillora {
 
@@ -13,6 +17,11 @@ Platform makeDesktopPlatform(const InstallationSettings& installation) {
     platform.dialogs = std::make_unique<QtDialogs>();
     platform.process = std::make_unique<QtProcessControl>();
     platform.session = std::make_unique<QtDesktopSession>();
+    // The capture is spooled in the user's cache, on disk: a long recording never sits in memory.
+    platform.mci = std::make_unique<SoundServerMci>(
+        installation.CaptureSource,
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+            .filePath(QStringLiteral("capture")));
     return platform;
 }
 

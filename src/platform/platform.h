@@ -4,6 +4,7 @@
 #include "platform/connection_probe.h"
 #include "platform/desktop_session.h"
 #include "platform/dialogs.h"
+#include "platform/mci/mci.h"
 #include "platform/process_control.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
@@ -24,6 +25,7 @@ struct Platform {
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<ProcessControl> process;
     std::unique_ptr<DesktopSession> session;
+    std::unique_ptr<Mci> mci;
 };
 
 Platform makeDesktopPlatform(const InstallationSettings& installation);

@@ -5,10 +5,13 @@
 namespace quillora {
 
 class Clock;
+class Engine;
 class SettingsStore;
 
-// The recorder block of a window's load: settings loaded, manual mode, no programmed recording
-// run or running, default programmed times a quarter of an hour ahead.
-void InitRecorder(RecordingSettings& settings, const SettingsStore& store, const Clock& clock);
+// The recorder block of a window's load: a new capture device, the settings loaded, manual mode,
+// no programmed recording run or running, the format applied, default programmed times a quarter
+// of an hour ahead.
+void InitRecorder(RecordingSettings& settings, Engine& engine, const SettingsStore& store,
+                  const Clock& clock);
 
 } // namespace quillora

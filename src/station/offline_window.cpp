@@ -64,7 +64,8 @@ void FrmnoConnection::Form_Load() {
     setStatusPanelWidths(panels, width, 0.15, 0.21);
     cmdmore->show();
     cmdgoback->hide();
-    InitRecorder(context_.recording, *context_.platform.settings, *context_.platform.clock);
+    InitRecorder(context_.recording, context_.engine, *context_.platform.settings,
+                 *context_.platform.clock);
     CreateDesktopShortcut(*context_.platform.shell, context_.folder, kOfflineShortcutName);
 }
 

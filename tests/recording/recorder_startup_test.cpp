@@ -1,23 +1,29 @@
 #include "platform/fakes/fakes.h"
+#include "recording/engine.h"
 #include "recording/recorder_startup.h"
 
 #include <gtest/gtest.h>
 
 using namespace quillora;
 
-TEST(InitRecorder, SetsManualModeAndProgrammedTimesAQuarterHourApart) {
-    fakes::FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(23, 50, 0)));
-    fakes::MemorySettingsStore store;
-    store.values = {{"Rate", "8000"}};
+TEST(InitRecorder, OpensTheDeviceLoadsTheSettingsAndSetsTheProgrammedTimes) {
+    fakes::FakePlatform fake;
+    fake.clock->set(QDateTime(QDate(2026, 12, 15), QTime(23, 50, 0)));
+    fake.settings->values = {{"Rate", "8000"}, {"Channels", "1"}, {"Resolution", "8"}};
     RecordingSettings settings;
     settings.RecordImmediate = false;
     settings.ProgrammedDone = settings.ProgrammedActive = settings.PlayingBack = true;
     settings.MidiFileName = QStringLiteral("a.mid");
     settings.RenamePending = true;
+    Engine engine(*fake.mci, *fake.dialogs, settings);
 
-    InitRecorder(settings, store, clock);
+    InitRecorder(settings, engine, *fake.settings, *fake.clock);
 
-    EXPECT_EQ(settings.SampleRate, 8000);
+    EXPECT_EQ(
+        fake.mci->commands,
+        (QStringList{"close all", "open new type waveaudio alias capture", "seek capture to start",
+                     "set capture alignment 1 bitspersample 8 samplespersec 8000 channels 1 "
+                     "bytespersec 8000"}));
     EXPECT_TRUE(settings.RecordImmediate);
     EXPECT_FALSE(settings.ProgrammedDone);
     EXPECT_FALSE(settings.ProgrammedActive);

@@ -91,6 +91,13 @@ QStringList ScriptedDialogs::messageTexts() const {
     return texts;
 }
 
+int RecordingMci::send(const QString& command, QString* answer) {
+    commands << command;
+    if (answer)
+        *answer = answers.value(command);
+    return results.value(command, 0);
+}
+
 FakePlatform::FakePlatform() {
     auto fakeClock = std::make_unique<FakeClock>();
     auto fakeSettings = std::make_unique<MemorySettingsStore>();
@@ -99,6 +106,7 @@ FakePlatform::FakePlatform() {
     auto fakeDialogs = std::make_unique<ScriptedDialogs>();
     auto fakeProcess = std::make_unique<FakeProcessControl>();
     auto fakeSession = std::make_unique<FakeSession>();
+    auto fakeMci = std::make_unique<RecordingMci>();
     clock = fakeClock.get();
     settings = fakeSettings.get();
     probe = fakeProbe.get();
@@ -106,6 +114,7 @@ FakePlatform::FakePlatform() {
     dialogs = fakeDialogs.get();
     process = fakeProcess.get();
     session = fakeSession.get();
+    mci = fakeMci.get();
     platform.clock = std::move(fakeClock);
     platform.settings = std::move(fakeSettings);
     platform.probe = std::move(fakeProbe);
@@ -113,6 +122,7 @@ FakePlatform::FakePlatform() {
     platform.dialogs = std::move(fakeDialogs);
     platform.process = std::move(fakeProcess);
     platform.session = std::move(fakeSession);
+    platform.mci = std::move(fakeMci);
 }
 
 } // namespace quillora::fakes

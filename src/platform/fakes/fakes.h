@@ -93,6 +93,16 @@ public:
     std::function<void()> endingHandler;
 };
 
+// Records every media control command and answers from tables: a command's result (0 when not
+// listed) and its answer text.
+class RecordingMci final : public Mci {
+public:
+    int send(const QString& command, QString* answer) override;
+    QStringList commands;
+    QMap<QString, int> results;
+    QMap<QString, QString> answers;
+};
+
 // A platform of fakes; the typed pointers reach the fakes behind the interfaces.
 struct FakePlatform {
     FakePlatform();
@@ -104,6 +114,7 @@ struct FakePlatform {
     ScriptedDialogs* dialogs;
     FakeProcessControl* process;
     FakeSession* session;
+    RecordingMci* mci;
 };
 
 } // namespace quillora::fakes
