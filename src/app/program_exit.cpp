@@ -23,6 +23,11 @@ ProgramExit::ProgramExit(RecordingSettings& settings, Engine& engine, SettingsSt
     : settings_(settings), engine_(engine), store_(store), process_(process) {}
 
 void ProgramExit::runRecorderExitSteps() {
+    // The offline window's own exit may have run them already, when the main window's exit
+    // closed it: a second "close capture" would only fail and show its message.
+    if (recorderClosed_)
+        return;
+    recorderClosed_ = true;
     engine_.CloseCaptureDevice();
     SaveSettings(settings_, store_);
     if (settings_.RenamePending)

@@ -44,6 +44,7 @@ private:
     SettingsStore& store_;
     ProcessControl& process_;
     bool closingOtherWindows_ = false;
+    bool recorderClosed_ = false;
 };
 
 } // namespace quillora

@@ -72,6 +72,9 @@ TEST_F(Exit, MainWindowExitSavesTheSettingsClosesTheOtherWindowsAndEndsOnce) {
     EXPECT_EQ(fake.settings->values["WaveAutomaticSave"], "False");
     EXPECT_FALSE(forms->skin().isSkinned(&main));
     EXPECT_EQ(fake.process->ends, 1);
+    // The capture device is closed once, by whichever window's exit comes first.
+    EXPECT_EQ(fake.mci->commands.count("close capture"), 1);
+    EXPECT_TRUE(fake.dialogs->shown.isEmpty());
 }
 
 TEST_F(Exit, ClosingTheOfflineWindowAloneEndsTheProgramWithTheSettingsSaved) {
