@@ -4,6 +4,7 @@
 #include "app/forms.h"
 #include "app/program_context.h"
 #include "platform/twips.h"
+#include "recording/recorder_controller.h"
 #include "recording/recorder_startup.h"
 #include "schedule/schedule_window.h"
 #include "station/offline_window.h"
@@ -38,6 +39,19 @@ AudioRecorder::AudioRecorder(ProgramContext& context, Forms& forms)
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setCentralWidget(client_);
 
+    // The recorder's slider and statistics keep their places under the station page; the status
+    // bar's third panel shows the statistics.
+    sliderFrame =
+        new QGroupBox(QStringLiteral("Starting position for play (in milliseconds)"), client_);
+    sliderFrame->setGeometry(pxRect(120, 840, 4575, 855));
+    Slider1 = new QSlider(Qt::Horizontal, sliderFrame);
+    Slider1->setGeometry(pxRect(120, 300, 4335, 435));
+    statisticsFrame = new QGroupBox(QStringLiteral("Statistics"), client_);
+    statisticsFrame->setGeometry(pxRect(120, 1800, 4575, 1695));
+    StatisticsLabel = new QLabel(statisticsFrame);
+    StatisticsLabel->setGeometry(pxRect(120, 300, 4335, 1275));
+    ProgressBar1 = new QProgressBar(client_);
+    ProgressBar1->setGeometry(pxRect(120, 3600, 4575, 255));
     WebBrowser1 = new StationPage(client_);
     WebBrowser1->setGeometry(pxRect(-30, 735 - 10, 12255, 4215));
     recorder = makeRecorderButtons(client_, RecorderWindowKind::Main);
@@ -60,6 +74,12 @@ AudioRecorder::AudioRecorder(ProgramContext& context, Forms& forms)
     connect(command2, &QPushButton::clicked, this, [this] { forms_.showScheduleWindow(); });
 
     panels = makeStatusPanels(statusBar());
+    controller = new RecorderController(
+        forms_.recorderServices(),
+        RecorderWidgets{RecorderWindowKind::Main, recorder, Slider1, StatisticsLabel, panels},
+        this);
+    // The main window's third button opens the schedule window.
+    connect(recorder.cmdPlay, &QToolButton::clicked, this, [this] { forms_.showScheduleWindow(); });
     setFixedSize(pxSize(kDesignWidth, kDesignHeight));
     LayoutMainWindow();
 }
@@ -91,6 +111,7 @@ void AudioRecorder::continueLoad(bool online) {
     attempt([this] {
         CreateDesktopShortcut(*context_.platform.shell, context_.folder, kMainShortcutName);
     });
+    controller->Timer2->start();
     if (online)
         show();
     Q_EMIT loadFinished(online);

@@ -2,14 +2,18 @@
 
 #include "recording/recorder_controls.h"
 
+#include <QGroupBox>
 #include <QMainWindow>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 
 namespace quillora {
 
 struct ProgramContext;
 class Forms;
 class StationPage;
+class RecorderController;
 
 inline const QString kMainCaption = QStringLiteral("岚舟英语听力收音机");
 
@@ -38,6 +42,12 @@ public:
     QPushButton* Command3;
     QPushButton* command2;
     StatusPanels panels;
+    QGroupBox* sliderFrame;
+    QSlider* Slider1;
+    QGroupBox* statisticsFrame;
+    QLabel* StatisticsLabel;
+    QProgressBar* ProgressBar1;
+    RecorderController* controller;
 
 Q_SIGNALS:
     void loadFinished(bool online);

@@ -3,6 +3,7 @@
 #include "app/audio_recorder.h"
 #include "app/program_context.h"
 #include "platform/twips.h"
+#include "recording/settings_window.h"
 #include "schedule/schedule_file.h"
 #include "schedule/schedule_window.h"
 #include "station/offline_window.h"
@@ -34,7 +35,7 @@ AudioRecorder& Forms::mainWindow() {
 
 FrmnoConnection& Forms::offlineWindow() {
     if (!offline_) {
-        track(offline_, new FrmnoConnection(context_, *this));
+        track(offline_, new FrmnoConnection(context_, *this, recorderServices()));
         offline_->Form_Load();
     }
     return *offline_;
@@ -62,6 +63,58 @@ bool Forms::isOfflineWindowLoaded() const {
 }
 bool Forms::isScheduleWindowLoaded() const {
     return !schedule_.isNull();
+}
+
+bool Forms::isSettingsWindowLoaded() const {
+    return !settings_.isNull();
+}
+
+frmSettings& Forms::settingsWindow() {
+    if (!settings_) {
+        SettingsWindowServices services{
+            context_.engine,
+            context_.recording,
+            *context_.platform.clock,
+            *context_.platform.dialogs,
+            context_.dateTimeText,
+            [this](bool enabled) { mainWindow().recorder.cmdRecord->setEnabled(enabled); }};
+        track(settings_, new frmSettings(std::move(services)));
+        settings_->Form_Load();
+    }
+    return *settings_;
+}
+
+RecorderServices Forms::recorderServices() {
+    return RecorderServices{context_.engine,
+                            context_.recording,
+                            *context_.platform.settings,
+                            *context_.platform.clock,
+                            *context_.platform.dialogs,
+                            context_.dateTimeText,
+                            context_.folder.recordingsFolder(),
+                            *this,
+                            monitorBusy_};
+}
+
+void Forms::selectRecordImmediate() {
+    frmSettings& window = settingsWindow();
+    window.select(window.optRecordImmediate);
+}
+
+void Forms::hideTimesLabel() {
+    settingsWindow().lblTimes->hide();
+}
+
+QString Forms::timesLabel() {
+    return settingsWindow().lblTimes->text();
+}
+
+void Forms::setTimesLabel(const QString& text) {
+    settingsWindow().lblTimes->setText(text);
+}
+
+void Forms::showModal() {
+    settingsWindow().exec();
 }
 
 void Forms::showScheduleWindow() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/tray.h"
+#include "recording/recorder_controller.h"
 #include "schedule/listening_host.h"
 #include "skin/skinner.h"
 #include "station/program_windows.h"
@@ -14,10 +15,11 @@ struct ProgramContext;
 class AudioRecorder;
 class FrmnoConnection;
 class frmDingshishouting;
+class frmSettings;
 
 // The program's windows. Each is a single instance, made and loaded by the first code that
 // touches it; closing a window destroys it and the next use makes it anew.
-class Forms final : public ProgramWindows, public ListeningHost {
+class Forms final : public ProgramWindows, public ListeningHost, public SettingsWindowAccess {
 public:
     explicit Forms(ProgramContext& context);
     ~Forms() override;
@@ -25,9 +27,13 @@ public:
     AudioRecorder& mainWindow();
     FrmnoConnection& offlineWindow();
     frmDingshishouting& scheduleWindow();
+    frmSettings& settingsWindow();
     bool isMainWindowLoaded() const;
     bool isOfflineWindowLoaded() const;
     bool isScheduleWindowLoaded() const;
+    bool isSettingsWindowLoaded() const;
+    // What a recorder window's controller works with.
+    RecorderServices recorderServices();
 
     void showScheduleWindow();
     // Closes every open window but one, in the order they were opened.
@@ -45,6 +51,12 @@ public:
     void startListening() override;
     void stopListening() override;
 
+    void selectRecordImmediate() override;
+    void hideTimesLabel() override;
+    QString timesLabel() override;
+    void setTimesLabel(const QString& text) override;
+    void showModal() override;
+
 private:
     template <typename Window> Window& track(QPointer<Window>& slot, Window* window);
 
@@ -54,6 +66,8 @@ private:
     QPointer<AudioRecorder> main_;
     QPointer<FrmnoConnection> offline_;
     QPointer<frmDingshishouting> schedule_;
+    QPointer<frmSettings> settings_;
+    bool monitorBusy_ = false;
     QList<QPointer<QWidget>> openingOrder_;
 };
 

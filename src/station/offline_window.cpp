@@ -3,6 +3,7 @@
 #include "app/desktop_shortcut.h"
 #include "app/program_context.h"
 #include "platform/twips.h"
+#include "recording/recorder_controller.h"
 #include "recording/recorder_startup.h"
 #include "station/program_windows.h"
 
@@ -17,7 +18,8 @@ constexpr double kDesignWidth = 11220;
 constexpr double kDesignHeight = 5190;
 } // namespace
 
-FrmnoConnection::FrmnoConnection(ProgramContext& context, ProgramWindows& windows)
+FrmnoConnection::FrmnoConnection(ProgramContext& context, ProgramWindows& windows,
+                                 RecorderServices recorderServices)
     : context_(context), windows_(windows), client_(new QWidget(this)) {
     setWindowTitle(kOfflineCaption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -49,6 +51,15 @@ FrmnoConnection::FrmnoConnection(ProgramContext& context, ProgramWindows& window
                                style()->standardIcon(QStyle::SP_ArrowLeft), 4200);
 
     panels = makeStatusPanels(statusBar());
+    // The offline window plays from the slider's last value; the slider itself is not shown.
+    Slider1 = new QSlider(Qt::Horizontal, client_);
+    Slider1->hide();
+    StatisticsLabel = new QLabel(client_);
+    StatisticsLabel->hide();
+    controller = new RecorderController(
+        std::move(recorderServices),
+        RecorderWidgets{RecorderWindowKind::Offline, recorder, Slider1, StatisticsLabel, panels},
+        this);
     Timer1 = new QTimer(this);
     Timer1->setInterval(2000);
     Timer2 = new QTimer(this);
@@ -67,6 +78,7 @@ void FrmnoConnection::Form_Load() {
     InitRecorder(context_.recording, context_.engine, *context_.platform.settings,
                  *context_.platform.clock);
     CreateDesktopShortcut(*context_.platform.shell, context_.folder, kOfflineShortcutName);
+    controller->Timer2->start();
 }
 
 bool FrmnoConnection::Form_QueryUnload() {

@@ -5,12 +5,15 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 
 namespace quillora {
 
 struct ProgramContext;
 class ProgramWindows;
+class RecorderController;
+struct RecorderServices;
 
 inline const QString kOfflineCaption = QStringLiteral("岚舟网络收音机(Quillora)");
 inline const QString kOfflineMessage = QStringLiteral("没有联网，不能收听");
@@ -20,7 +23,8 @@ inline const QString kOfflineMessage = QStringLiteral("没有联网，不能收�
 class FrmnoConnection : public QMainWindow {
     Q_OBJECT
 public:
-    FrmnoConnection(ProgramContext& context, ProgramWindows& windows);
+    FrmnoConnection(ProgramContext& context, ProgramWindows& windows,
+                    RecorderServices recorderServices);
 
     void Form_Load();
 
@@ -33,6 +37,9 @@ public:
     QToolButton* cmdmore;
     QToolButton* cmdgoback;
     StatusPanels panels;
+    QSlider* Slider1;
+    QLabel* StatisticsLabel;
+    RecorderController* controller;
     QTimer* Timer1;
     QTimer* Timer2;
 
