@@ -54,6 +54,8 @@ bool FakeShell::startProgram(const QString& program, const QStringList& argument
 
 void ScriptedDialogs::message(const QString& text, const QString& title, BoxIcon icon) {
     shown << ShownBox{ShownBox::Message, text, title, icon, {}};
+    if (whileMessageOpen)
+        whileMessageOpen(text);
 }
 
 bool ScriptedDialogs::question(const QString& text, const QString& title, BoxIcon icon) {

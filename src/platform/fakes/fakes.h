@@ -77,6 +77,8 @@ public:
     // A null QString() answers Cancel; QString("") is an empty answer.
     std::deque<QString> inputAnswers;
     std::deque<QString> fileAnswers;
+    // Runs while a message box is "open", as timers run inside a real modal box.
+    std::function<void(const QString&)> whileMessageOpen;
 };
 
 class FakeProcessControl final : public ProcessControl {
