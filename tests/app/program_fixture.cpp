@@ -1,5 +1,6 @@
 #include "program_fixture.h"
 
+#include "platform/mci/sound_server_mci.h"
 #include "station/station_page.h"
 #include "support/wait.h"
 
@@ -21,10 +22,24 @@ ProgramFixture::ProgramFixture() {
     site.serve("/radio/english", kStartPage, "text/html; charset=utf-8");
     fake.shell->desktop = home.filePath(QStringLiteral("Desktop"));
     QDir().mkpath(fake.shell->desktop);
+    makeProgram();
+}
+
+void ProgramFixture::makeProgram() {
+    forms.reset();
     context = std::make_unique<ProgramContext>(
         fake.platform, ProgramFolder::of(programFolder.path(), programFolder.path()),
         InstallationSettings{}, stationSiteFrom(site.url("")));
     forms = std::make_unique<Forms>(*context);
+}
+
+void ProgramFixture::useRealSoundDevices() {
+    forms.reset();
+    context.reset();
+    fake.platform.mci = std::make_unique<SoundServerMci>(
+        QStringLiteral("@DEFAULT_MONITOR@"), programFolder.filePath(QStringLiteral("spool")));
+    fake.mci = nullptr;
+    makeProgram();
 }
 
 ProgramFixture::~ProgramFixture() {

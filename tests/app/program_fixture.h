@@ -22,8 +22,12 @@ protected:
     // Creates the main window, as the program's start does, and waits until its load is done.
     AudioRecorder& start(bool online);
     QString desktopFile(const QString& name) const;
+    // Replaces the fake media control layer by the real one on the private sound server.
+    void useRealSoundDevices();
     // The page's own log of clicked anchors.
     QString pageClickLog();
+    // The context and the windows' registry, made anew on the platform as it stands.
+    void makeProgram();
 
     fakes::FakePlatform fake;
     QTemporaryDir programFolder;

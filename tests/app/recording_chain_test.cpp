@@ -1,0 +1,49 @@
+// The main window records what its station page plays, on the real sound server and the real
+// media control layer, and saves it through the save dialog.
+#include "program_fixture.h"
+#include "schedule/schedule_window.h"
+#include "station/station_page.h"
+#include "support/sound.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWebEngineView>
+#include <thread>
+
+using namespace quillora;
+using quillora::test::waitUntil;
+
+namespace {
+class RecordingChain : public test::ProgramFixture {};
+} // namespace
+
+TEST_F(RecordingChain, TheMainWindowRecordsThePagesStationAndSavesIt) {
+    useRealSoundDevices();
+    site.serve("/tone.wav", test::toneWav(660, 30), "audio/wav");
+    site.serve("/radio/english", R"(<html><body><audio id="p" preload="none"></audio>
+<a href="#" onclick="var p = document.getElementById('p'); p.src = '/tone.wav'; p.play();
+return false;">美国之音 Voice of America</a></body></html>)",
+               "text/html; charset=utf-8");
+    AudioRecorder& main = start(true);
+    bool loaded = false;
+    QObject::connect(main.WebBrowser1, &QWebEngineView::loadFinished, [&] { loaded = true; });
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
+
+    forms->scheduleWindow().TBoxMingCheng->setText(QStringLiteral("美国之音"));
+    main.Command1_Click();
+    ASSERT_TRUE(waitUntil([] { return test::sourceLevel(test::kTestMonitor, 200) > 0.05; }, 10000));
+
+    main.recorder.cmdRecord->click();
+    EXPECT_TRUE(waitUntil([&] { return main.panels[1]->text() == QStringLiteral("正在录音"); }));
+    test::spin(1500);
+    const QString saved = programFolder.filePath(QStringLiteral("录音文件/chain.wav"));
+    fake.dialogs->fileAnswers = {saved};
+    main.recorder.cmdStop->click();
+
+    ASSERT_TRUE(QFile::exists(saved)) << fake.dialogs->messageTexts().join('|').toStdString();
+    EXPECT_NEAR(test::toneFrequency(saved), 660, 20);
+    EXPECT_GT(QFileInfo(saved).size(), 44100 * 4); // more than a second of 16-bit stereo
+    EXPECT_TRUE(waitUntil([&] { return main.panels[1]->text() == QStringLiteral("停止"); }));
+    EXPECT_TRUE(fake.dialogs->messageTexts().isEmpty());
+}
