@@ -138,7 +138,17 @@ void AudioRecorder::showEvent(QShowEvent* event) {
 }
 
 void AudioRecorder::LayoutMainWindow() {
-    setStatusPanelWidths(panels, twipsOf(width()), 0.15, 0.21);
+    const double width = twipsOf(this->width());
+    setStatusPanelWidths(panels, width, 0.15, 0.21);
+    // Seven slots of a seventh of the width each, the shutdown timer's button in the fourth.
+    const double slot = width / 7;
+    double left = 0;
+    for (QToolButton* button : {recorder.cmdRecord, recorder.cmdStop, recorder.cmdPlay, cmdShijian,
+                                recorder.cmdReset, recorder.cmdSettings, cmdmore}) {
+        button->setGeometry(pxRect(left, 0, slot, 735));
+        left += slot;
+    }
+    cmdgoback->setGeometry(cmdmore->geometry());
     // Reading the schedule loads its window, hidden, so plans fire from the first display on.
     if (isVisible())
         forms_.scheduleWindow().ListView1->topLevelItemCount();

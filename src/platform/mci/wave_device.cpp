@@ -215,8 +215,13 @@ int WaveDevice::startCapture() {
     attr.fragsize =
         static_cast<uint32_t>(format.blockAlign() * format.sampleRate * kFragmentMs / 1000);
     const QByteArray source = source_.toUtf8();
+    // A source chosen by name stays that source: when it goes away the recording ends, keeping
+    // what came before. The default monitor follows the default output as it changes.
+    const bool named = !source_.startsWith(QLatin1String("@DEFAULT"));
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | (named ? PA_STREAM_DONT_MOVE : PA_STREAM_NOFLAGS));
     int result = pa_stream_connect_record(stream_, source.isEmpty() ? nullptr : source.constData(),
-                                          &attr, PA_STREAM_ADJUST_LATENCY);
+                                          &attr, flags);
     pa_stream_state_t streamState = PA_STREAM_FAILED;
     if (result == 0) {
         while ((streamState = pa_stream_get_state(stream_)) != PA_STREAM_READY &&
@@ -318,9 +323,7 @@ int WaveDevice::stop() {
 
 // Saving ---------------------------------------------------------------------------------------
 
-int WaveDevice::save(const QString& path) {
-    if (mode_ == Mode::Recording)
-        return mci::kDeviceBusy;
+int saveCaptureFile(const QString& spool, const QString& path, const WaveFormat& format) {
     const QFileInfo target(path);
     if (path.isEmpty() || !target.absoluteDir().exists())
         return mci::kFileNotSaved;
@@ -329,18 +332,19 @@ int WaveDevice::save(const QString& path) {
     const QString partial = target.absoluteDir().filePath(
         QStringLiteral(".%1.quillora-partial").arg(target.fileName()));
     QFile::remove(partial);
-    if (!QFileInfo::exists(spoolPath_) || QFileInfo(spoolPath_).size() == 0) {
+    if (!QFileInfo::exists(spool) || QFileInfo(spool).size() == 0) {
         SF_INFO info{};
-        info.samplerate = format_.sampleRate;
-        info.channels = format_.channels;
+        info.samplerate = format.sampleRate;
+        info.channels = format.channels;
         info.format =
-            SF_FORMAT_WAV | (format_.bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+            SF_FORMAT_WAV | (format.bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
         SNDFILE* empty = sf_open(nativePath(partial).constData(), SFM_WRITE, &info);
         if (!empty)
             return mci::kFileNotSaved;
         sf_close(empty);
-    } else if (::link(nativePath(spoolPath_).constData(), nativePath(partial).constData()) != 0 &&
-               !QFile::copy(spoolPath_, partial)) {
+    } else if (::link(nativePath(spool).constData(), nativePath(partial).constData()) != 0 &&
+               !QFile::copy(spool, partial)) {
+        // No link across file systems: a copy, which a full disk can cut short.
         QFile::remove(partial);
         return mci::kFileNotSaved;
     }
@@ -350,6 +354,12 @@ int WaveDevice::save(const QString& path) {
         return mci::kFileNotSaved;
     }
     return mci::kOk;
+}
+
+int WaveDevice::save(const QString& path) {
+    if (mode_ == Mode::Recording)
+        return mci::kDeviceBusy;
+    return saveCaptureFile(spoolPath_, path, format());
 }
 
 // Playback -------------------------------------------------------------------------------------

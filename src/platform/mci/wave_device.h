@@ -26,6 +26,11 @@ struct WaveFormat {
     bool supported() const;
 };
 
+// Saves a finished capture spool as the WAV file path: a hard link where the file system allows,
+// a copy elsewhere, put in place of an existing file only once complete. An absent or empty spool
+// saves an empty WAV of the format.
+int saveCaptureFile(const QString& spool, const QString& path, const WaveFormat& format);
+
 // One wave-audio device: a capture recorded from a sound server source into a spool file on disk,
 // saved as WAV and played back through the sound server. Audio runs on the device's own threads;
 // every method returns when its work is done or under way.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -182,4 +183,37 @@ TEST_F(WaveDeviceTest, RecordWithoutASoundServerFailsAndKeepsTheDeviceUsable) {
     EXPECT_EQ(answer, "stopped");
     EXPECT_EQ(lonely.send("record capture"), mci::kOk);
     EXPECT_EQ(lonely.send("stop capture"), mci::kOk);
+}
+
+TEST_F(WaveDeviceTest, ASourceThatVanishesEndsTheRecordingAndKeepsWhatCameBefore) {
+    QProcess pactl;
+    pactl.start("pactl", {"load-module", "module-null-sink", "sink_name=vanishing"});
+    ASSERT_TRUE(pactl.waitForFinished(5000));
+    const QString module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(module.isEmpty());
+    // Something plays into the sink, as on a desktop, so that its monitor delivers at once.
+    QProcess player;
+    player.start("pacat", {"--latency-msec=10", "--device=vanishing", "/dev/zero"});
+    ASSERT_TRUE(player.waitForStarted());
+    SoundServerMci device(QStringLiteral("vanishing.monitor"), folder.filePath("spool3"));
+    ASSERT_EQ(device.send("open new type waveaudio alias capture"), mci::kOk);
+    ASSERT_EQ(device.send("record capture"), mci::kOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+
+    QProcess::execute("pactl", {"unload-module", module});
+    QString answer;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            device.send("status capture mode", &answer);
+            return answer == "stopped";
+        },
+        5000));
+    EXPECT_EQ(device.send("stop capture"), mci::kHardwareError);
+    device.send("set capture time format ms");
+    device.send("status capture length", &answer);
+    EXPECT_GT(answer.toInt(), 0);
+    EXPECT_EQ(device.send("save capture " + folder.filePath("kept.wav")), mci::kOk);
+    EXPECT_GT(infoOf(folder.filePath("kept.wav")).frames, 0);
+    player.kill();
+    player.waitForFinished();
 }

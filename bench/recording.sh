@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The recorder's figures against public tools on the same source in the same run:
+#  - CPU time and peak resident memory of a 60-second recording, against parecord;
+#  - resident memory after 1 and after 10 minutes of recording (with LONG=1);
+#  - time to save a 60-minute capture, against copying the same bytes with cp.
+# A private PulseAudio server with a null sink is started for the run; noise is played into it.
+#   bench/recording.sh [BUILD_DIR] [PAIRS]
+set -euo pipefail
+build=$(realpath "${1:-build}")
+pairs=${2:-2}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+server=$work/server
+cleanup() {
+  [ -n "${noise:-}" ] && kill "$noise" 2>/dev/null || true
+  "$here/../tests/support/pulse-server.sh" stop "$server"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+"$here/../tests/support/pulse-server.sh" start "$server"
+export PULSE_SERVER=unix:$server/native
+pacat --latency-msec=20 /dev/urandom </dev/null >/dev/null 2>&1 &
+noise=$!
+
+measure() { # prints "cpu_seconds max_rss_kb"
+  /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
+  awk '{print $1 + $2, $3}' "$work/time"
+}
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+
+: >"$work/cpu"; : >"$work/rss"
+for _ in $(seq "$pairs"); do
+  read -r ours_cpu ours_rss < <(measure "$build/bench_record" 60 "$work/ours.wav")
+  read -r ref_cpu ref_rss < <(measure timeout -s INT 60 parecord --file-format=wav \
+    --format=s16le --rate=44100 --channels=2 -d @DEFAULT_MONITOR@ "$work/parecord.wav")
+  awk -v a="$ours_cpu" -v b="$ref_cpu" 'BEGIN {print a / b}' >>"$work/cpu"
+  awk -v a="$ours_rss" -v b="$ref_rss" 'BEGIN {print a / b}' >>"$work/rss"
+  echo "60 s recording: quillora cpu ${ours_cpu} s, rss ${ours_rss} KiB; parecord cpu ${ref_cpu} s, rss ${ref_rss} KiB"
+done
+echo "60 s recording, median ratio quillora/parecord: cpu $(median <"$work/cpu"), peak rss $(median <"$work/rss")"
+
+if [ "${LONG:-0}" = 1 ]; then
+  "$build/bench_record" 600 "$work/long.wav" 60 600
+fi
+
+# A 60-minute capture of 16-bit stereo 44100 Hz: 635 MB.
+python3 - "$work/capture.wav" <<'PY'
+import struct, sys
+frames = 44100 * 3600
+data = frames * 4
+with open(sys.argv[1], "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", 36 + data) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 2, 44100, 176400, 4, 16) + b"data" + struct.pack("<I", data))
+    chunk = bytes(range(256)) * 4096
+    left = data
+    while left:
+        n = min(left, len(chunk))
+        f.write(chunk[:n])
+        left -= n
+PY
+timed() { # prints wall seconds
+  /usr/bin/time -f '%e' -o "$work/time" "$@" >/dev/null 2>&1 || true
+  cat "$work/time"
+}
+for place in "$work" /dev/shm; do
+  : >"$work/save"
+  for _ in 1 2 3; do
+    ours=$(timed "$build/bench_save" "$work/capture.wav" "$place/quillora-saved.wav")
+    rm -f "$place/quillora-saved.wav"
+    ref=$(timed cp "$work/capture.wav" "$place/cp-copy.wav")
+    rm -f "$place/cp-copy.wav"
+    echo "$ours $ref" >>"$work/save"
+  done
+  kind=$([ "$place" = "$work" ] && echo "same file system (link)" || echo "other file system (copy)")
+  printf 'save of a 60-minute capture, %s: quillora %.3f s, cp %.3f s\n' "$kind" \
+    "$(cut -d' ' -f1 "$work/save" | median)" "$(cut -d' ' -f2 "$work/save" | median)"
+done
