@@ -24,7 +24,7 @@ noise=$!
 
 measure() { # prints "cpu_seconds max_rss_kb"
   /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
-  awk '{print $1 + $2, $3}' "$work/time"
+  tail -n 1 "$work/time" | awk '{print $1 + $2, $3}'
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
@@ -60,7 +60,7 @@ with open(sys.argv[1], "wb") as f:
 PY
 timed() { # prints wall seconds
   /usr/bin/time -f '%e' -o "$work/time" "$@" >/dev/null 2>&1 || true
-  cat "$work/time"
+  tail -n 1 "$work/time"
 }
 for place in "$work" /dev/shm; do
   : >"$work/save"

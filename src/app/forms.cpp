@@ -135,7 +135,13 @@ double Forms::mainWindowWidth() {
 }
 
 void Forms::showMainWindow() {
-    mainWindow().show();
+    AudioRecorder& main = mainWindow();
+    // Also a window minimised, or hidden in the notification area, comes back into view.
+    if (main.isMinimized()) {
+        tray_.RemoveTrayIcon(tray_.MainTray);
+        main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
+    }
+    main.show();
 }
 
 StationPage* Forms::mainStationPage() {

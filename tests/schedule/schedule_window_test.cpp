@@ -96,6 +96,22 @@ TEST_F(ScheduleWindow, LoadFillsTheBoxesAndProposesTheNextWholeMinute) {
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(ScheduleWindow, AWindowThatWouldStandOffTheScreenIsBroughtBack) {
+    struct LeftEdgeHost final : ListeningHost {
+        QRect mainWindowFrame() override { return QRect(10, 200, 326, 349); }
+        void showMainWindow() override {}
+        void startListening() override {}
+        void stopListening() override {}
+    } leftEdge;
+    frmDingshishouting beside(ScheduleWindowServices{*fake.clock, *fake.dialogs, leftEdge, skin,
+                                                     DateTimeText{"yyyy/M/d"},
+                                                     folder.filePath("other.ini")});
+    beside.Form_Load();
+    EXPECT_GE(beside.x(), 0);
+    EXPECT_EQ(beside.y(), 200);
+    EXPECT_EQ(beside.height(), 349);
+}
+
 TEST_F(ScheduleWindow, AddAppendsValidPlansAndRefusesBadOnesWithTheirMessage) {
     add("7", "05", "00", "30分钟", "北京音乐");
     add("07", "05", "00", "30分钟", "北京音乐");
