@@ -175,18 +175,23 @@ void frmSettings::cmdcancle_Click() {
     close();
 }
 
+std::optional<QDateTime> frmSettings::askTime(const QString& prompt, const QString& title,
+                                              const QString& proposal) {
+    const auto typed = services_.dialogs.input(prompt, title, proposal);
+    if (!typed || typed->isEmpty())
+        return std::nullopt; // Cancel or nothing typed: nothing changes
+    const auto when = services_.dateTimeText.read(*typed);
+    if (!when)
+        services_.dialogs.message(kInvalidTime, kApplicationTitle);
+    return when;
+}
+
 void frmSettings::cmdStartTime_Click() {
     RecordingSettings& s = services_.settings;
-    const DateTimeText& form = services_.dateTimeText;
-    const auto typed = services_.dialogs.input(QStringLiteral("输入录音开始时间"),
-                                               QStringLiteral("开始时间"), form.text(s.StartTime));
-    if (!typed || typed->isEmpty())
+    const auto when = askTime(QStringLiteral("输入录音开始时间"), QStringLiteral("开始时间"),
+                              services_.dateTimeText.text(s.StartTime));
+    if (!when)
         return;
-    const auto when = form.read(*typed);
-    if (!when) {
-        services_.dialogs.message(kInvalidTime, kApplicationTitle);
-        return;
-    }
     const QDateTime now = services_.clock.now();
     if (*when < now) {
         services_.dialogs.message(QStringLiteral("开始时间不能早于现在时间！"), kApplicationTitle);
@@ -204,15 +209,10 @@ void frmSettings::cmdStopTime_Click() {
     QString proposal = form.text(s.StopTime);
     if (const auto shown = form.read(proposal); shown && *shown < s.StartTime)
         proposal = form.text(s.StartTime.addSecs(15 * 60));
-    const auto typed = services_.dialogs.input(QStringLiteral("输入录音结束时间"),
-                                               QStringLiteral("结束时间"), proposal);
-    if (!typed || typed->isEmpty())
+    const auto when =
+        askTime(QStringLiteral("输入录音结束时间"), QStringLiteral("结束时间"), proposal);
+    if (!when)
         return;
-    const auto when = form.read(*typed);
-    if (!when) {
-        services_.dialogs.message(kInvalidTime, kApplicationTitle);
-        return;
-    }
     if (*when < s.StartTime) {
         services_.dialogs.message(QStringLiteral("结束时间必须晚于开始时间!"), kApplicationTitle);
         s.StopTime = s.StartTime.addSecs(5 * 60);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
+#include <optional>
 
 namespace quillora {
 
@@ -70,6 +71,10 @@ private:
     QRadioButton* option(QWidget* parent, const QString& caption, double left, double top,
                          std::function<void()> onClick);
     void showProgrammedControls(bool shown);
+    // The typed date-time, or nothing when the box was cancelled, left empty or held no
+    // date-time (which is said in a message).
+    std::optional<QDateTime> askTime(const QString& prompt, const QString& title,
+                                     const QString& proposal);
     void optRecordImmediate_Click();
     void optRecordProgrammed_Click();
 

@@ -2,6 +2,7 @@
 
 #include "platform/mci/sound_server_mci.h"
 #include "station/station_page.h"
+#include "support/sound.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -53,6 +54,22 @@ AudioRecorder& ProgramFixture::start(bool online) {
     bool loaded = false;
     QObject::connect(&main, &AudioRecorder::loadFinished, [&](bool) { loaded = true; });
     EXPECT_TRUE(waitUntil([&] { return loaded; }));
+    return main;
+}
+
+AudioRecorder& ProgramFixture::startWithToneStation(const QString& stationText, double frequency) {
+    site.serve("/tone.wav", toneWav(frequency, 30), "audio/wav");
+    site.serve("/radio/english",
+               QStringLiteral("<html><body><audio id=\"p\" preload=\"none\"></audio>"
+                              "<a href=\"#\" onclick=\"var p = document.getElementById('p'); "
+                              "p.src = '/tone.wav'; p.play(); return false;\">%1</a></body></html>")
+                   .arg(stationText)
+                   .toUtf8(),
+               "text/html; charset=utf-8");
+    AudioRecorder& main = start(true);
+    bool loaded = false;
+    QObject::connect(main.WebBrowser1, &QWebEngineView::loadFinished, [&] { loaded = true; });
+    EXPECT_TRUE(waitUntil([&] { return loaded; }, 30000));
     return main;
 }
 

@@ -26,6 +26,9 @@ protected:
     void useRealSoundDevices();
     // The page's own log of clicked anchors.
     QString pageClickLog();
+    // Serves a start page whose one station plays a looping tone, starts the program online and
+    // waits for the page.
+    AudioRecorder& startWithToneStation(const QString& stationText, double frequency);
     // The context and the windows' registry, made anew on the platform as it stands.
     void makeProgram();
 

@@ -20,15 +20,7 @@ class RecordingChain : public test::ProgramFixture {};
 
 TEST_F(RecordingChain, TheMainWindowRecordsThePagesStationAndSavesIt) {
     useRealSoundDevices();
-    site.serve("/tone.wav", test::toneWav(660, 30), "audio/wav");
-    site.serve("/radio/english", R"(<html><body><audio id="p" preload="none"></audio>
-<a href="#" onclick="var p = document.getElementById('p'); p.src = '/tone.wav'; p.play();
-return false;">美国之音 Voice of America</a></body></html>)",
-               "text/html; charset=utf-8");
-    AudioRecorder& main = start(true);
-    bool loaded = false;
-    QObject::connect(main.WebBrowser1, &QWebEngineView::loadFinished, [&] { loaded = true; });
-    ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
+    AudioRecorder& main = startWithToneStation(QStringLiteral("美国之音 Voice of America"), 660);
 
     forms->scheduleWindow().TBoxMingCheng->setText(QStringLiteral("美国之音"));
     main.Command1_Click();

@@ -18,15 +18,7 @@ class ScheduledListening : public test::ProgramFixture {};
 
 TEST_F(ScheduledListening, APlanStartsItsStationAndItsEndStopsIt) {
     fake.platform.clock = std::make_unique<SystemClock>(); // the runner follows the wall clock
-    site.serve("/tone.wav", test::toneWav(660, 30), "audio/wav");
-    site.serve("/radio/english", R"(<html><body><audio id="p" preload="none"></audio>
-<a href="#" onclick="var p = document.getElementById('p'); p.src = '/tone.wav'; p.play();
-return false;">英国BBC World Service</a></body></html>)",
-               "text/html; charset=utf-8");
-    AudioRecorder& main = start(true);
-    bool loaded = false;
-    QObject::connect(main.WebBrowser1, &QWebEngineView::loadFinished, [&] { loaded = true; });
-    ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
+    startWithToneStation(QStringLiteral("英国BBC World Service"), 660);
     ASSERT_LT(test::sourceLevel(test::kTestMonitor, 300), 0.001);
 
     const QDateTime begin = QDateTime::currentDateTime().addSecs(2);

@@ -19,6 +19,9 @@ namespace quillora {
 namespace {
 
 constexpr auto kHeaderRefresh = std::chrono::seconds(2);
+// The writer takes the capture in batches of about this much sound: few wake-ups, few writes.
+constexpr int kBatchMs = 250;
+constexpr auto kBatchWait = std::chrono::milliseconds(kBatchMs * 2);
 constexpr int kFragmentMs = 80;
 
 QString newSpoolPath(const QString& folder) {
@@ -108,6 +111,9 @@ int WaveDevice::record() {
         return opened;
     failed_ = false;
     writerStop_ = false;
+    batchBytes_ =
+        static_cast<size_t>(format().blockAlign() * format().sampleRate * kBatchMs / 1000);
+    pending_.reserve(batchBytes_ * 2);
     writer_ = std::thread([this] { writeLoop(); });
     const int started = startCapture();
     if (started != mci::kOk) {
@@ -151,21 +157,21 @@ int WaveDevice::openSpoolForWriting() {
 
 void WaveDevice::writeLoop() {
     auto lastHeader = std::chrono::steady_clock::now();
+    std::vector<char> batch;
     for (;;) {
-        std::deque<std::vector<char>> chunks;
         bool stopping = false;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, kHeaderRefresh,
-                           [this] { return writerStop_ || !pending_.empty(); });
-            chunks.swap(pending_);
+            // Woken when a batch is full, or to stop; otherwise the wait's end writes what came.
+            wake_.wait_for(lock, kBatchWait, [this] { return writerStop_ || batchFull_; });
+            batch.swap(pending_);
+            batchFull_ = false;
             stopping = writerStop_;
         }
-        for (const auto& chunk : chunks) {
-            const auto size = static_cast<sf_count_t>(chunk.size());
-            if (!failed_ && sf_write_raw(spool_, chunk.data(), size) != size)
-                failed_ = true; // the disk is full or gone: keep what was written
-        }
+        const auto size = static_cast<sf_count_t>(batch.size());
+        if (size > 0 && !failed_ && sf_write_raw(spool_, batch.data(), size) != size)
+            failed_ = true; // the disk is full or gone: keep what was written
+        batch.clear();
         const auto now = std::chrono::steady_clock::now();
         if (now - lastHeader >= kHeaderRefresh) {
             // A current header leaves a playable file should the program end unexpectedly.
@@ -258,18 +264,21 @@ void WaveDevice::onStreamReadable() {
         if (size == 0)
             return;
         if (mode_ == Mode::Recording) {
-            std::vector<char> chunk(size);
-            if (data)
-                std::memcpy(chunk.data(), data, size);
-            else // a hole in the stream: silence
-                std::memset(chunk.data(), format.bitsPerSample == 8 ? 0x80 : 0, size);
-            chunk.resize(size - size % static_cast<size_t>(blockAlign));
+            const size_t whole = size - size % static_cast<size_t>(blockAlign);
+            bool full = false;
             {
                 std::lock_guard lock(mutex_);
-                capturedBytes_ += static_cast<qint64>(chunk.size());
-                pending_.push_back(std::move(chunk));
+                const size_t at = pending_.size();
+                pending_.resize(at + whole);
+                if (data)
+                    std::memcpy(pending_.data() + at, data, whole);
+                else // a hole in the stream: silence
+                    std::memset(pending_.data() + at, format.bitsPerSample == 8 ? 0x80 : 0, whole);
+                capturedBytes_ += static_cast<qint64>(whole);
+                full = batchFull_ = pending_.size() >= batchBytes_;
             }
-            wake_.notify_one();
+            if (full)
+                wake_.notify_one();
         }
         pa_stream_drop(stream_);
     }

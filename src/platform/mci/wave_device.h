@@ -3,7 +3,6 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -78,7 +77,9 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::vector<char>> pending_;
+    std::vector<char> pending_; // received, not yet written
+    size_t batchBytes_ = 0;
+    bool batchFull_ = false;
     bool writerStop_ = false;
     std::atomic<Mode> mode_{Mode::Stopped};
     std::atomic<qint64> capturedBytes_{0}; // received from the server, written or not
