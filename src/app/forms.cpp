@@ -55,18 +55,11 @@ frmDingshishouting& Forms::scheduleWindow() {
     return *schedule_;
 }
 
-bool Forms::isMainWindowLoaded() const {
-    return !main_.isNull();
-}
 bool Forms::isOfflineWindowLoaded() const {
     return !offline_.isNull();
 }
 bool Forms::isScheduleWindowLoaded() const {
     return !schedule_.isNull();
-}
-
-bool Forms::isSettingsWindowLoaded() const {
-    return !settings_.isNull();
 }
 
 frmSettings& Forms::settingsWindow() {

@@ -28,10 +28,8 @@ public:
     FrmnoConnection& offlineWindow();
     frmDingshishouting& scheduleWindow();
     frmSettings& settingsWindow();
-    bool isMainWindowLoaded() const;
     bool isOfflineWindowLoaded() const;
     bool isScheduleWindowLoaded() const;
-    bool isSettingsWindowLoaded() const;
     // What a recorder window's controller works with.
     RecorderServices recorderServices();
 

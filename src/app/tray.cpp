@@ -36,10 +36,6 @@ void TrayModule::RemoveTrayIcon(TraySlot& slot) {
     slot.icon.release()->deleteLater();
 }
 
-bool TrayModule::isPresent(const TraySlot& slot) const {
-    return slot.icon != nullptr;
-}
-
 bool TrayModule::trayWindowMinimized() const {
     return MainTray.Window && MainTray.Window->isMinimized();
 }

@@ -32,7 +32,6 @@ public:
     // minimised on the task bar, since a hidden window without an icon could not be reached.
     void HideIfMinimized(TraySlot& slot);
     void RemoveTrayIcon(TraySlot& slot);
-    bool isPresent(const TraySlot& slot) const;
 
     // TrayWindow: the window of MainTray.
     QWidget* TrayWindow() const { return MainTray.Window; }

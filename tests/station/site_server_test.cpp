@@ -1,3 +1,4 @@
+#include "station/site_address.h"
 #include "station/site_server.h"
 
 #include <QDir>
@@ -114,4 +115,12 @@ TEST(FolderRedirect, OnlyExistingFoldersOfTheSiteAreRedirected) {
         EXPECT_EQ(folderRedirectTarget(site.path(), QString::fromLatin1(c.path)),
                   QString::fromLatin1(c.target))
             << c.path;
+}
+
+TEST(StationSiteAddress, PathsFollowTheSiteWithoutADoubleSlash) {
+    const StationSiteAddress site = stationSiteFrom(QStringLiteral(" http://radio.example:8080/ "));
+    EXPECT_EQ(site.homePage(), "http://radio.example:8080");
+    EXPECT_EQ(site.startPage(), "http://radio.example:8080/radio/english");
+    EXPECT_EQ(site.radioPage(), "http://radio.example:8080/radio");
+    EXPECT_EQ(site.timetablePage(), "http://radio.example:8080/guangbo/");
 }
