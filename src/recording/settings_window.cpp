@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/twips.h"
+#include "platform/placed.h"
 #include "recording/engine.h"
 #include "recording/recording_settings.h"
 
@@ -14,20 +14,6 @@ namespace quillora {
 namespace {
 
 const QString kInvalidTime = QStringLiteral("你输入的时间无效!");
-
-QGroupBox* frame(QWidget* parent, const QString& caption, double left, double top, double width,
-                 double height) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setGeometry(pxRect(left, top, width, height));
-    return box;
-}
-
-QPushButton* button(QWidget* parent, const QString& caption, double left, double top, double width,
-                    double height) {
-    auto* b = new QPushButton(caption, parent);
-    b->setGeometry(pxRect(left, top, width, height));
-    return b;
-}
 
 } // namespace
 
@@ -52,7 +38,7 @@ frmSettings::frmSettings(SettingsWindowServices services, QWidget* parent)
     setFixedSize(pxSize(6960, 4935));
     RecordingSettings& s = services_.settings;
 
-    QGroupBox* rates = frame(this, QStringLiteral("取样率(Hz)"), 120, 120, 1695, 2055);
+    QGroupBox* rates = placed<QGroupBox>(this, QStringLiteral("取样率(Hz)"), 120, 120, 1695, 2055);
     const auto rate = [&](int value, double top) {
         return option(rates, QString::number(value), 360, top,
                       [&s, value] { s.SampleRate = value; });
@@ -63,40 +49,41 @@ frmSettings::frmSettings(SettingsWindowServices services, QWidget* parent)
     optRate8000 = rate(8000, 1260);
     optRate6000 = rate(6000, 1560);
 
-    QGroupBox* mode = frame(this, QStringLiteral("模式"), 120, 2400, 1695, 1095);
+    QGroupBox* mode = placed<QGroupBox>(this, QStringLiteral("模式"), 120, 2400, 1695, 1095);
     optStereo = option(mode, QStringLiteral("立体声"), 360, 360, [&s] { s.ChannelCount = 2; });
     optMono = option(mode, QStringLiteral("单声道"), 360, 720, [&s] { s.ChannelCount = 1; });
 
-    QGroupBox* bits = frame(this, QStringLiteral("比特率"), 120, 3720, 1695, 1095);
+    QGroupBox* bits = placed<QGroupBox>(this, QStringLiteral("比特率"), 120, 3720, 1695, 1095);
     opt8bits = option(bits, QStringLiteral("8 bits"), 360, 360, [&s] { s.BitsPerSample = 8; });
     opt16bits = option(bits, QStringLiteral("16 bits"), 360, 720, [&s] { s.BitsPerSample = 16; });
 
-    QGroupBox* choice = frame(this, QStringLiteral("录音选择"), 2040, 120, 4815, 3495);
+    QGroupBox* choice = placed<QGroupBox>(this, QStringLiteral("录音选择"), 2040, 120, 4815, 3495);
     optRecordImmediate = option(choice, QStringLiteral("手动录音"), 240, 360,
                                 [this] { optRecordImmediate_Click(); });
     optRecordProgrammed = option(choice, QStringLiteral("计划录音"), 240, 720,
                                  [this] { optRecordProgrammed_Click(); });
-    lblTimes = new QLabel(QStringLiteral(" "), choice);
-    lblTimes->setGeometry(pxRect(240, 1200, 2055, 1215));
+    lblTimes = placed<QLabel>(choice, QStringLiteral(" "), 240, 1200, 2055, 1215);
     lblTimes->setWordWrap(true);
-    frmTimes = frame(choice, QStringLiteral("时间确认"), 2520, 120, 2175, 1575);
-    cmdStartTime = button(frmTimes, QStringLiteral("开始时间"), 240, 360, 1695, 375);
-    cmdStopTime = button(frmTimes, QStringLiteral("结束时间"), 240, 960, 1695, 375);
-    frmManualAuto = frame(choice, QStringLiteral("保存文件"), 2520, 1680, 2175, 1695);
+    frmTimes = placed<QGroupBox>(choice, QStringLiteral("时间确认"), 2520, 120, 2175, 1575);
+    cmdStartTime = placed<QPushButton>(frmTimes, QStringLiteral("开始时间"), 240, 360, 1695, 375);
+    cmdStopTime = placed<QPushButton>(frmTimes, QStringLiteral("结束时间"), 240, 960, 1695, 375);
+    frmManualAuto = placed<QGroupBox>(choice, QStringLiteral("保存文件"), 2520, 1680, 2175, 1695);
     Option10 =
         option(frmManualAuto, QStringLiteral("手动"), 240, 360, [&s] { s.AutomaticSave = false; });
     Option11 =
         option(frmManualAuto, QStringLiteral("自动"), 240, 720, [&s] { s.AutomaticSave = true; });
-    cmdFileName = button(frmManualAuto, QStringLiteral("文件名"), 360, 1080, 1455, 375);
+    cmdFileName =
+        placed<QPushButton>(frmManualAuto, QStringLiteral("文件名"), 360, 1080, 1455, 375);
     for (QWidget* hidden : {static_cast<QWidget*>(lblTimes), static_cast<QWidget*>(frmTimes),
                             static_cast<QWidget*>(frmManualAuto)})
         hidden->hide();
     Option11->setChecked(true);
 
-    cmdMidi = button(this, QStringLiteral("Choose midi file to record"), 2040, 3120, 2535, 375);
+    cmdMidi = placed<QPushButton>(this, QStringLiteral("Choose midi file to record"), 2040, 3120,
+                                  2535, 375);
     cmdMidi->hide();
-    cmdOke = button(this, QStringLiteral("确定"), 2880, 4080, 1095, 375);
-    cmdcancle = button(this, QStringLiteral("取消"), 4920, 4080, 1095, 375);
+    cmdOke = placed<QPushButton>(this, QStringLiteral("确定"), 2880, 4080, 1095, 375);
+    cmdcancle = placed<QPushButton>(this, QStringLiteral("取消"), 4920, 4080, 1095, 375);
 
     connect(cmdStartTime, &QPushButton::clicked, this, &frmSettings::cmdStartTime_Click);
     connect(cmdStopTime, &QPushButton::clicked, this, &frmSettings::cmdStopTime_Click);

@@ -1,6 +1,6 @@
 #include "schedule/plan_editor.h"
 
-#include "platform/twips.h"
+#include "platform/placed.h"
 #include "schedule/listening_schedule.h"
 #include "schedule/schedule_rules.h"
 #include "schedule/schedule_window.h"
@@ -25,20 +25,16 @@ frmEdit::frmEdit(QTreeWidget* list, QWidget* scheduleWindow)
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(QStringLiteral(" "));
     setFixedSize(pxSize(2970, 2610));
-    Label1 = new QLabel(QStringLiteral("开始时间"), this);
-    Label1->setGeometry(pxRect(120, 360, 1095, 375));
+    Label1 = placed<QLabel>(this, QStringLiteral("开始时间"), 120, 360, 1095, 375);
     DTPicker1 = makePicker(this, 360);
-    Label2 = new QLabel(QStringLiteral("结束时间"), this);
-    Label2->setGeometry(pxRect(120, 960, 1095, 375));
+    Label2 = placed<QLabel>(this, QStringLiteral("结束时间"), 120, 960, 1095, 375);
     DTPicker2 = makePicker(this, 960);
-    Label3 = new QLabel(QStringLiteral("电台名称"), this);
-    Label3->setGeometry(pxRect(120, 1560, 975, 375));
+    Label3 = placed<QLabel>(this, QStringLiteral("电台名称"), 120, 1560, 975, 375);
     CBoxDiantai = new QComboBox(this);
     CBoxDiantai->setEditable(true);
     CBoxDiantai->setInsertPolicy(QComboBox::NoInsert);
     CBoxDiantai->setGeometry(pxRect(1080, 1560, 1695, 300));
-    Command1 = new QPushButton(QStringLiteral("确定"), this);
-    Command1->setGeometry(pxRect(1200, 2040, 1335, 375));
+    Command1 = placed<QPushButton>(this, QStringLiteral("确定"), 1200, 2040, 1335, 375);
     connect(Command1, &QPushButton::clicked, this, &frmEdit::Command1_Click);
 }
 

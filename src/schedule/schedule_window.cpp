@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
-#include "platform/twips.h"
+#include "platform/placed.h"
 #include "schedule/listening_host.h"
 #include "schedule/plan_editor.h"
 #include "schedule/schedule_file.h"
@@ -32,19 +32,6 @@ QComboBox* makeBox(QWidget* parent, double left, double top, double width) {
     return box;
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& text, double left, double top, double width,
-                  double height) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(pxRect(left, top, width, height));
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& text, double left) {
-    auto* button = new QPushButton(text, parent);
-    button->setGeometry(pxRect(left, 4940, 855, 375));
-    return button;
-}
-
 } // namespace
 
 int ListViewSchedule::rowCount() const {
@@ -68,7 +55,7 @@ frmDingshishouting::frmDingshishouting(ScheduleWindowServices services, QWidget*
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    时间标签 = makeLabel(this, QString(), 720, 240, 4575, 255);
+    时间标签 = placed<QLabel>(this, QString(), 720, 240, 4575, 255);
     QFont clockFont(QStringLiteral("宋体"));
     clockFont.setPointSizeF(14.25);
     时间标签->setFont(clockFont);
@@ -77,20 +64,20 @@ frmDingshishouting::frmDingshishouting(ScheduleWindowServices services, QWidget*
     ListView1->setGeometry(pxRect(0, 720, 4215, 2600));
     schedule_ = ListViewSchedule(ListView1);
 
-    makeLabel(this, QStringLiteral("开始时间："), 120, 3540, 1095, 255);
+    placed<QLabel>(this, QStringLiteral("开始时间："), 120, 3540, 1095, 255);
     CBoxHour = makeBox(this, 1080, 3480, 615);
-    makeLabel(this, QStringLiteral("点"), 1800, 3550, 255, 255);
+    placed<QLabel>(this, QStringLiteral("点"), 1800, 3550, 255, 255);
     CBoxMin = makeBox(this, 2160, 3480, 615);
-    makeLabel(this, QStringLiteral("分"), 2880, 3550, 495, 255);
+    placed<QLabel>(this, QStringLiteral("分"), 2880, 3550, 495, 255);
     CBoxSec = makeBox(this, 3120, 3480, 615);
-    makeLabel(this, QStringLiteral("秒"), 3840, 3550, 495, 255);
-    makeLabel(this, QStringLiteral("收听时长："), 120, 4020, 1095, 375);
+    placed<QLabel>(this, QStringLiteral("秒"), 3840, 3550, 495, 255);
+    placed<QLabel>(this, QStringLiteral("收听时长："), 120, 4020, 1095, 375);
     CBoxShiChang = makeBox(this, 1080, 3960, 1695);
-    makeLabel(this, QStringLiteral("收听电台："), 120, 4500, 1455, 255);
+    placed<QLabel>(this, QStringLiteral("收听电台："), 120, 4500, 1455, 255);
     CBoxDiantai = makeBox(this, 1080, 4440, 1695);
-    CmdAddItem = makeButton(this, QStringLiteral("添加"), 480);
-    CmdDelete = makeButton(this, QStringLiteral("删除"), 1680);
-    CmdClear = makeButton(this, QStringLiteral("清除"), 2880);
+    CmdAddItem = placed<QPushButton>(this, QStringLiteral("添加"), 480, 4940, 855, 375);
+    CmdDelete = placed<QPushButton>(this, QStringLiteral("删除"), 1680, 4940, 855, 375);
+    CmdClear = placed<QPushButton>(this, QStringLiteral("清除"), 2880, 4940, 855, 375);
     // The station hand-off lies below the visible area: the user never sees it.
     TBoxMingCheng = new QLineEdit(this);
     TBoxMingCheng->setGeometry(pxRect(120, 6600, 1695, 300));
