@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/settings_store.h"
 #include "recording/engine.h"
+#include "recording/recorder_startup.h"
 #include "recording/recording_names.h"
 #include "recording/settings_store_io.h"
 
@@ -139,10 +140,7 @@ void RecorderController::cmdReset_Click() {
     services_.engine.OpenCaptureDevice();
     RecordingSettings& s = services_.settings;
     LoadSettings(s, services_.store);
-    s.RecordImmediate = true;
-    s.ProgrammedDone = false;
-    s.ProgrammedActive = false;
-    s.PlayingBack = false;
+    ReturnToManualRecording(s);
     s.MidiFileName.clear();
     services_.engine.ApplyCaptureFormat();
     services_.engine.CompletePendingRename();
@@ -164,10 +162,7 @@ void RecorderController::cmdSettings_Click() {
     resetButtonsAndSlider();
     RecordingSettings& s = services_.settings;
     LoadSaveSettings(s, services_.store);
-    s.RecordImmediate = true;
-    s.ProgrammedDone = false;
-    s.ProgrammedActive = false;
-    s.PlayingBack = false;
+    ReturnToManualRecording(s);
     services_.settingsWindow.selectRecordImmediate();
     services_.settingsWindow.showModal();
 }

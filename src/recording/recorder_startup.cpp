@@ -6,14 +6,18 @@
 
 namespace quillora {
 
-void InitRecorder(RecordingSettings& settings, Engine& engine, const SettingsStore& store,
-                  const Clock& clock) {
-    engine.OpenCaptureDevice();
-    LoadSettings(settings, store);
+void ReturnToManualRecording(RecordingSettings& settings) {
     settings.RecordImmediate = true;
     settings.ProgrammedDone = false;
     settings.ProgrammedActive = false;
     settings.PlayingBack = false;
+}
+
+void InitRecorder(RecordingSettings& settings, Engine& engine, const SettingsStore& store,
+                  const Clock& clock) {
+    engine.OpenCaptureDevice();
+    LoadSettings(settings, store);
+    ReturnToManualRecording(settings);
     engine.ApplyCaptureFormat();
     settings.StartTime = clock.now().addSecs(15 * 60);
     settings.StopTime = settings.StartTime.addSecs(15 * 60);

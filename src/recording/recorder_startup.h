@@ -11,6 +11,9 @@ class SettingsStore;
 // The recorder block of a window's load: a new capture device, the settings loaded, manual mode,
 // no programmed recording run or running, the format applied, default programmed times a quarter
 // of an hour ahead.
+// Manual recording, with no programmed recording run, running or playing back.
+void ReturnToManualRecording(RecordingSettings& settings);
+
 void InitRecorder(RecordingSettings& settings, Engine& engine, const SettingsStore& store,
                   const Clock& clock);
 
