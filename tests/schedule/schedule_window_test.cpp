@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -225,4 +226,46 @@ TEST_F(ScheduleWindow, UnloadWritesTheFileAndAnUnwritableFileIsReported) {
     EXPECT_TRUE(second->close()); // the unload is never refused
     ASSERT_FALSE(fake.dialogs->messageTexts().isEmpty());
     EXPECT_TRUE(fake.dialogs->messageTexts().back().contains(QStringLiteral("ZarudEdad.ini")));
+}
+
+namespace {
+
+void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint at) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, button,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+TEST_F(ScheduleWindow, DoubleClickRemovesTheCurrentRowWithoutAQuestion) {
+    for (const char* station : {"a", "b", "c"})
+        add("8", "00", "00", "不确定", station);
+    select({0, 1, 2}, 1);
+    sendMouse(window->ListView1->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton,
+              window->ListView1->visualItemRect(window->ListView1->topLevelItem(1)).center());
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("8:00:00|不确定|a"),
+                                   QStringLiteral("8:00:00|不确定|c")}));
+    EXPECT_TRUE(fake.dialogs->shown.isEmpty());
+}
+
+TEST_F(ScheduleWindow, RightPressMakesTheRowUnderThePointerCurrentAndOpensTheMenu) {
+    for (const char* station : {"a", "b"})
+        add("8", "00", "00", "不确定", station);
+    window->show();
+    QTreeWidget* list = window->ListView1;
+    list->setCurrentItem(list->topLevelItem(0));
+    sendMouse(list->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
+              list->visualItemRect(list->topLevelItem(1)).center());
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+    EXPECT_TRUE(window->mnuPop->isVisible());
+    EXPECT_FALSE(window->mnuAdd->isVisible());
+    window->mnuPop->hide();
+
+    // A right press on empty space keeps the current row and still opens the menu.
+    sendMouse(list->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
+              QPoint(5, list->viewport()->height() - 3));
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+    EXPECT_TRUE(window->mnuPop->isVisible());
+    window->mnuPop->hide();
 }
