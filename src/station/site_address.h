@@ -14,9 +14,6 @@ struct StationSiteAddress {
     QString homePage() const { return site; }
 };
 
-// The text that tells the connection watch that the "/radio" page has loaded.
-inline const QString kRadioPageMarker = QStringLiteral("资讯");
-
 // The site address from the installation setting: a "/" at the end is dropped.
 StationSiteAddress stationSiteFrom(const QString& setting);
 
