@@ -1,8 +1,8 @@
 // The reference: a bare QWebEngineView window showing the built-in site's start page, ending as
 // soon as the page has loaded. Prints the milliseconds since process start.
 #include "process_clock.h"
-#include "station/browser_engine.h"
-#include "station/site_server.h"
+#include "station/core/browser_engine.h"
+#include "station/core/site_server.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // Starts Quillora as its main() does and ends as soon as the first window is shown with its page
 // loaded: "online" (the probe reaches a loopback listener, the built-in site's start page) or
 // "offline" (the probe fails, the offline window). Prints the milliseconds since process start.
-#include "app/audio_recorder.h"
-#include "app/program.h"
+#include "app/ui/main_window.h"
+#include "app/ui/program.h"
 #include "process_clock.h"
-#include "station/offline_window.h"
-#include "station/station_page.h"
+#include "station/ui/offline_window.h"
+#include "station/ui/station_page.h"
 
 #include <QApplication>
 #include <QTcpServer>
@@ -31,13 +31,14 @@ int main(int argc, char* argv[]) {
     quillora::Program program;
     bool pageLoaded = false;
     program.start();
-    quillora::AudioRecorder& main = program.forms().mainWindow();
-    QObject::connect(main.WebBrowser1, &QWebEngineView::loadFinished, [&] { pageLoaded = true; });
+    quillora::MainWindow& main = program.windows().mainWindow();
+    QObject::connect(&main.stationPage(), &QWebEngineView::loadFinished,
+                     [&] { pageLoaded = true; });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const bool ready = online ? main.isVisible() && pageLoaded
-                                  : program.forms().isOfflineWindowLoaded() &&
-                                        program.forms().offlineWindow().isVisible();
+                                  : program.windows().isOfflineWindowLoaded() &&
+                                        program.windows().offlineWindow().isVisible();
         if (!ready)
             return;
         std::printf("%s shown after %.0f ms\n", online ? "main window" : "offline window",

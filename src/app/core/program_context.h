@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/date_time_text.h"
+#include "platform/installation.h"
+#include "platform/platform.h"
+#include "platform/program_folder.h"
+#include "recording/core/engine.h"
+#include "recording/core/exit_sequence.h"
+#include "recording/core/recording_settings.h"
+#include "station/core/site_address.h"
+
+namespace quillora {
+
+// What the program's windows share: the platform, the installation, the station site, the
+// recorder's record and the exit steps.
+struct ProgramContext {
+    ProgramContext(Platform& platformServices, ProgramFolder programFolder,
+                   InstallationSettings installationSettings, StationSiteAddress siteAddress)
+        : platform(platformServices), folder(std::move(programFolder)),
+          installation(std::move(installationSettings)), site(std::move(siteAddress)),
+          engine(*platform.mci, *platform.dialogs, recording),
+          exit(recording, engine, *platform.settings, *platform.process) {}
+
+    Platform& platform;
+    ProgramFolder folder;
+    InstallationSettings installation;
+    StationSiteAddress site;
+    RecordingSettings recording;
+    Engine engine;
+    ExitSequence exit;
+    DateTimeText dateTimeText = DateTimeText::ofLocale();
+};
+
+} // namespace quillora

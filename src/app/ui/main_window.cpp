@@ -1,0 +1,137 @@
+#include "app/ui/main_window.h"
+
+#include "app/ui/tray.h"
+#include "platform/connection_probe.h"
+#include "skin/ui/skinner.h"
+#include "station/ui/station_page.h"
+#include "ui/twips.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QProgressBar>
+
+namespace quillora {
+
+namespace {
+
+constexpr double kDesignWidth = 4890;
+constexpr double kDesignHeight = 5235;
+
+QPushButton* hiddenButton(QWidget* parent, const QString& objectName, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->hide();
+    return button;
+}
+
+} // namespace
+
+MainWindow::MainWindow(MainWindowServices services)
+    : RecorderWindow(services.recorderWindow, RecorderWindowKind::Main, QStringLiteral("定时2")),
+      services_(std::move(services)) {
+    setObjectName(QStringLiteral("AudioRecorder"));
+    setWindowTitle(kMainCaption);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QWidget* area = client();
+
+    // The recorder's slider and statistics keep their places under the station page; the status
+    // bar's third panel shows the statistics.
+    auto* sliderFrame =
+        new QGroupBox(QStringLiteral("Starting position for play (in milliseconds)"), area);
+    sliderFrame->setGeometry(pxRect(120, 840, 4575, 855));
+    auto* slider = new QSlider(Qt::Horizontal, sliderFrame);
+    slider->setGeometry(pxRect(120, 300, 4335, 435));
+    auto* statisticsFrame = new QGroupBox(QStringLiteral("Statistics"), area);
+    statisticsFrame->setGeometry(pxRect(120, 1800, 4575, 1695));
+    auto* statisticsLabel = new QLabel(statisticsFrame);
+    statisticsLabel->setGeometry(pxRect(120, 300, 4335, 1275));
+    auto* progressBar = new QProgressBar(area);
+    progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar->setGeometry(pxRect(120, 3600, 4575, 255));
+    stationPage_ = new StationPage(area);
+    stationPage_->setObjectName(QStringLiteral("WebBrowser1"));
+    stationPage_->setGeometry(pxRect(-30, 735 - 10, 12255, 4215));
+    // The page covers the recorder's frames; the tool bar stays on top of it.
+    for (QWidget* button : {recorderButtons().record, recorderButtons().stop,
+                            recorderButtons().third, shutdownButton(), recorderButtons().reset,
+                            recorderButtons().settings, moreButton(), restoreButton()})
+        button->raise();
+    // The main window's save button has no action and no place in the tool bar.
+    recorderButtons().save->hide();
+
+    auto* startButton = hiddenButton(area, QStringLiteral("Command1"), QStringLiteral("定时收听"));
+    auto* stopButton = hiddenButton(area, QStringLiteral("Command3"), QStringLiteral("停止收听"));
+    auto* scheduleButton =
+        hiddenButton(area, QStringLiteral("command2"), QStringLiteral("打开定时收听窗口"));
+    connect(startButton, &QPushButton::clicked, this, &MainWindow::Command1_Click);
+    connect(stopButton, &QPushButton::clicked, this, &MainWindow::Command3_Click);
+    connect(scheduleButton, &QPushButton::clicked, this,
+            [this] { services_.showScheduleWindow(); });
+    // The main window's third button opens the schedule window.
+    connect(recorderButtons().third, &QToolButton::clicked, this,
+            [this] { services_.showScheduleWindow(); });
+
+    bindRecorderControls(slider, statisticsLabel);
+    setFixedSize(pxSize(kDesignWidth, kDesignHeight));
+    LayoutMainWindow();
+
+    // The load: each step on its own, a failing one does not hold up the next.
+    services_.skin.SkinWindow(this);
+    makeRecordingsFolder();
+    services_.probe.probe(this, [this](bool online) { continueLoad(online); });
+}
+
+void MainWindow::continueLoad(bool online) {
+    if (online) {
+        stationPage_->Navigate(services_.startPage);
+    } else {
+        hide();
+        services_.showOfflineWindow();
+    }
+    moreButton()->show();
+    restoreButton()->hide();
+    services_.tray.MainTray.Window = this;
+    services_.initRecorder();
+    services_.createLauncher();
+    recorder().startMonitor();
+    if (online)
+        show();
+    Q_EMIT loadFinished(online);
+}
+
+void MainWindow::makeRecordingsFolder() {
+    QDir().mkpath(services_.recordingsFolder);
+}
+
+void MainWindow::Command1_Click() {
+    stationPage_->clickAnchorsContaining(services_.stationToStart());
+}
+
+void MainWindow::Command3_Click() {
+    stationPage_->Stop();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    LayoutMainWindow();
+}
+
+void MainWindow::LayoutMainWindow() {
+    const double width = twipsOf(this->width());
+    setStatusPanelWidths(statusPanels(), width, 0.15, 0.21);
+    // Seven slots of a seventh of the width each, the shutdown timer's button in the fourth.
+    const double slot = width / 7;
+    double left = 0;
+    const RecorderButtons& b = recorderButtons();
+    for (QToolButton* button :
+         {b.record, b.stop, b.third, shutdownButton(), b.reset, b.settings, moreButton()}) {
+        button->setGeometry(pxRect(left, 0, slot, 735));
+        left += slot;
+    }
+    restoreButton()->setGeometry(moreButton()->geometry());
+    if (isVisible())
+        services_.loadSchedule();
+}
+
+} // namespace quillora

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "recording/ui/recorder_window.h"
+
+#include <QPushButton>
+
+namespace quillora {
+
+class ConnectionProbe;
+class Skinner;
+class StationPage;
+class TrayModule;
+
+inline const QString kMainCaption = QStringLiteral("岚舟英语听力收音机");
+
+// What the main window uses of the rest of the program.
+struct MainWindowServices {
+    RecorderWindowServices recorderWindow;
+    ConnectionProbe& probe;
+    Skinner& skin;
+    TrayModule& tray;
+    QString startPage;
+    QString recordingsFolder;
+    // The recorder block of the load (device, stored settings, default programmed times).
+    std::function<void()> initRecorder;
+    std::function<void()> createLauncher;
+    std::function<void()> showOfflineWindow;
+    std::function<void()> showScheduleWindow;
+    // The schedule window's hand-off of the station to start.
+    std::function<QString()> stationToStart;
+    // Reads the schedule, which loads its window hidden and so arms the scheduled listening.
+    std::function<void()> loadSchedule;
+};
+
+// The main window: the recorder's tool bar, the station page under it, the status bar. Making
+// it starts the program (its load finishes once the connection probe has answered); closing it
+// ends the program.
+class MainWindow : public RecorderWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(MainWindowServices services);
+
+    // Starts listening to the station named in the schedule window's hand-off box.
+    void Command1_Click();
+    // Stops listening.
+    void Command3_Click();
+
+    StationPage& stationPage() const { return *stationPage_; }
+
+Q_SIGNALS:
+    // The load is done; online tells whether the connection was found.
+    void loadFinished(bool online);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void continueLoad(bool online);
+    void makeRecordingsFolder();
+    void LayoutMainWindow();
+
+    MainWindowServices services_;
+    StationPage* stationPage_;
+};
+
+} // namespace quillora

@@ -1,0 +1,38 @@
+#include "app/ui/program.h"
+
+#include "app/ui/main_window.h"
+#include "station/core/browser_engine.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace quillora {
+
+void prepareProgramEnvironment() {
+    prepareBrowserEngine();
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillora"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
+}
+
+Program::Program()
+    : folder_(ProgramFolder::ofRunningProgram()),
+      installation_(loadInstallationSettings(folder_.executableFolder)),
+      siteServer_(QDir(folder_.executableFolder).filePath(QStringLiteral("site"))),
+      platform_(makeDesktopPlatform(installation_)) {
+    const StationSiteAddress site = resolveStationSite(installation_, siteServer_);
+    context_ = std::make_unique<ProgramContext>(platform_, folder_, installation_, site);
+    windows_ = std::make_unique<WindowRegistry>(*context_);
+    // Only the exit steps end the program: the main window may be hidden while another window
+    // stands in for it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // When the session ends, the program closes as if the user had closed it, without asking.
+    platform_.session->onEnding([this] { windows_->mainWindow().close(); });
+}
+
+Program::~Program() = default;
+
+void Program::start() {
+    windows_->mainWindow();
+}
+
+} // namespace quillora

@@ -1,0 +1,187 @@
+#include "app/ui/window_registry.h"
+
+#include "app/core/program_context.h"
+#include "app/ui/main_window.h"
+#include "recording/core/recorder_startup.h"
+#include "recording/ui/settings_window.h"
+#include "schedule/core/schedule_file.h"
+#include "schedule/ui/schedule_window.h"
+#include "station/core/desktop_shortcut.h"
+#include "station/ui/offline_window.h"
+#include "station/ui/station_page.h"
+#include "ui/twips.h"
+
+namespace quillora {
+
+WindowRegistry::WindowRegistry(ProgramContext& context) : context_(context) {}
+
+WindowRegistry::~WindowRegistry() {
+    // Windows still open when the program ends go with it, last opened first.
+    for (auto it = openingOrder_.rbegin(); it != openingOrder_.rend(); ++it)
+        delete it->data();
+}
+
+template <typename Window> Window& WindowRegistry::track(QPointer<Window>& slot, Window* window) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    slot = window;
+    openingOrder_ << QPointer<QWidget>(window);
+    return *window;
+}
+
+RecorderWindowServices WindowRegistry::recorderWindowServices() {
+    RecorderServices recorder{context_.engine,
+                              context_.recording,
+                              *context_.platform.settings,
+                              *context_.platform.clock,
+                              *context_.platform.dialogs,
+                              context_.dateTimeText,
+                              context_.folder.recordingsFolder(),
+                              context_.folder.dataFolder,
+                              *this,
+                              programmedStepBusy_};
+    return RecorderWindowServices{recorder, *context_.platform.session, context_.exit,
+                                  [this] { closeRefused(); }};
+}
+
+void WindowRegistry::initRecorder() {
+    InitRecorder(context_.recording, context_.engine, *context_.platform.settings,
+                 *context_.platform.clock);
+}
+
+MainWindow& WindowRegistry::mainWindow() {
+    if (main_)
+        return *main_;
+    const Shell& shell = *context_.platform.shell;
+    const ProgramFolder& folder = context_.folder;
+    MainWindowServices services{
+        recorderWindowServices(),
+        *context_.platform.probe,
+        skin_,
+        tray_,
+        context_.site.startPage(),
+        folder.recordingsFolder(),
+        [this] { initRecorder(); },
+        [&shell, &folder] { CreateDesktopShortcut(shell, folder, kMainShortcutName); },
+        [this] { offlineWindow().show(); },
+        [this] { showScheduleWindow(); },
+        [this] { return scheduleWindow().stationToStart(); },
+        [this] { scheduleWindow().rowCount(); }};
+    MainWindow& window = track(main_, new MainWindow(std::move(services)));
+    // The main window's exit closes every other window first and takes its skin off.
+    window.setCloseOtherWindows([this, &window] {
+        closeOtherWindows(&window);
+        skin_.UnskinWindow(&window);
+    });
+    return window;
+}
+
+OfflineWindow& WindowRegistry::offlineWindow() {
+    if (offline_)
+        return *offline_;
+    const Shell& shell = *context_.platform.shell;
+    const ProgramFolder& folder = context_.folder;
+    OfflineWindowServices services{
+        recorderWindowServices(), twipsOf(mainWindow().width()), [this] { initRecorder(); },
+        [&shell, &folder] { CreateDesktopShortcut(shell, folder, kOfflineShortcutName); }};
+    return track(offline_, new OfflineWindow(std::move(services)));
+}
+
+ScheduleWindow& WindowRegistry::scheduleWindow() {
+    if (!schedule_) {
+        ScheduleWindowServices services{*context_.platform.clock,
+                                        *context_.platform.dialogs,
+                                        *this,
+                                        skin_,
+                                        context_.dateTimeText,
+                                        context_.folder.file(kScheduleFileName)};
+        track(schedule_, new ScheduleWindow(std::move(services)));
+    }
+    return *schedule_;
+}
+
+bool WindowRegistry::isOfflineWindowLoaded() const {
+    return !offline_.isNull();
+}
+bool WindowRegistry::isScheduleWindowLoaded() const {
+    return !schedule_.isNull();
+}
+
+SettingsWindow& WindowRegistry::settingsWindow() {
+    if (!settings_) {
+        SettingsWindowServices services{
+            context_.engine, context_.recording, *context_.platform.clock,
+            *context_.platform.dialogs, context_.dateTimeText,
+            // The settings window acts on the main window's Record button only.
+            [this](bool enabled) { mainWindow().recorder().setRecordEnabled(enabled); }};
+        track(settings_, new SettingsWindow(std::move(services)));
+    }
+    return *settings_;
+}
+
+void WindowRegistry::selectRecordImmediate() {
+    settingsWindow().selectRecordImmediate();
+}
+
+void WindowRegistry::hideTimesLabel() {
+    settingsWindow().hideTimesLabel();
+}
+
+QString WindowRegistry::timesLabel() {
+    return settingsWindow().timesLabel();
+}
+
+void WindowRegistry::setTimesLabel(const QString& text) {
+    settingsWindow().setTimesLabel(text);
+}
+
+void WindowRegistry::showModal() {
+    settingsWindow().exec();
+}
+
+void WindowRegistry::showScheduleWindow() {
+    ScheduleWindow& window = scheduleWindow();
+    window.show();
+    window.raise();
+}
+
+void WindowRegistry::closeOtherWindows(QWidget* except) {
+    const QList<QPointer<QWidget>> windows = openingOrder_;
+    for (const QPointer<QWidget>& window : windows)
+        if (window && window != except)
+            window->close();
+}
+
+void WindowRegistry::showMainWindow() {
+    MainWindow& main = mainWindow();
+    // Also a window minimised, or hidden in the notification area, comes back into view.
+    if (main.isMinimized()) {
+        tray_.RemoveTrayIcon(tray_.MainTray);
+        main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
+    }
+    main.show();
+}
+
+QRect WindowRegistry::mainWindowFrame() {
+    return mainWindow().frameGeometry();
+}
+
+int WindowRegistry::mainWindowClientWidth() {
+    return mainWindow().width();
+}
+
+void WindowRegistry::startListening() {
+    mainWindow().Command1_Click();
+}
+
+void WindowRegistry::stopListening() {
+    mainWindow().Command3_Click();
+}
+
+void WindowRegistry::closeRefused() {
+    if (tray_.trayWindowMinimized()) {
+        tray_.AddTrayIcon(tray_.MainTray);
+        tray_.HideIfMinimized(tray_.MainTray);
+    }
+}
+
+} // namespace quillora

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/ui/tray.h"
+#include "recording/core/recorder_model.h"
+#include "schedule/core/listening_host.h"
+#include "skin/ui/skinner.h"
+
+#include <QList>
+#include <QPointer>
+
+namespace quillora {
+
+struct ProgramContext;
+struct RecorderWindowServices;
+class MainWindow;
+class OfflineWindow;
+class ScheduleWindow;
+class SettingsWindow;
+
+// The program's windows. Each is a single instance, made and loaded by the first code that
+// touches it; closing a window destroys it and the next use makes it anew.
+class WindowRegistry final : public ListeningHost, public SettingsWindowAccess {
+public:
+    explicit WindowRegistry(ProgramContext& context);
+    ~WindowRegistry() override;
+
+    MainWindow& mainWindow();
+    OfflineWindow& offlineWindow();
+    ScheduleWindow& scheduleWindow();
+    SettingsWindow& settingsWindow();
+    bool isOfflineWindowLoaded() const;
+    bool isScheduleWindowLoaded() const;
+
+    void showScheduleWindow();
+    // Closes every open window but one, in the order they were opened.
+    void closeOtherWindows(QWidget* except);
+
+    TrayModule& tray() { return tray_; }
+    Skinner& skin() { return skin_; }
+
+    // ListeningHost
+    QRect mainWindowFrame() override;
+    int mainWindowClientWidth() override;
+    void showMainWindow() override;
+    void startListening() override;
+    void stopListening() override;
+
+    // SettingsWindowAccess
+    void selectRecordImmediate() override;
+    void hideTimesLabel() override;
+    QString timesLabel() override;
+    void setTimesLabel(const QString& text) override;
+    void showModal() override;
+
+private:
+    template <typename Window> Window& track(QPointer<Window>& slot, Window* window);
+    RecorderWindowServices recorderWindowServices();
+    void initRecorder();
+    // A close question answered No: a minimised tray window goes back to the tray.
+    void closeRefused();
+
+    ProgramContext& context_;
+    TrayModule tray_;
+    Skinner skin_;
+    QPointer<MainWindow> main_;
+    QPointer<OfflineWindow> offline_;
+    QPointer<ScheduleWindow> schedule_;
+    QPointer<SettingsWindow> settings_;
+    bool programmedStepBusy_ = false;
+    QList<QPointer<QWidget>> openingOrder_;
+};
+
+} // namespace quillora

@@ -1,0 +1,209 @@
+#include "recording/core/engine.h"
+
+#include "platform/dialogs.h"
+#include "platform/mci/mci.h"
+#include "platform/short_path.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace quillora {
+
+namespace {
+
+// An answer read as a number, from its text up to the first NUL; 0 when it is not one.
+double answerNumber(const QString& answer) {
+    const QString text = answer.left(answer.indexOf(QChar(0))).trimmed();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+} // namespace
+
+QString numberText(double value) {
+    QString text = QString::number(value, 'g', 15);
+    if (!text.startsWith(QLatin1Char('-')))
+        text.prepend(QLatin1Char(' '));
+    return text;
+}
+
+bool FileExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool ContainsBlank(const QString& text) {
+    return text.contains(QLatin1Char(' '));
+}
+
+QString ShortPathOf(const QString& path) {
+    return shortAliasPath(path);
+}
+
+Engine::Engine(Mci& mci, Dialogs& dialogs, RecordingSettings& settings)
+    : mci_(mci), dialogs_(dialogs), settings_(settings) {}
+
+void Engine::show(const QString& message) {
+    ++messagesOpen_;
+    dialogs_.message(message, kApplicationTitle);
+    --messagesOpen_;
+}
+
+bool Engine::send(const QString& command, const QString& message, QString* answer) {
+    if (mci_.send(command, answer) == 0)
+        return true;
+    if (answer)
+        answer->clear();
+    if (!message.isEmpty())
+        show(message);
+    return false;
+}
+
+bool Engine::sendRepeating(const QString& command, const QString& message, QString* answer) {
+    if (mci_.send(command, answer) == 0) {
+        failingQueries_.remove(command);
+        return true;
+    }
+    if (answer)
+        answer->clear();
+    if (!failingQueries_.contains(command)) {
+        failingQueries_.insert(command);
+        show(message);
+    }
+    return false;
+}
+
+void Engine::OpenCaptureDevice() {
+    send(QStringLiteral("close all"), QStringLiteral("Closing all MCI operations failed!"));
+    send(QStringLiteral("open new type waveaudio alias capture"),
+         QStringLiteral("Opening new wave failed!"));
+}
+
+void Engine::ApplyCaptureFormat() {
+    const int alignment = settings_.BitsPerSample * settings_.ChannelCount / 8;
+    const int bytesPerSecond = alignment * settings_.SampleRate;
+    send(QStringLiteral("seek capture to start"), QStringLiteral("Starting recording failed!"));
+    // The result of the format command is not tested.
+    send(QStringLiteral("set capture alignment %1 bitspersample %2 samplespersec %3 channels %4 "
+                        "bytespersec %5")
+             .arg(alignment)
+             .arg(settings_.BitsPerSample)
+             .arg(settings_.SampleRate)
+             .arg(settings_.ChannelCount)
+             .arg(bytesPerSecond),
+         QString());
+}
+
+void Engine::StartRecording() {
+    if (!settings_.MidiFileName.isEmpty()) {
+        if (settings_.RecordImmediate)
+            show(QStringLiteral("Midi file ") + settings_.MidiFileName +
+                 QStringLiteral(" will be recorded"));
+        send(QStringLiteral("open ") + settings_.MidiFileName +
+                 QStringLiteral(" type sequencer alias midi"),
+             QStringLiteral("Opening midi file failed!"));
+        send(QStringLiteral("play midi"), QStringLiteral("Playing midi file failed!"));
+    }
+    send(QStringLiteral("record capture"),
+         QStringLiteral("Recording not possible, please restart your computer..."));
+}
+
+void Engine::StopRecording() {
+    send(QStringLiteral("stop capture"), QStringLiteral("Stopping recording failed!"));
+    if (!settings_.MidiFileName.isEmpty())
+        send(QStringLiteral("stop midi"), QStringLiteral("Stopping playing midi file failed!"));
+}
+
+bool Engine::SaveCapture(const QString& path) {
+    // The device writes the new file beside the old one and replaces it only when complete, so
+    // an existing file is not deleted first: a failed save keeps it.
+    QString command;
+    if (ContainsBlank(path)) {
+        settings_.PendingShortName = ShortPathOf(path);
+        settings_.PendingLongName = path;
+        settings_.RenamePending = true;
+        command = QStringLiteral("save capture ") + settings_.PendingShortName;
+    } else {
+        command = QStringLiteral("save capture ") + path;
+    }
+    return send(command, QStringLiteral("Saving file failed, file name was: ") + path);
+}
+
+void Engine::RefreshStatusText() {
+    QString answer;
+    sendRepeating(QStringLiteral("status capture mode"),
+                  QStringLiteral("Failure getting wave status..."), &answer);
+    QString text = (QStringLiteral("AudioRecorder: ") + answer).left(255);
+    text.replace(QStringLiteral("stopped"), QStringLiteral("停止"));
+    text.replace(QStringLiteral("recording"), QStringLiteral("正在录音"));
+    text.replace(QStringLiteral("playing"), QStringLiteral("正在回放"));
+    settings_.StatusText = text;
+}
+
+void Engine::RefreshStatistics() {
+    QString answer;
+    sendRepeating(QStringLiteral("set capture time format ms"),
+                  QStringLiteral("Setting time format in milliseconds failed!"));
+    sendRepeating(QStringLiteral("status capture length"),
+                  QStringLiteral("Finding 时长(字节): in milliseconds failed!"), &answer);
+    QString text =
+        QStringLiteral("时长:") + numberText(answerNumber(answer) / 1000.0) + QStringLiteral("秒");
+    sendRepeating(QStringLiteral("set capture time format bytes"),
+                  QStringLiteral("Setting time format in bytes failed!"));
+    sendRepeating(QStringLiteral("status capture length"),
+                  QStringLiteral("Finding 时长(字节): in bytes failed!"), &answer);
+    text += QStringLiteral("(") + numberText(answerNumber(answer)) + QStringLiteral("字节)\r\n");
+    sendRepeating(QStringLiteral("status capture channels"),
+                  QStringLiteral("Finding number of channels failed!"), &answer);
+    const double channels = answerNumber(answer);
+    if (channels == 1)
+        text += QStringLiteral(" 单声道 - ");
+    else if (channels == 2)
+        text += QStringLiteral(" 立体声 - ");
+    sendRepeating(QStringLiteral("status capture bitspersample"),
+                  QStringLiteral("Finding resolution failed!"), &answer);
+    text += numberText(answerNumber(answer)) + QStringLiteral(" bits - ");
+    sendRepeating(QStringLiteral("status capture samplespersec"),
+                  QStringLiteral("Finding sample rate failed!"), &answer);
+    text += numberText(answerNumber(answer)) + QStringLiteral(" samples per second \r\n\r\n");
+    settings_.StatisticsText = text;
+}
+
+void Engine::CloseCaptureDevice() {
+    send(QStringLiteral("close capture"), QStringLiteral("Closing MCI failed!"));
+}
+
+qint32 Engine::CapturePosition() {
+    send(QStringLiteral("set capture time format ms"),
+         QStringLiteral("Setting format in milliseconds failed!"));
+    QString answer;
+    if (!send(QStringLiteral("status capture position"), QStringLiteral("Finding position failed!"),
+              &answer)) {
+        show(QStringLiteral("Error in position"));
+        return 0;
+    }
+    return static_cast<qint32>(answerNumber(answer));
+}
+
+void Engine::PlayCaptureFrom(qint32 ms) {
+    send(QStringLiteral("set capture time format ms"),
+         QStringLiteral("Setting format in milliseconds failed!"));
+    if (!send(QStringLiteral("play capture from ") + QString::number(ms),
+              QStringLiteral("Playing from indicated position failed!")))
+        show(QStringLiteral("Play from position doesn't work...."));
+}
+
+void Engine::CompletePendingRename() {
+    if (!settings_.RenamePending)
+        return;
+    // A file of the wanted name that came to exist meanwhile is replaced: the user chose that
+    // name in the save dialog, which asked before overwriting.
+    if (FileExists(settings_.PendingShortName))
+        std::rename(QFile::encodeName(settings_.PendingShortName).constData(),
+                    QFile::encodeName(settings_.PendingLongName).constData());
+    settings_.RenamePending = false;
+    settings_.PendingShortName.clear();
+}
+
+} // namespace quillora

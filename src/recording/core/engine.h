@@ -1,0 +1,60 @@
+#pragma once
+
+#include "recording/core/recording_settings.h"
+
+#include <QSet>
+#include <QString>
+
+namespace quillora {
+
+class Dialogs;
+class Mci;
+
+// Number text: a leading blank for a number not negative, a point as decimal separator, no group
+// separators, no trailing zeros, at most 15 significant digits.
+QString numberText(double value);
+
+bool FileExists(const QString& path);
+bool ContainsBlank(const QString& text);
+QString ShortPathOf(const QString& path);
+
+inline const QString kApplicationTitle = QStringLiteral("岚舟英语听力收音机");
+
+// The only code that talks to the sound devices: it drives the wave-audio device under the alias
+// "capture" through media control command strings, and reports every failed command in a message
+// box before going on with its next step.
+class Engine {
+public:
+    Engine(Mci& mci, Dialogs& dialogs, RecordingSettings& settings);
+
+    void OpenCaptureDevice();
+    void ApplyCaptureFormat();
+    void StartRecording();
+    void StopRecording();
+    bool SaveCapture(const QString& path);
+    void RefreshStatusText();
+    void RefreshStatistics();
+    void CloseCaptureDevice();
+    qint32 CapturePosition();
+    void PlayCaptureFrom(qint32 ms);
+    void CompletePendingRename();
+
+    // True while one of the engine's message boxes is open: the monitor must not re-enter.
+    bool showingMessage() const { return messagesOpen_ > 0; }
+
+private:
+    // Sends a command; on failure shows message (when it is not empty) and returns false.
+    bool send(const QString& command, const QString& message, QString* answer = nullptr);
+    // For the monitor's queries: a failure that repeats tick after tick is shown once, until the
+    // query succeeds again.
+    bool sendRepeating(const QString& command, const QString& message, QString* answer = nullptr);
+    void show(const QString& message);
+
+    Mci& mci_;
+    Dialogs& dialogs_;
+    RecordingSettings& settings_;
+    QSet<QString> failingQueries_;
+    int messagesOpen_ = 0;
+};
+
+} // namespace quillora

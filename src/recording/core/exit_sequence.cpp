@@ -1,0 +1,47 @@
+#include "recording/core/exit_sequence.h"
+
+#include "platform/desktop_session.h"
+#include "platform/dialogs.h"
+#include "platform/process_control.h"
+#include "recording/core/engine.h"
+#include "recording/core/settings_store_io.h"
+
+namespace quillora {
+
+bool shouldAskBeforeClose(bool recording, bool sessionEnding) {
+    return recording && !sessionEnding;
+}
+
+bool closeMayGoOn(bool recording, const DesktopSession& session, Dialogs& dialogs) {
+    if (!shouldAskBeforeClose(recording, session.isEnding()))
+        return true;
+    return dialogs.question(kCloseWhileRecordingQuestion, QString(), BoxIcon::Question);
+}
+
+ExitSequence::ExitSequence(RecordingSettings& settings, Engine& engine, SettingsStore& store,
+                           ProcessControl& process)
+    : settings_(settings), engine_(engine), store_(store), process_(process) {}
+
+void ExitSequence::run(const std::function<void()>& closeOtherWindows) {
+    if (running_)
+        return;
+    running_ = true;
+    if (closeOtherWindows)
+        closeOtherWindows();
+    runRecorderExitSteps();
+    // Only this process ends: other running copies are left alone.
+    process_.endProcess();
+}
+
+void ExitSequence::runRecorderExitSteps() {
+    // A second "close capture" would only fail and show its message.
+    if (recorderClosed_)
+        return;
+    recorderClosed_ = true;
+    engine_.CloseCaptureDevice();
+    SaveSettings(settings_, store_);
+    if (settings_.RenamePending)
+        engine_.CompletePendingRename();
+}
+
+} // namespace quillora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace quillora {
+
+class DesktopSession;
+class Engine;
+class Dialogs;
+class ProcessControl;
+class SettingsStore;
+struct RecordingSettings;
+
+inline const QString kCloseWhileRecordingQuestion = QStringLiteral("正在录音，您确定要关闭吗？");
+
+// The close question is asked only while the recorder is recording, and never while the desktop
+// session is ending.
+bool shouldAskBeforeClose(bool recording, bool sessionEnding);
+
+// Asks the close question where it applies. True when the close may go on.
+bool closeMayGoOn(bool recording, const DesktopSession& session, Dialogs& dialogs);
+
+// The one exit of the program, whichever of its recorder windows is closed.
+class ExitSequence {
+public:
+    ExitSequence(RecordingSettings& settings, Engine& engine, SettingsStore& store,
+                 ProcessControl& process);
+
+    // Ends the program: closeOtherWindows first (the main window's exit closes every other
+    // window, each with its own closing steps), then the recorder's exit steps, then the
+    // process. A window that the sequence itself closes on the way does not start it again.
+    void run(const std::function<void()>& closeOtherWindows = {});
+    bool running() const { return running_; }
+
+    // The capture device closed, the settings saved, a pending rename completed; once only.
+    void runRecorderExitSteps();
+
+private:
+    RecordingSettings& settings_;
+    Engine& engine_;
+    SettingsStore& store_;
+    ProcessControl& process_;
+    bool running_ = false;
+    bool recorderClosed_ = false;
+};
+
+} // namespace quillora

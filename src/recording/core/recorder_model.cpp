@@ -1,0 +1,272 @@
+#include "recording/core/recorder_model.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "recording/core/engine.h"
+#include "recording/core/recorder_startup.h"
+#include "recording/core/recording_names.h"
+#include "recording/core/settings_store_io.h"
+
+#include <QDir>
+
+namespace quillora {
+
+namespace {
+
+// Now in whole seconds: programmed times are due once the clock is strictly past them.
+QDateTime wholeSeconds(const QDateTime& now) {
+    return now.addMSecs(-now.time().msec());
+}
+
+} // namespace
+
+RecorderModel::RecorderModel(RecorderServices services, RecorderWindowKind kind, QObject* parent)
+    : QObject(parent), services_(std::move(services)), kind_(kind) {
+    monitor_.setInterval(200);
+    connect(&monitor_, &QTimer::timeout, this, &RecorderModel::tick);
+}
+
+void RecorderModel::startMonitor() {
+    monitor_.start();
+}
+
+void RecorderModel::setText(QString& field, const QString& text,
+                            void (RecorderModel::*changed)(const QString&)) {
+    if (field == text)
+        return;
+    field = text;
+    Q_EMIT(this->*changed)(field);
+}
+
+void RecorderModel::setRecordEnabled(bool enabled) {
+    if (recordEnabled_ != enabled)
+        Q_EMIT recordEnabledChanged(recordEnabled_ = enabled);
+}
+
+void RecorderModel::setStopEnabled(bool enabled) {
+    if (stopEnabled_ != enabled)
+        Q_EMIT stopEnabledChanged(stopEnabled_ = enabled);
+}
+
+void RecorderModel::setThirdEnabled(bool enabled) {
+    if (thirdEnabled_ != enabled)
+        Q_EMIT thirdEnabledChanged(thirdEnabled_ = enabled);
+}
+
+void RecorderModel::setSaveEnabled(bool enabled) {
+    if (saveEnabled_ != enabled)
+        Q_EMIT saveEnabledChanged(saveEnabled_ = enabled);
+}
+
+void RecorderModel::setSliderMaximum(int maximum) {
+    if (sliderMaximum_ == maximum)
+        return;
+    Q_EMIT sliderMaximumChanged(sliderMaximum_ = maximum);
+    if (sliderValue_ > maximum)
+        setSliderValue(maximum);
+}
+
+void RecorderModel::setSliderValue(int value) {
+    value = std::clamp(value, 0, sliderMaximum_);
+    if (sliderValue_ != value)
+        Q_EMIT sliderValueChanged(sliderValue_ = value);
+}
+
+void RecorderModel::setButtons(std::optional<bool> record, std::optional<bool> stop,
+                               std::optional<bool> third, std::optional<bool> save) {
+    if (record)
+        setRecordEnabled(*record);
+    if (stop)
+        setStopEnabled(*stop);
+    if (third)
+        setThirdEnabled(*third);
+    if (save)
+        setSaveEnabled(*save);
+}
+
+void RecorderModel::startNewCapture() {
+    services_.engine.OpenCaptureDevice();
+    services_.engine.ApplyCaptureFormat();
+    services_.engine.StartRecording();
+}
+
+void RecorderModel::record() {
+    startNewCapture();
+    services_.settings.StartTime = services_.clock.now();
+    if (offline())
+        setButtons(false, true, false, false);
+    else
+        setButtons(false, true, std::nullopt, std::nullopt);
+}
+
+void RecorderModel::stop() {
+    RecordingSettings& s = services_.settings;
+    services_.engine.StopRecording();
+    setButtons(true, false, true, offline() ? std::optional(true) : std::nullopt);
+
+    if (services_.engine.CapturePosition() == 0)
+        setSliderMaximum(100);
+    else if ((s.RecordImmediate && !s.PlayingBack) || (!s.RecordImmediate && s.ProgrammedActive))
+        setSliderMaximum(services_.engine.CapturePosition());
+
+    if (s.ProgrammedActive)
+        s.ProgrammedDone = true;
+    s.StopTime = services_.clock.now();
+    s.ProgrammedActive = false;
+    s.PlayingBack = false;
+    services_.settingsWindow.selectRecordImmediate();
+    services_.settingsWindow.hideTimesLabel();
+
+    if (!offline())
+        saveThroughDialog();
+}
+
+void RecorderModel::saveThroughDialog() {
+    FileDialogSetup setup;
+    setup.title = QStringLiteral("保存录音文件");
+    setup.folder = services_.recordingsFolder;
+    setup.fileName = suggestedSaveName(services_.settings, services_.dateTimeText);
+    setup.filter = QStringLiteral("WAV file (*.wav*)|*.wav");
+    setup.confirmOverwrite = true;
+    const auto chosen = services_.dialogs.saveFile(setup);
+    if (!chosen || chosen->isEmpty())
+        return; // cancelled: nothing is saved and nothing is said
+    if (services_.engine.SaveCapture(*chosen) && offline())
+        setSaveEnabled(false);
+}
+
+void RecorderModel::save() {
+    // The main window's Save button has no action.
+    if (offline())
+        saveThroughDialog();
+}
+
+void RecorderModel::play() {
+    if (!offline())
+        return; // the main window's third button opens the schedule instead
+    services_.engine.PlayCaptureFrom(sliderValue_);
+    services_.settings.PlayingBack = true;
+    setButtons(std::nullopt, true, false, std::nullopt);
+}
+
+void RecorderModel::resetButtonsAndSlider() {
+    setSliderMaximum(100);
+    setSliderValue(0);
+    Q_EMIT sliderRedrawn();
+    setButtons(true, false, false, offline() ? std::optional(false) : std::nullopt);
+}
+
+void RecorderModel::reset() {
+    Dialogs& dialogs = services_.dialogs;
+    if (recording() && !dialogs.question(QStringLiteral("你正在录音，继续将导致数据丢失！继续吗？"),
+                                         kRecorderQuestionTitle))
+        return;
+    if (unsavedRecording() &&
+        !dialogs.question(QStringLiteral("你刚才的录音还没有保存，继续将导致数据丢失！继续吗？"),
+                          kRecorderQuestionTitle))
+        return;
+    resetButtonsAndSlider();
+    services_.engine.OpenCaptureDevice();
+    RecordingSettings& s = services_.settings;
+    LoadSettings(s, services_.store);
+    ReturnToManualRecording(s);
+    s.MidiFileName.clear();
+    services_.engine.ApplyCaptureFormat();
+    services_.engine.CompletePendingRename();
+}
+
+void RecorderModel::openSettings() {
+    Dialogs& dialogs = services_.dialogs;
+    if (recording()) {
+        if (!dialogs.question(QStringLiteral("你正在录音，继续将导致录音停止！继续吗？"),
+                              kRecorderQuestionTitle))
+            return;
+        services_.engine.StopRecording();
+    }
+    if (unsavedRecording() &&
+        !dialogs.question(QStringLiteral("你刚才的录音还没有保存，继续将导致它不能再保存。") +
+                              QLatin1Char('\r') + QStringLiteral("你确定不再保存它吗？"),
+                          kRecorderQuestionTitle))
+        return;
+    resetButtonsAndSlider();
+    RecordingSettings& s = services_.settings;
+    LoadSaveSettings(s, services_.store);
+    ReturnToManualRecording(s);
+    services_.settingsWindow.selectRecordImmediate();
+    services_.settingsWindow.showModal();
+}
+
+void RecorderModel::tick() {
+    // The display follows the device on every tick, also while a message box of an earlier tick
+    // waits for its OK; only the programmed start and stop wait for it to close.
+    refreshDisplay();
+    if (services_.engine.showingMessage() || services_.programmedStepBusy)
+        return;
+    services_.programmedStepBusy = true;
+    runDueProgrammedSteps();
+    services_.programmedStepBusy = false;
+}
+
+void RecorderModel::refreshDisplay() {
+    RecordingSettings& s = services_.settings;
+    const QString lines = scheduleLines(s, services_.dateTimeText);
+    services_.engine.RefreshStatistics();
+    if (!s.RecordImmediate)
+        s.StatisticsText += QStringLiteral("Programmed recording") +
+                            (s.AutomaticSave ? QStringLiteral(" (automatic save)")
+                                             : QStringLiteral(" (manual save)")) +
+                            QStringLiteral("\r\n\r\n") + lines;
+    setText(statisticsText_, s.StatisticsText, &RecorderModel::statisticsTextChanged);
+    services_.engine.RefreshStatusText();
+    setText(captionText_, kRecorderCaption, &RecorderModel::captionTextChanged);
+    setText(modeText_, QString(s.StatusText).remove(QStringLiteral("AudioRecorder: ")),
+            &RecorderModel::modeTextChanged);
+    if (modeText_.contains(kStoppedWord))
+        setButtons(std::nullopt, false, true, std::nullopt);
+    if (services_.settingsWindow.timesLabel() != lines)
+        services_.settingsWindow.setTimesLabel(lines);
+}
+
+void RecorderModel::runDueProgrammedSteps() {
+    const RecordingSettings& s = services_.settings;
+    const QDateTime now = wholeSeconds(services_.clock.now());
+    if (now > s.StartTime && !s.ProgrammedDone && !s.RecordImmediate && !s.ProgrammedActive)
+        programmedStart();
+    if (now > s.StopTime && !s.ProgrammedDone && !s.RecordImmediate)
+        programmedStop();
+}
+
+void RecorderModel::programmedStart() {
+    // The flag is set first, so that no other tick can start the same recording again while a
+    // message of the engine is open.
+    services_.settings.ProgrammedActive = true;
+    startNewCapture();
+    setButtons(false, true, false, false);
+}
+
+void RecorderModel::programmedStop() {
+    RecordingSettings& s = services_.settings;
+    s.ProgrammedDone = true; // before any message box: the stop runs once
+    services_.engine.StopRecording();
+    setButtons(std::nullopt, false, true, true);
+    const qint32 position = services_.engine.CapturePosition();
+    setSliderMaximum(position > 0 ? position : 100);
+    s.ProgrammedActive = false;
+    if (s.AutomaticSave) {
+        s.WaveFileName = automaticSaveName(
+            offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix, s, services_.dateTimeText);
+        // The generated name has no folder: it goes to the program's folder, wherever the
+        // program was started from.
+        const QString path = QDir(services_.automaticSaveFolder).filePath(s.WaveFileName);
+        if (services_.engine.SaveCapture(path))
+            services_.dialogs.message(
+                QStringLiteral("你的计划录音已完成，录音已被保存！\r\n文件名: ") + s.WaveFileName,
+                kApplicationTitle);
+    } else {
+        services_.dialogs.message(QStringLiteral("录音完成！\r\n请点击“保存”按钮保存录音。"),
+                                  kApplicationTitle);
+    }
+    services_.settingsWindow.selectRecordImmediate();
+}
+
+} // namespace quillora

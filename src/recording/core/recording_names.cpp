@@ -1,0 +1,40 @@
+#include "recording/core/recording_names.h"
+
+#include "platform/date_time_text.h"
+
+namespace quillora {
+
+namespace {
+
+QString fileNameOf(QString text, QChar colonBecomes) {
+    text.replace(QLatin1Char(':'), colonBecomes);
+    text.replace(QLatin1Char(' '), QLatin1Char('_'));
+    text.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return text + QStringLiteral(".wav");
+}
+
+QString span(const RecordingSettings& settings, const DateTimeText& form) {
+    return form.text(settings.StartTime) + QStringLiteral("到") + form.text(settings.StopTime);
+}
+
+} // namespace
+
+QString scheduleLines(const RecordingSettings& settings, const DateTimeText& form) {
+    return QStringLiteral("Start time:  ") + form.text(settings.StartTime) +
+           QStringLiteral("\r\nStop time:  ") + form.text(settings.StopTime);
+}
+
+QString suggestedSaveName(const RecordingSettings& settings, const DateTimeText& form) {
+    if (!settings.MidiFileName.isEmpty()) {
+        QString name = settings.MidiFileName;
+        return name.replace(QStringLiteral("MID"), QStringLiteral("wav"));
+    }
+    return fileNameOf(kMainRecordingPrefix + span(settings, form), QLatin1Char('-'));
+}
+
+QString automaticSaveName(const QString& prefix, const RecordingSettings& settings,
+                          const DateTimeText& form) {
+    return fileNameOf(prefix + span(settings, form), QLatin1Char('.'));
+}
+
+} // namespace quillora

@@ -1,0 +1,90 @@
+#include "recording/ui/recorder_window.h"
+
+#include "recording/core/exit_sequence.h"
+
+#include <QCloseEvent>
+#include <QStyle>
+
+namespace quillora {
+
+void bindRecorder(RecorderModel& model, const RecorderButtons& buttons, QSlider* slider,
+                  QLabel* statisticsLabel, const StatusPanels& panels) {
+    const auto follow = [&model](QWidget* control, bool enabled, auto changed) {
+        control->setEnabled(enabled);
+        QObject::connect(&model, changed, control, &QWidget::setEnabled);
+    };
+    follow(buttons.record, model.recordEnabled(), &RecorderModel::recordEnabledChanged);
+    follow(buttons.stop, model.stopEnabled(), &RecorderModel::stopEnabledChanged);
+    follow(buttons.third, model.thirdEnabled(), &RecorderModel::thirdEnabledChanged);
+    follow(buttons.save, model.saveEnabled(), &RecorderModel::saveEnabledChanged);
+    QObject::connect(buttons.record, &QToolButton::clicked, &model, &RecorderModel::record);
+    QObject::connect(buttons.stop, &QToolButton::clicked, &model, &RecorderModel::stop);
+    QObject::connect(buttons.reset, &QToolButton::clicked, &model, &RecorderModel::reset);
+    QObject::connect(buttons.settings, &QToolButton::clicked, &model, &RecorderModel::openSettings);
+    if (model.kind() == RecorderWindowKind::Offline) {
+        QObject::connect(buttons.third, &QToolButton::clicked, &model, &RecorderModel::play);
+        QObject::connect(buttons.save, &QToolButton::clicked, &model, &RecorderModel::save);
+    }
+
+    slider->setRange(0, model.sliderMaximum());
+    slider->setValue(model.sliderValue());
+    QObject::connect(&model, &RecorderModel::sliderMaximumChanged, slider, &QSlider::setMaximum);
+    QObject::connect(&model, &RecorderModel::sliderValueChanged, slider, &QSlider::setValue);
+    QObject::connect(&model, &RecorderModel::sliderRedrawn, slider, qOverload<>(&QWidget::update));
+    QObject::connect(slider, &QSlider::valueChanged, &model, &RecorderModel::setSliderValue);
+
+    statisticsLabel->setText(model.statisticsText());
+    statisticsLabel->setToolTip(QStringLiteral("Information about the recording"));
+    statisticsLabel->setAutoFillBackground(true);
+    statisticsLabel->setStyleSheet(
+        QStringLiteral("QLabel { background: #000000; color: #00ff00; }"));
+    QObject::connect(&model, &RecorderModel::statisticsTextChanged, statisticsLabel,
+                     &QLabel::setText);
+    QObject::connect(&model, &RecorderModel::captionTextChanged, panels[0], &QLabel::setText);
+    QObject::connect(&model, &RecorderModel::modeTextChanged, panels[1], &QLabel::setText);
+    QObject::connect(&model, &RecorderModel::statisticsTextChanged, panels[2], &QLabel::setText);
+}
+
+RecorderWindow::RecorderWindow(RecorderWindowServices services, RecorderWindowKind kind,
+                               const QString& shutdownCaption, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)), client_(new QWidget(this)),
+      model_(new RecorderModel(services_.recorder, kind, this)) {
+    setCentralWidget(client_);
+    buttons_ = makeRecorderButtons(client_, kind);
+    QStyle* look = style();
+    shutdownButton_ = makeToolButton(client_, QStringLiteral("cmdShijian"), shutdownCaption,
+                                     QStringLiteral("定时关机"),
+                                     look->standardIcon(QStyle::SP_BrowserStop), 3600);
+    moreButton_ =
+        makeToolButton(client_, QStringLiteral("cmdmore"), QStringLiteral("更多"),
+                       QStringLiteral("更多电台"), look->standardIcon(QStyle::SP_ArrowRight), 4200);
+    restoreButton_ = makeToolButton(client_, QStringLiteral("cmdgoback"), QStringLiteral("还原"),
+                                    QStringLiteral("恢复初始窗口大小"),
+                                    look->standardIcon(QStyle::SP_ArrowLeft), 4200);
+    panels_ = makeStatusPanels(statusBar());
+}
+
+void RecorderWindow::setCloseOtherWindows(std::function<void()> closeOtherWindows) {
+    closeOtherWindows_ = std::move(closeOtherWindows);
+}
+
+void RecorderWindow::bindRecorderControls(QSlider* slider, QLabel* statisticsLabel) {
+    slider->setObjectName(QStringLiteral("Slider1"));
+    statisticsLabel->setObjectName(QStringLiteral("StatisticsLabel"));
+    bindRecorder(*model_, buttons_, slider, statisticsLabel, panels_);
+}
+
+void RecorderWindow::closeEvent(QCloseEvent* event) {
+    // A window closed by the exit itself, on its way to the end, asks nothing.
+    if (!services_.exit.running() &&
+        !closeMayGoOn(model_->recording(), services_.session, services_.recorder.dialogs)) {
+        event->ignore();
+        if (services_.closeRefused)
+            services_.closeRefused();
+        return;
+    }
+    event->accept();
+    services_.exit.run(closeOtherWindows_);
+}
+
+} // namespace quillora

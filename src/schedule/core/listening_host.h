@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QRect>
+
+namespace quillora {
+
+// What the schedule window needs of the main window: where it stands, and starting and stopping
+// listening on its station page.
+class ListeningHost {
+public:
+    virtual ~ListeningHost() = default;
+    // Where the main window stands, with its frame, and the width inside its frame.
+    virtual QRect mainWindowFrame() = 0;
+    virtual int mainWindowClientWidth() = 0;
+    virtual void showMainWindow() = 0;
+    // The main window's Command1_Click: starts the station named in the hand-off box.
+    virtual void startListening() = 0;
+    // The main window's Command3_Click.
+    virtual void stopListening() = 0;
+};
+
+} // namespace quillora

@@ -1,0 +1,319 @@
+#include "schedule/ui/schedule_window.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "schedule/core/listening_host.h"
+#include "schedule/core/schedule_file.h"
+#include "schedule/core/schedule_rules.h"
+#include "schedule/core/schedule_runner.h"
+#include "schedule/ui/plan_editor.h"
+#include "skin/ui/skinner.h"
+#include "ui/placed.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace quillora {
+
+namespace {
+
+constexpr double kWidth = 4185;
+// Below the lowest row of controls (the buttons end at 5315) with a margin: every control shows.
+constexpr double kHeight = 5475;
+const QString kAskTitle = QStringLiteral("提示");
+const QString kAppTitle = QStringLiteral("岚舟英语听力收音机");
+
+QComboBox* makeBox(QWidget* parent, const QString& name, double left, double top, double width) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setGeometry(pxRect(left, top, width, 300));
+    return box;
+}
+
+} // namespace
+
+int ListViewSchedule::rowCount() const {
+    return list_->topLevelItemCount();
+}
+
+ListeningPlan ListViewSchedule::plan(int row) const {
+    const QTreeWidgetItem* item = list_->topLevelItem(row);
+    return {item->text(0), item->text(1), item->text(2)};
+}
+
+void setPlan(QTreeWidgetItem* row, const ListeningPlan& plan) {
+    row->setText(0, plan.StartText);
+    row->setText(1, plan.EndText);
+    row->setText(2, plan.StationName);
+}
+
+ScheduleWindow::ScheduleWindow(ScheduleWindowServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), scheduleRows_(nullptr) {
+    setObjectName(QStringLiteral("frmDingshishouting"));
+    setWindowTitle(QStringLiteral("定时收听设置_岚舟网络收音机"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(pxSize(kWidth, kHeight));
+    makeControls();
+    reminderTimer_ = std::make_unique<SecondTicker>(
+        services_.clock, [this](const QDateTime& now) { RunScheduleTick(now); });
+    clockTimer_ = std::make_unique<SecondTicker>(
+        services_.clock, [this](const QDateTime& now) { RefreshClockLabel(now); });
+
+    placeBesideMainWindow();
+    services_.skin.SkinWindow(this);
+    setUpList();
+    fillBoxes();
+    const ProposedStart proposal = DefaultStartTime(services_.clock.now());
+    hourBox_->setCurrentText(proposal.hour);
+    minuteBox_->setCurrentText(proposal.minute);
+    RefreshClockLabel(services_.clock.now());
+    reminderTimer_->start();
+    clockTimer_->start();
+}
+
+void ScheduleWindow::makeControls() {
+
+    clockLabel_ = placed<QLabel>(this, QString(), 720, 240, 4575, 255);
+    clockLabel_->setObjectName(QStringLiteral("时间标签"));
+    QFont clockFont(QStringLiteral("宋体"));
+    clockFont.setPointSizeF(14.25);
+    clockLabel_->setFont(clockFont);
+    clockLabel_->setForegroundRole(QPalette::Highlight);
+    list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("ListView1"));
+    list_->setGeometry(pxRect(0, 720, 4215, 2600));
+    scheduleRows_ = ListViewSchedule(list_);
+
+    placed<QLabel>(this, QStringLiteral("开始时间："), 120, 3540, 1095, 255);
+    hourBox_ = makeBox(this, QStringLiteral("CBoxHour"), 1080, 3480, 615);
+    placed<QLabel>(this, QStringLiteral("点"), 1800, 3550, 255, 255);
+    minuteBox_ = makeBox(this, QStringLiteral("CBoxMin"), 2160, 3480, 615);
+    placed<QLabel>(this, QStringLiteral("分"), 2880, 3550, 495, 255);
+    secondBox_ = makeBox(this, QStringLiteral("CBoxSec"), 3120, 3480, 615);
+    placed<QLabel>(this, QStringLiteral("秒"), 3840, 3550, 495, 255);
+    placed<QLabel>(this, QStringLiteral("收听时长："), 120, 4020, 1095, 375);
+    durationBox_ = makeBox(this, QStringLiteral("CBoxShiChang"), 1080, 3960, 1695);
+    placed<QLabel>(this, QStringLiteral("收听电台："), 120, 4500, 1455, 255);
+    stationBox_ = makeBox(this, QStringLiteral("CBoxDiantai"), 1080, 4440, 1695);
+    addButton_ = placed<QPushButton>(this, QStringLiteral("添加"), 480, 4940, 855, 375);
+    addButton_->setObjectName(QStringLiteral("CmdAddItem"));
+    deleteButton_ = placed<QPushButton>(this, QStringLiteral("删除"), 1680, 4940, 855, 375);
+    deleteButton_->setObjectName(QStringLiteral("CmdDelete"));
+    clearButton_ = placed<QPushButton>(this, QStringLiteral("清除"), 2880, 4940, 855, 375);
+    clearButton_->setObjectName(QStringLiteral("CmdClear"));
+    // The station hand-off lies below the visible area: the user never sees it.
+    stationHandOff_ = new QLineEdit(this);
+    stationHandOff_->setObjectName(QStringLiteral("TBoxMingCheng"));
+    stationHandOff_->setGeometry(pxRect(120, 6600, 1695, 300));
+
+    popupMenu_ = new QMenu(QStringLiteral("右键菜单"), this);
+    popupMenu_->setObjectName(QStringLiteral("mnuPop"));
+    addAction_ = popupMenu_->addAction(QStringLiteral("添加"));
+    addAction_->setObjectName(QStringLiteral("mnuAdd"));
+    addAction_->setVisible(false);
+    editAction_ = popupMenu_->addAction(QStringLiteral("修改"));
+    editAction_->setObjectName(QStringLiteral("mnuEdit"));
+    popupMenu_->addSeparator();
+    deleteAction_ = popupMenu_->addAction(QStringLiteral("删除"));
+    deleteAction_->setObjectName(QStringLiteral("mnuDelete"));
+
+    connect(addButton_, &QPushButton::clicked, this, &ScheduleWindow::CmdAddItem_Click);
+    connect(addAction_, &QAction::triggered, this, &ScheduleWindow::CmdAddItem_Click);
+    connect(deleteButton_, &QPushButton::clicked, this, &ScheduleWindow::CmdDelete_Click);
+    connect(clearButton_, &QPushButton::clicked, this, &ScheduleWindow::CmdClear_Click);
+    connect(editAction_, &QAction::triggered, this, &ScheduleWindow::mnuEdit_Click);
+    connect(deleteAction_, &QAction::triggered, this, &ScheduleWindow::mnuDelete_Click);
+    list_->viewport()->installEventFilter(this);
+}
+
+ScheduleWindow::~ScheduleWindow() {
+    delete editor_.data();
+}
+
+PlanEditor* ScheduleWindow::editor() const {
+    return editor_;
+}
+
+QString ScheduleWindow::stationToStart() const {
+    return stationHandOff_->text();
+}
+
+void ScheduleWindow::placeBesideMainWindow() {
+    // Directly left of the main window, top edges level; both windows carry the same frame.
+    const QRect main = services_.host.mainWindowFrame();
+    const int frameWidth =
+        width() + std::max(0, main.width() - services_.host.mainWindowClientWidth());
+    QPoint topLeft(main.left() - frameWidth, main.top());
+    // A window standing off the screen could not be reached: bring it back onto the screen.
+    if (const QScreen* screen = QGuiApplication::screenAt(main.center())) {
+        const QRect area = screen->availableGeometry();
+        topLeft.setX(
+            std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width())));
+        topLeft.setY(
+            std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    }
+    move(topLeft);
+}
+
+void ScheduleWindow::showEvent(QShowEvent* event) {
+    // Loaded hidden at the main window's first display, this window may have been placed before
+    // the window manager placed the main window: the first showing places it again.
+    if (!placedOnShow_) {
+        placedOnShow_ = true;
+        placeBesideMainWindow();
+    }
+    QWidget::showEvent(event);
+}
+
+void ScheduleWindow::setUpList() {
+    list_->setColumnCount(3);
+    list_->setHeaderLabels(
+        {QStringLiteral("开始时间"), QStringLiteral("结束时间"), QStringLiteral("电台名称")});
+    list_->setColumnWidth(0, px(1288));
+    list_->setColumnWidth(1, px(1288));
+    list_->setColumnWidth(2, px(1628));
+    list_->setRootIsDecorated(false);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setContextMenuPolicy(Qt::PreventContextMenu);
+    list_->setStyleSheet(QStringLiteral(
+        "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+}
+
+void ScheduleWindow::fillBoxes() {
+    for (int hour = 0; hour < 24; ++hour)
+        hourBox_->addItem(QString::number(hour));
+    for (int value = 0; value < 60; ++value) {
+        const QString text = QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+        minuteBox_->addItem(text);
+        secondBox_->addItem(text);
+    }
+    secondBox_->setCurrentText(QStringLiteral("00"));
+    durationBox_->addItems(kDurations);
+    durationBox_->setCurrentText(kNoEnd);
+    stationBox_->addItems(kScheduleStations);
+    stationBox_->setCurrentText(kScheduleStations.first());
+}
+
+void ScheduleWindow::CmdAddItem_Click() {
+    const QString hour = hourBox_->currentText();
+    const QString minute = minuteBox_->currentText();
+    const QString second = secondBox_->currentText();
+    if (const auto problem = ValidateStartTime(hour, minute, second)) {
+        services_.dialogs.message(*problem, kAppTitle);
+        return;
+    }
+    const auto end = ComputeEndText(hour, minute, second, durationBox_->currentText());
+    if (!end) {
+        services_.dialogs.message(kInvalidDurationMessage, kAppTitle);
+        return;
+    }
+    auto* row = new QTreeWidgetItem(list_);
+    setPlan(row, {hour + QLatin1Char(':') + minute + QLatin1Char(':') + second, *end,
+                  stationBox_->currentText()});
+}
+
+void ScheduleWindow::removeSelectedRows() {
+    for (int row = list_->topLevelItemCount() - 1; row >= 0; --row)
+        if (list_->topLevelItem(row)->isSelected())
+            delete list_->takeTopLevelItem(row);
+}
+
+void ScheduleWindow::CmdDelete_Click() {
+    if (!list_->currentItem())
+        return;
+    if (services_.dialogs.question(QStringLiteral("你确定要删除所选收听计划吗？"), kAskTitle))
+        removeSelectedRows();
+}
+
+void ScheduleWindow::mnuDelete_Click() {
+    if (!services_.dialogs.question(QStringLiteral("你确定要删除所选收听计划吗？"), kAskTitle))
+        return;
+    if (list_->currentItem())
+        removeSelectedRows();
+}
+
+void ScheduleWindow::CmdClear_Click() {
+    if (list_->topLevelItemCount() == 0)
+        return;
+    if (services_.dialogs.question(QStringLiteral("你确定要清除所有收听计划吗？"), kAskTitle))
+        list_->clear();
+}
+
+void ScheduleWindow::mnuEdit_Click() {
+    if (!editor_) {
+        editor_ = new PlanEditor(list_, this);
+        editor_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    editor_->show();
+    editor_->raise();
+}
+
+void ScheduleWindow::listRightPressed(const QPoint& position) {
+    if (QTreeWidgetItem* row = list_->itemAt(position))
+        list_->setCurrentItem(row);
+    if (list_->currentItem())
+        popupMenu_->popup(list_->viewport()->mapToGlobal(position));
+}
+
+void ScheduleWindow::listDoubleClicked() {
+    if (QTreeWidgetItem* row = list_->currentItem())
+        delete row;
+}
+
+bool ScheduleWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton) {
+                listRightPressed(mouse->position().toPoint());
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                listDoubleClicked();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScheduleWindow::RunScheduleTick(const QDateTime& now) {
+    const TickActions actions = quillora::RunScheduleTick(scheduleRows_, timeOfDayText(now.time()));
+    if (actions.startStation) {
+        stationHandOff_->setText(*actions.startStation);
+        services_.host.showMainWindow();
+        services_.host.startListening();
+    }
+    if (actions.stop) {
+        services_.host.showMainWindow();
+        services_.host.stopListening();
+    }
+}
+
+void ScheduleWindow::RefreshClockLabel(const QDateTime& now) {
+    clockLabel_->setText(services_.dateTimeText.text(now));
+}
+
+void ScheduleWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    const SaveOutcome outcome = SaveSchedule(scheduleRows_, services_.scheduleFile);
+    if (!outcome.saved)
+        services_.dialogs.message(QStringLiteral("收听计划未能保存到文件 %1：%2")
+                                      .arg(services_.scheduleFile, outcome.reason),
+                                  kAppTitle, BoxIcon::Warning);
+    if (editor_)
+        editor_->close();
+}
+
+} // namespace quillora

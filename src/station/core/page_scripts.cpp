@@ -1,0 +1,59 @@
+#include "station/core/page_scripts.h"
+
+#include <QJsonDocument>
+
+namespace quillora {
+
+QString scriptCalling(const QString& functionSource, const QJsonArray& arguments) {
+    const QByteArray encoded = QJsonDocument(arguments).toJson(QJsonDocument::Compact).toBase64();
+    return QStringLiteral(
+               "(%1).apply(null, JSON.parse(new TextDecoder().decode("
+               "Uint8Array.from(atob('%2'), function (c) { return c.charCodeAt(0); }))))")
+        .arg(functionSource, QString::fromLatin1(encoded));
+}
+
+const QString kClickAnchorsContaining = QStringLiteral(R"JS(function (name) {
+    var anchors = document.getElementsByTagName('a');
+    var count = anchors.length;
+    var clicked = 0;
+    for (var i = 0; i < count; i++) {
+        var anchor = anchors[i];
+        if (!anchor) continue;
+        var text = anchor.innerText;
+        if (text && text.indexOf(name) !== -1) {
+            anchor.click();
+            clicked++;
+        }
+    }
+    return clicked;
+})JS");
+
+const QString kSilenceMedia = QStringLiteral(R"JS(function () {
+    var stopped = 0;
+    function silence(doc) {
+        var media = doc.querySelectorAll('audio, video');
+        for (var i = 0; i < media.length; i++) {
+            var element = media[i];
+            element.pause();
+            element.removeAttribute('src');
+            try { element.srcObject = null; } catch (e) {}
+            element.preload = 'none';
+            element.load();
+            stopped++;
+        }
+        var frames = doc.querySelectorAll('iframe, frame');
+        for (var j = 0; j < frames.length; j++) {
+            var inner = null;
+            try { inner = frames[j].contentDocument; } catch (e) {}
+            if (inner) silence(inner);
+        }
+    }
+    if (document) silence(document);
+    return stopped;
+})JS");
+
+const QString kDocumentText = QStringLiteral(R"JS(function () {
+    return document && document.documentElement ? document.documentElement.innerText : null;
+})JS");
+
+} // namespace quillora

@@ -1,0 +1,12 @@
+#include "station/core/site_address.h"
+
+namespace quillora {
+
+StationSiteAddress stationSiteFrom(const QString& setting) {
+    QString site = setting.trimmed();
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return StationSiteAddress{site};
+}
+
+} // namespace quillora

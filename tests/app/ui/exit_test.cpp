@@ -1,0 +1,96 @@
+#include "program_fixture.h"
+#include "schedule/ui/schedule_window.h"
+#include "station/ui/offline_window.h"
+#include "support/wait.h"
+
+#include <QPointer>
+
+using namespace quillora;
+using quillora::test::waitUntil;
+
+namespace {
+
+class Exit : public test::ProgramFixture {
+protected:
+    QStringList storedKeys() const { return fake.settings->values.keys(); }
+};
+
+const QStringList kFiveKeys = {"Channels", "Rate", "Resolution", "WaveAutomaticSave",
+                               "WaveFileName"};
+
+} // namespace
+
+TEST_F(Exit, TheMainWindowAsksWhileItsRecorderRecordsAndNoKeepsItOpen) {
+    const struct {
+        const char* deviceMode;
+        bool sessionEnding;
+        bool asked;
+    } cases[] = {
+        {"stopped", false, false},
+        {"recording", false, true},
+        {"recording", true, false},
+        {"recording ", false, false}, // only the exact word counts as recording
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.deviceMode) + (c.sessionEnding ? " at session end" : ""));
+        makeProgram();
+        fake.dialogs->shown.clear();
+        fake.process->ends = 0;
+        fake.session->ending = c.sessionEnding;
+        fake.dialogs->questionAnswers = {false};
+        MainWindow& main = start(true);
+        fake.mci->answers["status capture mode"] = QString::fromUtf8(c.deviceMode);
+        main.recorder().tick();
+
+        EXPECT_EQ(main.close(), !c.asked);
+
+        ASSERT_EQ(fake.dialogs->shown.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(fake.dialogs->shown.front().text,
+                      QStringLiteral("正在录音，您确定要关闭吗？"));
+        }
+        EXPECT_EQ(fake.process->ends, c.asked ? 0 : 1);
+    }
+}
+
+TEST_F(Exit, MainWindowExitSavesTheSettingsClosesTheOtherWindowsAndEndsOnce) {
+    MainWindow& main = start(false);
+    QPointer<OfflineWindow> offline = &windows->offlineWindow();
+    QPointer<ScheduleWindow> schedule = &windows->scheduleWindow();
+    context->recording.SampleRate = 8000;
+    context->recording.AutomaticSave = false;
+
+    EXPECT_TRUE(main.close());
+    waitUntil([&] { return offline.isNull() && schedule.isNull(); }, 2000);
+
+    EXPECT_TRUE(offline.isNull());
+    EXPECT_TRUE(schedule.isNull());
+    EXPECT_EQ(storedKeys(), kFiveKeys);
+    EXPECT_EQ(fake.settings->values["Rate"], "8000");
+    EXPECT_EQ(fake.settings->values["WaveAutomaticSave"], "False");
+    EXPECT_FALSE(windows->skin().isSkinned(&main));
+    EXPECT_EQ(fake.process->ends, 1);
+    // The capture device is closed once, by whichever window's exit comes first.
+    EXPECT_EQ(fake.mci->commands.count("close capture"), 1);
+    EXPECT_TRUE(fake.dialogs->shown.isEmpty());
+}
+
+TEST_F(Exit, ClosingTheOfflineWindowAloneEndsTheProgramWithTheSettingsSaved) {
+    start(false);
+    OfflineWindow& offline = windows->offlineWindow();
+    EXPECT_TRUE(offline.close());
+    EXPECT_EQ(storedKeys(), kFiveKeys);
+    EXPECT_EQ(fake.process->ends, 1);
+}
+
+TEST_F(Exit, OfflineWindowAsksTheSameQuestionWhileRecording) {
+    start(false);
+    OfflineWindow& offline = windows->offlineWindow();
+    fake.mci->answers["status capture mode"] = "recording";
+    offline.recorder().tick();
+    fake.dialogs->questionAnswers = {false};
+    EXPECT_FALSE(offline.close());
+    EXPECT_TRUE(offline.isVisible());
+    EXPECT_EQ(fake.process->ends, 0);
+    EXPECT_TRUE(fake.settings->values.isEmpty());
+}

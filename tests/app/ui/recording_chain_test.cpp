@@ -1,0 +1,44 @@
+// The main window records what its station page plays, on the real sound server and the real
+// media control layer, and saves it through the save dialog.
+#include "program_fixture.h"
+#include "schedule/ui/schedule_window.h"
+#include "station/ui/station_page.h"
+#include "support/sound.h"
+#include "support/wait.h"
+#include "support/widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWebEngineView>
+#include <thread>
+
+using namespace quillora;
+using quillora::test::waitUntil;
+
+namespace {
+class RecordingChain : public test::ProgramFixture {};
+} // namespace
+
+TEST_F(RecordingChain, TheMainWindowRecordsThePagesStationAndSavesIt) {
+    useRealSoundDevices();
+    MainWindow& main = startWithToneStation(QStringLiteral("美国之音 Voice of America"), 660);
+
+    test::child<QLineEdit>(&windows->scheduleWindow(), "TBoxMingCheng")
+        ->setText(QStringLiteral("美国之音"));
+    main.Command1_Click();
+    ASSERT_TRUE(waitUntil([] { return test::sourceLevel(test::kTestMonitor, 200) > 0.05; }, 10000));
+
+    test::child<QToolButton>(&main, "cmdRecord")->click();
+    EXPECT_TRUE(
+        waitUntil([&] { return main.recorder().modeText() == QStringLiteral("正在录音"); }));
+    test::spin(1500);
+    const QString saved = programFolder.filePath(QStringLiteral("录音文件/chain.wav"));
+    fake.dialogs->fileAnswers = {saved};
+    test::child<QToolButton>(&main, "cmdStop")->click();
+
+    ASSERT_TRUE(QFile::exists(saved)) << fake.dialogs->messageTexts().join('|').toStdString();
+    EXPECT_NEAR(test::toneFrequency(saved), 660, 20);
+    EXPECT_GT(QFileInfo(saved).size(), 44100 * 4); // more than a second of 16-bit stereo
+    EXPECT_TRUE(waitUntil([&] { return main.recorder().modeText() == QStringLiteral("停止"); }));
+    EXPECT_TRUE(fake.dialogs->messageTexts().isEmpty());
+}

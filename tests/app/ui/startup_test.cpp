@@ -1,0 +1,122 @@
+#include "program_fixture.h"
+#include "schedule/ui/schedule_window.h"
+#include "station/core/desktop_shortcut.h"
+#include "station/ui/offline_window.h"
+#include "station/ui/station_page.h"
+#include "support/wait.h"
+#include "support/widgets.h"
+#include "ui/twips.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWebEnginePage>
+
+using namespace quillora;
+using quillora::test::waitUntil;
+
+namespace {
+class Startup : public test::ProgramFixture {};
+} // namespace
+
+TEST_F(Startup, OnlineShowsTheMainWindowWithTheStartPage) {
+    MainWindow& main = start(true);
+
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("岚舟英语听力收音机"));
+    EXPECT_FALSE(windows->isOfflineWindowLoaded());
+    EXPECT_TRUE(waitUntil(
+        [&] { return main.stationPage().url().toString() == context->site.startPage(); }));
+    EXPECT_TRUE(test::child<QToolButton>(&main, "cmdmore")->isVisible());
+    EXPECT_FALSE(test::child<QToolButton>(&main, "cmdgoback")->isVisible());
+    EXPECT_TRUE(windows->skin().isSkinned(&main));
+    EXPECT_EQ(windows->tray().TrayWindow(), &main);
+    // The first display loads the schedule window, hidden, so its plans fire from now on.
+    EXPECT_TRUE(windows->isScheduleWindowLoaded());
+    EXPECT_FALSE(windows->scheduleWindow().isVisible());
+
+    EXPECT_TRUE(QFileInfo(context->folder.recordingsFolder()).isDir());
+    EXPECT_TRUE(QFileInfo::exists(desktopFile(kMainShortcutName)));
+    EXPECT_FALSE(QFileInfo::exists(desktopFile(kOfflineShortcutName)));
+}
+
+TEST_F(Startup, RecorderStateIsSetFromTheStoreAndTheClock) {
+    fake.settings->values = {{"Rate", "22050"}, {"WaveAutomaticSave", "0"}};
+    fake.clock->set(QDateTime(QDate(2026, 12, 15), QTime(23, 50, 0)));
+    context->recording.RecordImmediate = false;
+
+    start(true);
+
+    const RecordingSettings& r = context->recording;
+    EXPECT_EQ(r.SampleRate, 22050);
+    EXPECT_EQ(r.ChannelCount, 2);
+    EXPECT_FALSE(r.AutomaticSave);
+    EXPECT_TRUE(r.RecordImmediate);
+    EXPECT_EQ(r.StartTime, QDateTime(QDate(2026, 12, 16), QTime(0, 5, 0)));
+    EXPECT_EQ(r.StopTime, QDateTime(QDate(2026, 12, 16), QTime(0, 20, 0)));
+}
+
+TEST_F(Startup, OfflineHidesTheMainWindowAndShowsTheOfflineWindow) {
+    MainWindow& main = start(false);
+
+    EXPECT_FALSE(main.isVisible());
+    ASSERT_TRUE(windows->isOfflineWindowLoaded());
+    OfflineWindow& offline = windows->offlineWindow();
+    EXPECT_TRUE(offline.isVisible());
+    EXPECT_EQ(offline.windowTitle(), QStringLiteral("岚舟网络收音机(Quillora)"));
+    EXPECT_EQ(offline.message(), QStringLiteral("没有联网，不能收听"));
+    EXPECT_EQ(offline.width(), main.width());
+    // Centred for the main window's design width 4890: left edge (4890 - 3375) / 2 + 200.
+    EXPECT_EQ(test::child<QLabel>(&offline, "Label1")->x(), px(957.5));
+    EXPECT_TRUE(test::child<QToolButton>(&offline, "cmdmore")->isVisible());
+    EXPECT_FALSE(test::child<QToolButton>(&offline, "cmdgoback")->isVisible());
+    EXPECT_EQ(test::child<QToolButton>(&offline, "cmdPlay")->text(), QStringLiteral("播放"));
+    test::spin(300);
+    EXPECT_TRUE(main.stationPage().url().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(desktopFile(kMainShortcutName)));
+    EXPECT_TRUE(QFileInfo::exists(desktopFile(kOfflineShortcutName)));
+}
+
+TEST_F(Startup, ExistingFolderAndLaunchersAreLeftAlone) {
+    QDir().mkpath(context->folder.recordingsFolder());
+    QFile kept(QDir(context->folder.recordingsFolder()).filePath(QStringLiteral("old.wav")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("RIFF");
+    kept.close();
+    QFile launcher(desktopFile(kMainShortcutName));
+    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+    launcher.write("mine");
+    launcher.close();
+
+    start(false);
+
+    EXPECT_TRUE(kept.exists());
+    ASSERT_TRUE(launcher.open(QIODevice::ReadOnly));
+    EXPECT_EQ(launcher.readAll(), QByteArray("mine"));
+    EXPECT_TRUE(QFileInfo::exists(desktopFile(kOfflineShortcutName)));
+}
+
+TEST_F(Startup, MissingDesktopFolderSkipsOnlyTheLauncherStep) {
+    QDir(fake.shell->desktop).removeRecursively();
+    MainWindow& main = start(true);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(fake.shell->desktop));
+    EXPECT_EQ(context->recording.SampleRate, 44100);
+}
+
+TEST_F(Startup, HiddenButtonsStartAndStopTheStationNamedInTheScheduleHandOff) {
+    MainWindow& main = start(true);
+    bool loaded = false;
+    QObject::connect(&main.stationPage(), &QWebEngineView::loadFinished, [&] { loaded = true; });
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
+    EXPECT_FALSE(test::child<QPushButton>(&main, "Command1")->isVisible());
+
+    test::child<QLineEdit>(&windows->scheduleWindow(), "TBoxMingCheng")
+        ->setText(QStringLiteral("美国之音"));
+    test::child<QPushButton>(&main, "Command1")->click();
+    EXPECT_TRUE(waitUntil([&] { return pageClickLog() == QStringLiteral("voa "); }));
+
+    int stopped = -1;
+    QObject::connect(&main.stationPage(), &StationPage::silenced, [&](int n) { stopped = n; });
+    test::child<QPushButton>(&main, "Command3")->click();
+    EXPECT_TRUE(waitUntil([&] { return stopped >= 0; }));
+}

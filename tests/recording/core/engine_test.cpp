@@ -1,0 +1,254 @@
+#include "platform/fakes/fakes.h"
+#include "recording/core/engine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace quillora;
+
+namespace {
+
+class EngineTest : public ::testing::Test {
+protected:
+    void fail(const QString& command, int code = 263) { fake.mci->results[command] = code; }
+    QStringList messages() const { return fake.dialogs->messageTexts(); }
+
+    fakes::FakePlatform fake;
+    RecordingSettings settings;
+    Engine engine{*fake.mci, *fake.dialogs, settings};
+};
+
+struct OperationCase {
+    const char* name;
+    std::function<void(Engine&, RecordingSettings&)> run;
+    QStringList commands;
+    // failing command -> the messages it shows
+    std::vector<std::pair<QString, QStringList>> failures;
+};
+
+} // namespace
+
+TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
+    const std::vector<OperationCase> cases = {
+        {"OpenCaptureDevice",
+         [](Engine& e, RecordingSettings&) { e.OpenCaptureDevice(); },
+         {"close all", "open new type waveaudio alias capture"},
+         {{"close all", {"Closing all MCI operations failed!"}},
+          {"open new type waveaudio alias capture", {"Opening new wave failed!"}}}},
+        {"ApplyCaptureFormat 8-bit mono 6000",
+         [](Engine& e, RecordingSettings& s) {
+             s.BitsPerSample = 8;
+             s.ChannelCount = 1;
+             s.SampleRate = 6000;
+             e.ApplyCaptureFormat();
+         },
+         {"seek capture to start",
+          "set capture alignment 1 bitspersample 8 samplespersec 6000 channels 1 bytespersec 6000"},
+         {{"seek capture to start", {"Starting recording failed!"}},
+          {"set capture alignment 1 bitspersample 8 samplespersec 6000 channels 1 bytespersec 6000",
+           {}}}},
+        {"StartRecording with MIDI",
+         [](Engine& e, RecordingSettings& s) {
+             s.MidiFileName = "/m/SONG~1.MID";
+             s.RecordImmediate = false;
+             e.StartRecording();
+         },
+         {"open /m/SONG~1.MID type sequencer alias midi", "play midi", "record capture"},
+         {{"open /m/SONG~1.MID type sequencer alias midi", {"Opening midi file failed!"}},
+          {"play midi", {"Playing midi file failed!"}},
+          {"record capture", {"Recording not possible, please restart your computer..."}}}},
+        {"StopRecording with MIDI",
+         [](Engine& e, RecordingSettings& s) {
+             s.MidiFileName = "x.mid";
+             e.StopRecording();
+         },
+         {"stop capture", "stop midi"},
+         {{"stop capture", {"Stopping recording failed!"}},
+          {"stop midi", {"Stopping playing midi file failed!"}}}},
+        {"CloseCaptureDevice",
+         [](Engine& e, RecordingSettings&) { e.CloseCaptureDevice(); },
+         {"close capture"},
+         {{"close capture", {"Closing MCI failed!"}}}},
+        {"CapturePosition",
+         [](Engine& e, RecordingSettings&) { e.CapturePosition(); },
+         {"set capture time format ms", "status capture position"},
+         {{"set capture time format ms", {"Setting format in milliseconds failed!"}},
+          {"status capture position", {"Finding position failed!", "Error in position"}}}},
+        {"PlayCaptureFrom",
+         [](Engine& e, RecordingSettings&) { e.PlayCaptureFrom(1500); },
+         {"set capture time format ms", "play capture from 1500"},
+         {{"set capture time format ms", {"Setting format in milliseconds failed!"}},
+          {"play capture from 1500",
+           {"Playing from indicated position failed!", "Play from position doesn't work...."}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            fakes::FakePlatform clean;
+            RecordingSettings s;
+            Engine e(*clean.mci, *clean.dialogs, s);
+            c.run(e, s);
+            EXPECT_EQ(clean.mci->commands, c.commands);
+            EXPECT_TRUE(clean.dialogs->shown.isEmpty());
+        }
+        for (const auto& [command, shown] : c.failures) {
+            SCOPED_TRACE(command.toStdString());
+            fakes::FakePlatform failing;
+            failing.mci->results[command] = 263;
+            RecordingSettings s;
+            Engine e(*failing.mci, *failing.dialogs, s);
+            c.run(e, s);
+            EXPECT_EQ(failing.mci->commands, c.commands) << "every step runs after a failure";
+            EXPECT_EQ(failing.dialogs->messageTexts(), shown);
+            for (const auto& box : failing.dialogs->shown)
+                EXPECT_EQ(box.title, QStringLiteral("岚舟英语听力收音机"));
+        }
+    }
+}
+
+TEST_F(EngineTest, MidiMessageOnlyInManualMode) {
+    settings.MidiFileName = "a.mid";
+    settings.RecordImmediate = true;
+    engine.StartRecording();
+    EXPECT_EQ(messages(), QStringList{"Midi file a.mid will be recorded"});
+}
+
+TEST_F(EngineTest, StatisticsTextOfATenSecondStereoRecording) {
+    fake.mci->answers = {{"status capture length", "10000"},
+                         {"status capture channels", "2"},
+                         {"status capture bitspersample", "16"},
+                         {"status capture samplespersec", "44100"}};
+    // The length query answers in the time format set just before it.
+    struct LengthByFormat final : Mci {
+        explicit LengthByFormat(fakes::RecordingMci& inner) : inner_(inner) {}
+        int send(const QString& command, QString* answer) override {
+            if (command.startsWith("set capture time format"))
+                bytes_ = command.endsWith("bytes");
+            const int result = inner_.send(command, answer);
+            if (command == "status capture length" && answer)
+                *answer = bytes_ ? QStringLiteral("1764000") : QStringLiteral("10000");
+            return result;
+        }
+        fakes::RecordingMci& inner_;
+        bool bytes_ = false;
+    } mci(*fake.mci);
+    Engine statistics(mci, *fake.dialogs, settings);
+
+    statistics.RefreshStatistics();
+
+    EXPECT_EQ(settings.StatisticsText,
+              QStringLiteral("时长: 10秒( 1764000字节)\r\n 立体声 -  16 bits -  44100 samples per "
+                             "second \r\n\r\n"));
+    EXPECT_EQ(fake.mci->commands.last(2),
+              (QStringList{"status capture bitspersample", "status capture samplespersec"}));
+}
+
+TEST_F(EngineTest, StatisticsOfAnEmptyMonoCaptureAndOddAnswers) {
+    fake.mci->answers = {
+        {"status capture length", "0"},
+        {"status capture channels", "1"},
+        {"status capture bitspersample", "8"},
+        {"status capture samplespersec", QStringLiteral("6000") + QChar(0) + "junk"}};
+    engine.RefreshStatistics();
+    EXPECT_EQ(settings.StatisticsText,
+              QStringLiteral(
+                  "时长: 0秒( 0字节)\r\n 单声道 -  8 bits -  6000 samples per second \r\n\r\n"));
+
+    fake.mci->answers["status capture channels"] = "3";
+    engine.RefreshStatistics();
+    EXPECT_TRUE(settings.StatisticsText.contains(QStringLiteral("字节)\r\n 8 bits")));
+}
+
+TEST_F(EngineTest, StatusTextTranslatesTheThreeModesOnly) {
+    const struct {
+        const char* answer;
+        const char* text;
+    } cases[] = {{"stopped", "AudioRecorder: 停止"},
+                 {"recording", "AudioRecorder: 正在录音"},
+                 {"playing", "AudioRecorder: 正在回放"},
+                 {"paused", "AudioRecorder: paused"},
+                 {"not ready", "AudioRecorder: not ready"}};
+    for (const auto& c : cases) {
+        fake.mci->answers["status capture mode"] = c.answer;
+        engine.RefreshStatusText();
+        EXPECT_EQ(settings.StatusText, QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(EngineTest, MonitorQueryFailureIsShownOncePerEpisode) {
+    fail("status capture mode");
+    for (int tick = 0; tick < 5; ++tick)
+        engine.RefreshStatusText();
+    EXPECT_EQ(messages(), QStringList{"Failure getting wave status..."});
+    EXPECT_EQ(settings.StatusText, "AudioRecorder: ");
+
+    fake.mci->results.clear(); // the episode ends
+    engine.RefreshStatusText();
+    fail("status capture mode");
+    engine.RefreshStatusText();
+    EXPECT_EQ(messages().size(), 2);
+}
+
+TEST_F(EngineTest, SaveWithABlankGoesThroughTheAliasAndTheRenameCompletesIt) {
+    QTemporaryDir folder;
+    const QString wanted = folder.filePath("my recording.wav");
+    fake.mci->results.clear();
+
+    EXPECT_TRUE(engine.SaveCapture(wanted));
+
+    EXPECT_TRUE(settings.RenamePending);
+    EXPECT_EQ(settings.PendingLongName, wanted);
+    EXPECT_EQ(settings.PendingShortName, folder.filePath("MYRECO~1.WAV"));
+    EXPECT_EQ(fake.mci->commands.last(), "save capture " + folder.filePath("MYRECO~1.WAV"));
+
+    // The device wrote the file under its alias; the rename gives it the wanted name.
+    QFile written(settings.PendingShortName);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("RIFF");
+    written.close();
+    engine.CompletePendingRename();
+    EXPECT_TRUE(QFile::exists(wanted));
+    EXPECT_FALSE(QFile::exists(folder.filePath("MYRECO~1.WAV")));
+    EXPECT_FALSE(settings.RenamePending);
+    EXPECT_TRUE(settings.PendingShortName.isEmpty());
+    EXPECT_EQ(settings.PendingLongName, wanted);
+}
+
+TEST_F(EngineTest, FailedSaveNamesTheWantedPathAndAMissingAliasFileIsDropped) {
+    QTemporaryDir folder;
+    const QString wanted = folder.filePath("a b.wav");
+    fail("save capture " + folder.filePath("AB~1.WAV"), 286);
+    EXPECT_FALSE(engine.SaveCapture(wanted));
+    EXPECT_EQ(messages(), QStringList{"Saving file failed, file name was: " + wanted});
+    engine.CompletePendingRename();
+    EXPECT_FALSE(settings.RenamePending);
+    EXPECT_FALSE(QFile::exists(wanted));
+
+    EXPECT_TRUE(engine.SaveCapture(folder.filePath("plain.wav")));
+    EXPECT_EQ(fake.mci->commands.last(), "save capture " + folder.filePath("plain.wav"));
+}
+
+TEST(NumberText, LeadingBlankPointAndNoTrailingZeros) {
+    EXPECT_EQ(numberText(0), " 0");
+    EXPECT_EQ(numberText(10), " 10");
+    EXPECT_EQ(numberText(1.5), " 1.5");
+    EXPECT_EQ(numberText(-2.25), "-2.25");
+    EXPECT_EQ(numberText(1764000), " 1764000");
+    EXPECT_EQ(numberText(0.001), " 0.001");
+    EXPECT_EQ(numberText(123456789.123), " 123456789.123");
+}
+
+TEST(ShortPathOf, BlankFreeAliasUnusedInItsFolder) {
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath("with blank"));
+    const QString path = folder.filePath("with blank/录音 文件 一.wav");
+    EXPECT_EQ(ShortPathOf(path), folder.filePath("with blank/录音文件一~1.WAV"));
+    QFile taken(folder.filePath("with blank/录音文件一~1.WAV"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    EXPECT_EQ(ShortPathOf(path), folder.filePath("with blank/录音文件一~2.WAV"));
+    EXPECT_FALSE(ContainsBlank(QFileInfo(ShortPathOf(path)).fileName()));
+}

@@ -1,0 +1,59 @@
+#include "platform/fakes/fakes.h"
+#include "recording/core/engine.h"
+#include "recording/core/exit_sequence.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillora;
+
+TEST(ExitSequence, CloseQuestionOnlyWhileRecordingAndNeverAtSessionEnd) {
+    const struct {
+        bool recording;
+        bool sessionEnding;
+        bool answer;
+        bool asked;
+        bool goesOn;
+    } cases[] = {
+        {false, false, false, false, true},
+        {true, false, false, true, false},
+        {true, false, true, true, true},
+        {true, true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "recording " << c.recording << ", session ending "
+                                          << c.sessionEnding << ", answer " << c.answer);
+        fakes::FakePlatform fake;
+        fake.session->ending = c.sessionEnding;
+        fake.dialogs->questionAnswers = {c.answer};
+        EXPECT_EQ(closeMayGoOn(c.recording, *fake.session, *fake.dialogs), c.goesOn);
+        ASSERT_EQ(fake.dialogs->shown.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            const auto& box = fake.dialogs->shown.front();
+            EXPECT_EQ(box.text, QStringLiteral("正在录音，您确定要关闭吗？"));
+            EXPECT_EQ(box.title, QString());
+            EXPECT_EQ(box.icon, BoxIcon::Question);
+        }
+    }
+}
+
+TEST(ExitSequence, RunsItsStepsOnceInOrderAndEndsTheProcessOnce) {
+    fakes::FakePlatform fake;
+    RecordingSettings settings;
+    settings.SampleRate = 8000;
+    Engine engine(*fake.mci, *fake.dialogs, settings);
+    ExitSequence exit(settings, engine, *fake.settings, *fake.process);
+    QStringList order;
+    const auto closeOthers = [&] {
+        order << QStringLiteral("others closed");
+        exit.run(); // a window closed on the way does not start the exit again
+        EXPECT_TRUE(fake.mci->commands.isEmpty());
+    };
+
+    exit.run(closeOthers);
+    exit.run(closeOthers);
+
+    EXPECT_EQ(order, QStringList{"others closed"});
+    EXPECT_EQ(fake.mci->commands, QStringList{"close capture"});
+    EXPECT_EQ(fake.settings->values["Rate"], "8000");
+    EXPECT_EQ(fake.process->ends, 1);
+}

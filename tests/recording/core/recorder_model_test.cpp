@@ -1,0 +1,309 @@
+#include "recorder_fixture.h"
+
+#include <functional>
+
+using namespace quillora;
+
+namespace {
+
+class MainRecorder : public test::RecorderFixture {};
+class OfflineRecorder : public test::RecorderFixture {
+protected:
+    OfflineRecorder() : RecorderFixture(RecorderWindowKind::Offline) {}
+};
+
+struct Step {
+    const char* event;
+    std::function<void(test::RecorderFixture&)> run;
+    const char* states; // Record, Stop, third, Save
+};
+
+void runSteps(test::RecorderFixture& f, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        step.run(f);
+        EXPECT_EQ(f.enabledStates(), QString::fromLatin1(step.states)) << step.event;
+    }
+}
+
+const auto recordClick = [](test::RecorderFixture& f) { f.model().record(); };
+const auto stopClick = [](test::RecorderFixture& f) { f.model().stop(); };
+const auto playClick = [](test::RecorderFixture& f) { f.model().play(); };
+const auto resetClick = [](test::RecorderFixture& f) { f.model().reset(); };
+const auto settingsClick = [](test::RecorderFixture& f) { f.model().openSettings(); };
+const auto tickRecording = [](test::RecorderFixture& f) {
+    f.deviceMode("recording");
+    f.model().tick();
+};
+const auto tickStopped = [](test::RecorderFixture& f) {
+    f.deviceMode("stopped");
+    f.model().tick();
+};
+
+} // namespace
+
+TEST_F(MainRecorder, EnabledStatesFollowTheEvents) {
+    EXPECT_EQ(enabledStates(), "1000"); // at load
+    runSteps(*this, {{"record", recordClick, "0100"},
+                     {"tick while recording", tickRecording, "0100"},
+                     {"stop", stopClick, "1010"},
+                     {"tick while stopped", tickStopped, "1010"},
+                     {"reset", resetClick, "1000"},
+                     {"tick while stopped", tickStopped, "1010"},
+                     {"settings", settingsClick, "1000"}});
+}
+
+TEST_F(OfflineRecorder, EnabledStatesFollowTheEvents) {
+    runSteps(*this, {{"record", recordClick, "0100"},
+                     {"stop", stopClick, "1011"},
+                     {"play", playClick, "1101"},
+                     {"tick while playing",
+                      [](test::RecorderFixture& f) {
+                          f.deviceMode("playing");
+                          f.model().tick();
+                      },
+                      "1101"},
+                     {"playback ends", tickStopped, "1011"},
+                     {"reset", resetClick, "1000"},
+                     {"record", recordClick, "0100"},
+                     {"stop", stopClick, "1011"},
+                     {"settings", settingsClick, "1000"}});
+    QStringList asked;
+    for (const auto& box : fake.dialogs->shown)
+        asked << box.text;
+    EXPECT_EQ(asked,
+              (QStringList{
+                  QStringLiteral("你刚才的录音还没有保存，继续将导致数据丢失！继续吗？"),
+                  QStringLiteral(
+                      "你刚才的录音还没有保存，继续将导致它不能再保存。\r你确定不再保存它吗？")}));
+}
+
+TEST_F(MainRecorder, RecordAndStopDriveTheEngineAndOfferTheSaveDialog) {
+    fake.mci->answers["status capture position"] = "4200";
+    fake.dialogs->fileAnswers = {QStringLiteral("/music/a.wav")};
+    model().record();
+    EXPECT_EQ(settings.StartTime, fake.clock->now());
+    fake.clock->advanceSeconds(900);
+    model().stop();
+
+    EXPECT_EQ(
+        fake.mci->commands,
+        (QStringList{"close all", "open new type waveaudio alias capture", "seek capture to start",
+                     "set capture alignment 4 bitspersample 16 samplespersec 44100 channels 2 "
+                     "bytespersec 176400",
+                     "record capture", "stop capture", "set capture time format ms",
+                     "status capture position", "set capture time format ms",
+                     "status capture position", "save capture /music/a.wav"}));
+    EXPECT_EQ(model().sliderMaximum(), 4200);
+    ASSERT_EQ(fake.dialogs->shown.size(), 1);
+    const auto& dialog = fake.dialogs->shown.front().file;
+    EXPECT_EQ(dialog.title, QStringLiteral("保存录音文件"));
+    EXPECT_EQ(dialog.folder, QStringLiteral("/program/录音文件"));
+    EXPECT_EQ(dialog.fileName, QStringLiteral("录音_从2009-3-15_14-05-00到2009-3-15_14-20-00.wav"));
+    EXPECT_EQ(dialog.filter, QStringLiteral("WAV file (*.wav*)|*.wav"));
+    EXPECT_TRUE(dialog.confirmOverwrite);
+}
+
+TEST_F(MainRecorder, CancelInTheSaveDialogSavesNothingAndSaysNothing) {
+    model().record();
+    model().stop();
+    EXPECT_FALSE(fake.mci->commands.join('|').contains("save capture"));
+    EXPECT_EQ(fake.dialogs->messageTexts(), QStringList());
+    EXPECT_FALSE(model().stopEnabled());
+}
+
+TEST_F(MainRecorder, NamesFromDatesWithSlashesUseDashes) {
+    remake(DateTimeText{QStringLiteral("yyyy/M/d")});
+    settings.StartTime = QDateTime(QDate(2013, 5, 20), QTime(14, 5, 0));
+    settings.StopTime = QDateTime(QDate(2013, 5, 20), QTime(14, 20, 0));
+    fake.clock->set(QDateTime(QDate(2013, 5, 20), QTime(14, 0, 0)));
+    arm();
+    fake.clock->set(QDateTime(QDate(2013, 5, 20), QTime(14, 25, 0)));
+
+    model().tick(); // both times have passed: start and stop in one tick
+
+    EXPECT_EQ(settings.WaveFileName,
+              QStringLiteral("录音_从2013-5-20_14.05.00到2013-5-20_14.20.00.wav"));
+    EXPECT_TRUE(fake.mci->commands.contains("save capture /program/" + settings.WaveFileName));
+    model().stop();
+    EXPECT_TRUE(fake.dialogs->shown.back().file.fileName.startsWith(
+        QStringLiteral("录音_从2013-5-20_14-05-00到2013-5-20_14-25-00")));
+}
+
+TEST_F(MainRecorder, ProgrammedRecordingStartsAndStopsStrictlyAfterItsTimes) {
+    arm();
+    EXPECT_FALSE(settings.RecordImmediate);
+    EXPECT_FALSE(mainRecordEnabled);
+    const QDateTime start = settings.StartTime;
+
+    fake.clock->set(start.addMSecs(999)); // 14:20:00.999 is not yet later in whole seconds
+    model().tick();
+    EXPECT_FALSE(settings.ProgrammedActive);
+    fake.clock->set(start.addSecs(1));
+    model().tick();
+    EXPECT_TRUE(settings.ProgrammedActive);
+    EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
+    EXPECT_EQ(enabledStates(), "0100");
+    EXPECT_TRUE(settingsWindow.timesLabel().startsWith("Start time:  2009-3-15 14:20:00\r\n"));
+    EXPECT_TRUE(settings.StatisticsText.contains("Programmed recording (automatic save)\r\n\r\n"));
+
+    fake.clock->set(settings.StopTime.addSecs(1));
+    fake.mci->answers["status capture position"] = "900000";
+    model().tick();
+    EXPECT_TRUE(settings.ProgrammedDone);
+    EXPECT_FALSE(settings.ProgrammedActive);
+    EXPECT_TRUE(settings.RecordImmediate);
+    EXPECT_TRUE(mainRecordEnabled);
+    EXPECT_EQ(model().sliderMaximum(), 900000);
+    EXPECT_EQ(fake.dialogs->messageTexts(),
+              QStringList{QStringLiteral("你的计划录音已完成，录音已被保存！\r\n文件名: ") +
+                          QStringLiteral("录音_从2009-3-15_14.20.00到2009-3-15_14.35.00.wav")});
+
+    model().tick(); // done: nothing starts again
+    EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
+}
+
+TEST_F(OfflineRecorder, ProgrammedRecordingWithoutAutomaticSaveAsksForTheSaveButton) {
+    settings.AutomaticSave = false;
+    arm();
+    fake.clock->set(settings.StopTime.addSecs(5));
+    model().tick();
+    EXPECT_EQ(fake.dialogs->messageTexts(),
+              QStringList{QStringLiteral("录音完成！\r\n请点击“保存”按钮保存录音。")});
+    EXPECT_TRUE(model().saveEnabled());
+    EXPECT_FALSE(model().recordEnabled()); // until Reset or Settings
+
+    fake.dialogs->fileAnswers = {QStringLiteral("/music/broadcast.wav")};
+    model().save();
+    EXPECT_EQ(fake.mci->commands.last(), "save capture /music/broadcast.wav");
+    EXPECT_FALSE(model().saveEnabled());
+}
+
+TEST_F(OfflineRecorder, AutomaticNamesTakeTheBroadcastPrefix) {
+    arm();
+    fake.clock->set(settings.StopTime.addSecs(5));
+    model().tick();
+    EXPECT_TRUE(
+        settings.WaveFileName.startsWith(QStringLiteral("广播录音_从2009-3-15_14.20.00到")));
+}
+
+TEST_F(MainRecorder, StopDuringAProgrammedRecordingEndsItAndSuggestsItsTimes) {
+    arm();
+    fake.clock->set(settings.StartTime.addSecs(60));
+    model().tick();
+    ASSERT_TRUE(settings.ProgrammedActive);
+    fake.mci->answers["status capture position"] = "59000";
+    fake.clock->advanceSeconds(60);
+    model().stop();
+    EXPECT_TRUE(settings.ProgrammedDone);
+    EXPECT_TRUE(settings.RecordImmediate);
+    EXPECT_EQ(model().sliderMaximum(), 59000);
+    EXPECT_EQ(fake.dialogs->shown.back().file.fileName,
+              QStringLiteral("录音_从2009-3-15_14-20-00到2009-3-15_14-22-00.wav"));
+}
+
+TEST_F(MainRecorder, ResetAsksWhileRecordingAndReloadsTheStore) {
+    fake.settings->values = {{"Rate", "8000"}};
+    settings.SampleRate = 22050;
+    settings.MidiFileName = "x.mid";
+    deviceMode("recording");
+    model().tick();
+    fake.dialogs->questionAnswers = {false, true};
+
+    model().reset(); // No: nothing changes
+    EXPECT_EQ(settings.SampleRate, 22050);
+    model().reset(); // Yes
+    EXPECT_EQ(settings.SampleRate, 8000);
+    EXPECT_EQ(settings.ChannelCount, 2); // the default where the store has nothing
+    EXPECT_TRUE(settings.MidiFileName.isEmpty());
+    EXPECT_EQ(fake.dialogs->shown[0].text,
+              QStringLiteral("你正在录音，继续将导致数据丢失！继续吗？"));
+    EXPECT_EQ(fake.dialogs->shown[0].title, QStringLiteral("岚舟网络收音机"));
+    EXPECT_TRUE(fake.mci->commands.endsWith("set capture alignment 4 bitspersample 16 "
+                                            "samplespersec 8000 channels 2 bytespersec 32000"));
+}
+
+TEST_F(OfflineRecorder, SettingsAsksAboutTheUnsavedRecordingAndShowsTheWindowModally) {
+    model().record();
+    model().stop();
+    fake.dialogs->questionAnswers = {false};
+    model().openSettings();
+    EXPECT_EQ(settingsWindow.modalShows, 0);
+    EXPECT_EQ(
+        fake.dialogs->shown.back().text,
+        QStringLiteral("你刚才的录音还没有保存，继续将导致它不能再保存。\r你确定不再保存它吗？"));
+    model().openSettings();
+    EXPECT_EQ(settingsWindow.modalShows, 1);
+}
+
+TEST_F(MainRecorder, TicksInsideAnEngineMessageDoNotReenterAndTheDueStartRunsOnce) {
+    arm();
+    fake.clock->set(settings.StartTime.addSecs(2));
+    fake.mci->results["record capture"] = 262; // the start shows a message box
+    int nestedTicks = 0;
+    fake.dialogs->whileMessageOpen = [&](const QString&) {
+        ++nestedTicks;
+        model().tick(); // the timer fires inside the box
+    };
+    model().tick();
+    model().tick();
+    EXPECT_EQ(nestedTicks, 1);
+    EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
+    EXPECT_TRUE(settings.ProgrammedActive);
+}
+
+TEST_F(MainRecorder, RepeatedStatusFailureIsShownOnce) {
+    fake.mci->results["status capture mode"] = 263;
+    for (int tick = 0; tick < 10; ++tick)
+        model().tick();
+    EXPECT_EQ(fake.dialogs->messageTexts(), QStringList{"Failure getting wave status..."});
+}
+
+TEST_F(MainRecorder, TheDisplayFollowsTheDeviceWhileACompletionMessageWaitsForItsOk) {
+    deviceMode("recording");
+    arm();
+    fake.clock->set(settings.StartTime.addSecs(1));
+    model().tick();
+    ASSERT_EQ(model().modeText(), QStringLiteral("正在录音"));
+
+    QStringList modesSeen;
+    QStringList statesSeen;
+    fake.dialogs->whileMessageOpen = [&](const QString&) {
+        deviceMode("stopped");
+        for (int tick = 0; tick < 2; ++tick) {
+            fake.clock->advanceSeconds(1);
+            model().tick(); // the timer fires inside the box
+        }
+        modesSeen << model().modeText();
+        statesSeen << enabledStates();
+    };
+    fake.clock->set(settings.StopTime.addSecs(1));
+    model().tick();
+
+    EXPECT_EQ(modesSeen, QStringList{QStringLiteral("停止")});
+    EXPECT_EQ(statesSeen, QStringList{"0011"});
+    EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
+    EXPECT_EQ(fake.mci->commands.filter("save capture").size(), 1);
+    EXPECT_EQ(fake.dialogs->messageTexts().size(), 1);
+}
+
+TEST_F(MainRecorder, ModelPropertiesAnnounceEveryChange) {
+    QStringList changes;
+    QObject::connect(&model(), &RecorderModel::recordEnabledChanged,
+                     [&](bool on) { changes << QStringLiteral("record %1").arg(on); });
+    QObject::connect(&model(), &RecorderModel::stopEnabledChanged,
+                     [&](bool on) { changes << QStringLiteral("stop %1").arg(on); });
+    QObject::connect(&model(), &RecorderModel::modeTextChanged,
+                     [&](const QString& text) { changes << text; });
+    QObject::connect(&model(), &RecorderModel::sliderMaximumChanged,
+                     [&](int maximum) { changes << QStringLiteral("max %1").arg(maximum); });
+    fake.mci->answers["status capture position"] = "4200";
+
+    model().record();
+    deviceMode("recording");
+    model().tick();
+    model().tick(); // nothing changed: nothing announced
+    model().stop();
+
+    EXPECT_EQ(changes, (QStringList{"record 0", "stop 1", QStringLiteral("正在录音"), "record 1",
+                                    "stop 0", "max 4200"}));
+}

@@ -1,0 +1,53 @@
+#include "plans.h"
+#include "schedule/core/schedule_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quillora;
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+}
+} // namespace
+
+TEST(ScheduleFile, LinesAreCodePage936WithTabsAndCrLf) {
+    const test::Plans plans{{"9:05:00", "9:35:00", "环球资讯"},
+                            {"21:00:00", "不确定", "北京音乐"},
+                            {"21:00:00", "不确定", "北京音乐"},
+                            {"6:00:00", "6:30:00", "BBC 🎧 ÿ"}};
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ZarudEdad.ini"));
+
+    ASSERT_TRUE(SaveSchedule(plans, path).saved);
+
+    const QByteArray expected = QByteArray("9:05:00\t9:35:00\t\xbb\xb7\xc7\xf2\xd7\xca\xd1\xb6\r\n"
+                                           "21:00:00\t\xb2\xbb\xc8\xb7\xb6\xa8\t\xb1\xb1\xbe\xa9"
+                                           "\xd2\xf4\xc0\xd6\r\n"
+                                           "21:00:00\t\xb2\xbb\xc8\xb7\xb6\xa8\t\xb1\xb1\xbe\xa9"
+                                           "\xd2\xf4\xc0\xd6\r\n"
+                                           "6:00:00\t6:30:00\tBBC ? ?\r\n");
+    EXPECT_EQ(readAll(path), expected);
+}
+
+TEST(ScheduleFile, EmptyScheduleLeavesAZeroByteFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ZarudEdad.ini"));
+    ASSERT_TRUE(SaveSchedule(test::Plans{{"1:00:00", "2:00:00", "x"}}, path).saved);
+    ASSERT_TRUE(SaveSchedule(test::Plans{}, path).saved);
+    EXPECT_EQ(readAll(path), QByteArray());
+}
+
+TEST(ScheduleFile, UnwritablePlaceIsReportedAndTheOldFileIsKept) {
+    QTemporaryDir folder;
+    const QString blocked = folder.filePath(QStringLiteral("ZarudEdad.ini"));
+    QDir().mkpath(blocked); // a folder where the file should go
+    const SaveOutcome outcome = SaveSchedule(test::Plans{{"1:00:00", "2:00:00", "x"}}, blocked);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_FALSE(outcome.reason.isEmpty());
+    EXPECT_FALSE(SaveSchedule(test::Plans{}, folder.filePath("missing/ZarudEdad.ini")).saved);
+}

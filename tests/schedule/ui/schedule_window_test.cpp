@@ -1,0 +1,305 @@
+#include "platform/fakes/fakes.h"
+#include "schedule/core/listening_host.h"
+#include "schedule/ui/plan_editor.h"
+#include "schedule/ui/schedule_window.h"
+#include "skin/ui/skinner.h"
+#include "support/wait.h"
+#include "support/widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quillora;
+
+namespace {
+
+class FakeHost final : public ListeningHost {
+public:
+    QRect mainWindowFrame() override { return frame; }
+    int mainWindowClientWidth() override { return frame.width() - 2 * border; }
+    void showMainWindow() override { calls << QStringLiteral("show"); }
+    void startListening() override { calls << QStringLiteral("start"); }
+    void stopListening() override { calls << QStringLiteral("stop"); }
+    QStringList calls;
+    QRect frame{600, 200, 326, 349};
+    int border = 0;
+};
+
+class ScheduleWindowTest : public ::testing::Test {
+protected:
+    ScheduleWindowTest() {
+        fake.clock->set(QDateTime(QDate(2026, 12, 15), QTime(10, 59, 55)));
+        window = new ScheduleWindow(
+            ScheduleWindowServices{*fake.clock, *fake.dialogs, host, skin, DateTimeText{"yyyy/M/d"},
+                                   folder.filePath(QStringLiteral("ZarudEdad.ini"))});
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    ~ScheduleWindowTest() override { delete window.data(); }
+
+    void add(const char* hour, const char* minute, const char* second, const char* duration,
+             const char* station) {
+        test::child<QComboBox>(window, "CBoxHour")->setCurrentText(QString::fromUtf8(hour));
+        test::child<QComboBox>(window, "CBoxMin")->setCurrentText(QString::fromUtf8(minute));
+        test::child<QComboBox>(window, "CBoxSec")->setCurrentText(QString::fromUtf8(second));
+        test::child<QComboBox>(window, "CBoxShiChang")->setCurrentText(QString::fromUtf8(duration));
+        test::child<QComboBox>(window, "CBoxDiantai")->setCurrentText(QString::fromUtf8(station));
+        window->CmdAddItem_Click();
+    }
+
+    QStringList rows() const {
+        QStringList texts;
+        const ListeningSchedule& schedule = window->schedule();
+        for (int row = 0; row < schedule.rowCount(); ++row) {
+            const ListeningPlan plan = schedule.plan(row);
+            texts << plan.StartText + QLatin1Char('|') + plan.EndText + QLatin1Char('|') +
+                         plan.StationName;
+        }
+        return texts;
+    }
+
+    void select(std::initializer_list<int> selected, int current) {
+        test::child<QTreeWidget>(window, "ListView1")->clearSelection();
+        test::child<QTreeWidget>(window, "ListView1")
+            ->setCurrentItem(test::child<QTreeWidget>(window, "ListView1")->topLevelItem(current));
+        for (int row : selected)
+            test::child<QTreeWidget>(window, "ListView1")->topLevelItem(row)->setSelected(true);
+    }
+
+    QByteArray scheduleFile() {
+        QFile file(folder.filePath(QStringLiteral("ZarudEdad.ini")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+    }
+
+    fakes::FakePlatform fake;
+    FakeHost host;
+    Skinner skin;
+    QTemporaryDir folder;
+    QPointer<ScheduleWindow> window;
+};
+
+} // namespace
+
+TEST_F(ScheduleWindowTest, LoadFillsTheBoxesAndProposesTheNextWholeMinute) {
+    EXPECT_EQ(test::child<QComboBox>(window, "CBoxHour")->count(), 24);
+    EXPECT_EQ(test::child<QComboBox>(window, "CBoxMin")->count(), 60);
+    EXPECT_EQ(test::child<QComboBox>(window, "CBoxShiChang")->count(), 16);
+    EXPECT_EQ(test::child<QComboBox>(window, "CBoxShiChang")->currentText(),
+              QStringLiteral("不确定"));
+    EXPECT_EQ(test::child<QComboBox>(window, "CBoxDiantai")->count(), 35);
+    EXPECT_EQ(test::child<QComboBox>(window, "CBoxDiantai")->currentText(),
+              QStringLiteral("环球资讯"));
+    EXPECT_EQ(test::child<QComboBox>(window, "CBoxHour")->currentText(), "11");
+    EXPECT_EQ(test::child<QComboBox>(window, "CBoxMin")->currentText(), "01");
+    EXPECT_EQ(test::child<QComboBox>(window, "CBoxSec")->currentText(), "00");
+    EXPECT_EQ(test::child<QLabel>(window, "时间标签")->text(), "2026/12/15 10:59:55");
+    EXPECT_EQ(test::child<QTreeWidget>(window, "ListView1")->headerItem()->text(2),
+              QStringLiteral("电台名称"));
+    EXPECT_TRUE(skin.isSkinned(window));
+    EXPECT_EQ(window->y(), 200);
+    EXPECT_EQ(window->x() + window->width(), 600);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ScheduleWindowTest, AWindowThatWouldStandOffTheScreenIsBroughtBack) {
+    FakeHost leftEdge;
+    leftEdge.frame = QRect(10, 200, 326, 349);
+    ScheduleWindow beside(ScheduleWindowServices{*fake.clock, *fake.dialogs, leftEdge, skin,
+                                                 DateTimeText{"yyyy/M/d"},
+                                                 folder.filePath("other.ini")});
+    EXPECT_GE(beside.x(), 0);
+    EXPECT_EQ(beside.y(), 200);
+}
+
+TEST_F(ScheduleWindowTest, FirstShowingPlacesItBesideWhereTheMainWindowStandsThen) {
+    // Loaded before the window manager placed the main window, with its frame then unknown.
+    host.frame = QRect(0, 0, 326, 349);
+    delete window.data();
+    window = new ScheduleWindow(ScheduleWindowServices{*fake.clock, *fake.dialogs, host, skin,
+                                                       DateTimeText{"yyyy/M/d"},
+                                                       folder.filePath("placed.ini")});
+    host.frame = QRect(700, 180, 336, 380); // placed, with a border of 5 on each side
+    host.border = 5;
+    window->show();
+    EXPECT_EQ(window->y(), 180);
+    EXPECT_EQ(window->x() + window->width() + 10, 700);
+}
+
+TEST_F(ScheduleWindowTest, EveryControlFitsAndTheHeightIsTheSameAtEveryLoad) {
+    const int firstHeight = window->height();
+    for (const QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isHidden() || control->objectName() == "TBoxMingCheng")
+            continue;
+        EXPECT_LE(control->geometry().bottom(), window->height())
+            << control->objectName().toStdString();
+    }
+    host.frame = QRect(600, 200, 326, 500);
+    ScheduleWindow again(ScheduleWindowServices{*fake.clock, *fake.dialogs, host, skin,
+                                                DateTimeText{"yyyy/M/d"},
+                                                folder.filePath("again.ini")});
+    EXPECT_EQ(again.height(), firstHeight);
+}
+
+TEST_F(ScheduleWindowTest, AddAppendsValidPlansAndRefusesBadOnesWithTheirMessage) {
+    add("7", "05", "00", "30分钟", "北京音乐");
+    add("07", "05", "00", "30分钟", "北京音乐");
+    add("7", "05", "00", "-5", "北京音乐");
+    add("23", "59", "30", "1分钟", "");
+    add("7", "05", "00", "不确定", "北京音乐");
+
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("7:05:00|7:35:00|北京音乐"),
+                                   QStringLiteral("23:59:30|0:00:30|"),
+                                   QStringLiteral("7:05:00|不确定|北京音乐")}));
+    EXPECT_EQ(fake.dialogs->messageTexts(),
+              (QStringList{QStringLiteral("请输入正确的时间（小时前面不能加“0”）！"),
+                           QStringLiteral("收听时长无效：不能是负数，也不能太长，请重新输入！")}));
+    EXPECT_EQ(fake.dialogs->shown.front().title, QStringLiteral("岚舟英语听力收音机"));
+    EXPECT_EQ(test::child<QComboBox>(window, "CBoxHour")->currentText(),
+              "7"); // the boxes keep their texts
+}
+
+TEST_F(ScheduleWindowTest, DeleteAsksOnceAndRemovesEverySelectedRow) {
+    for (const char* station : {"a", "b", "c", "d"})
+        add("8", "00", "00", "不确定", station);
+    select({0, 2, 3}, 2);
+    fake.dialogs->questionAnswers = {false, true};
+
+    window->CmdDelete_Click(); // No
+    EXPECT_EQ(rows().size(), 4);
+    window->CmdDelete_Click(); // Yes
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("8:00:00|不确定|b")});
+    ASSERT_EQ(fake.dialogs->shown.size(), 2);
+    EXPECT_EQ(fake.dialogs->shown[1].text, QStringLiteral("你确定要删除所选收听计划吗？"));
+    EXPECT_EQ(fake.dialogs->shown[1].title, QStringLiteral("提示"));
+}
+
+TEST_F(ScheduleWindowTest, DeleteWithoutACurrentRowAsksNothing) {
+    add("8", "00", "00", "不确定", "a");
+    test::child<QTreeWidget>(window, "ListView1")->setCurrentItem(nullptr);
+    window->CmdDelete_Click();
+    EXPECT_TRUE(fake.dialogs->shown.isEmpty());
+    EXPECT_EQ(rows().size(), 1);
+}
+
+TEST_F(ScheduleWindowTest, ClearAsksOnlyWhenThereArePlans) {
+    window->CmdClear_Click();
+    EXPECT_TRUE(fake.dialogs->shown.isEmpty());
+    add("8", "00", "00", "不确定", "a");
+    add("9", "00", "00", "不确定", "b");
+    fake.dialogs->questionAnswers = {true};
+    window->CmdClear_Click();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(fake.dialogs->shown.back().text, QStringLiteral("你确定要清除所有收听计划吗？"));
+}
+
+TEST_F(ScheduleWindowTest, EditorProposesHalfAnHourForOpenEndedPlansAndWritesTheCurrentRow) {
+    add("9", "00", "00", "不确定", "环球资讯");
+    add("23", "45", "00", "不确定", "北京音乐");
+    select({0}, 0);
+    window->mnuEdit_Click();
+    PlanEditor* editor = window->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(test::child<QTimeEdit>(editor, "DTPicker1")->time(), QTime(9, 0, 0));
+    EXPECT_EQ(test::child<QTimeEdit>(editor, "DTPicker2")->time(), QTime(9, 30, 0));
+    EXPECT_EQ(test::child<QComboBox>(editor, "CBoxDiantai")->currentText(),
+              QStringLiteral("环球资讯"));
+    EXPECT_EQ(test::child<QComboBox>(editor, "CBoxDiantai")->count(), 9);
+
+    select({1}, 1); // the selection moves while the editor is open
+    test::child<QTimeEdit>(editor, "DTPicker1")->setTime(QTime(6, 5, 0));
+    test::child<QComboBox>(editor, "CBoxDiantai")->setCurrentText(QStringLiteral("中国之声"));
+    editor->Command1_Click();
+
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("9:00:00|不确定|环球资讯"),
+                                   QStringLiteral("6:05:00|9:30:00|中国之声")}));
+    test::waitUntil([&] { return window->editor() == nullptr; }, 1000);
+    EXPECT_EQ(window->editor(), nullptr);
+}
+
+TEST_F(ScheduleWindowTest, EditorWithNoCurrentRowLeftClosesAndChangesNothing) {
+    add("9", "00", "00", "5分钟", "a");
+    select({0}, 0);
+    window->mnuEdit_Click();
+    QPointer<PlanEditor> editor = window->editor();
+    test::child<QTreeWidget>(window, "ListView1")->clear();
+    editor->Command1_Click();
+    EXPECT_TRUE(rows().isEmpty());
+    test::waitUntil([&] { return editor.isNull(); }, 1000);
+    EXPECT_TRUE(editor.isNull());
+}
+
+TEST_F(ScheduleWindowTest, TicksStartAndStopThroughTheMainWindowWithTheNameHandedOver) {
+    add("9", "00", "00", "不确定", "环球资讯");
+    add("9", "00", "00", "5分钟", "北京音乐");
+    const QDate day(2026, 12, 15);
+
+    window->RunScheduleTick(QDateTime(day, QTime(9, 0, 0)));
+    EXPECT_EQ(test::child<QLineEdit>(window, "TBoxMingCheng")->text(), QStringLiteral("环球资讯"));
+    EXPECT_EQ(host.calls, (QStringList{"show", "start"}));
+
+    window->RunScheduleTick(QDateTime(day, QTime(9, 5, 0)));
+    EXPECT_EQ(host.calls, (QStringList{"show", "start", "show", "stop"}));
+}
+
+TEST_F(ScheduleWindowTest, UnloadWritesTheFileAndAnUnwritableFileIsReported) {
+    add("9", "05", "00", "30分钟", "CRI新闻");
+    window->close();
+    EXPECT_EQ(scheduleFile(), QByteArray("9:05:00\t9:35:00\tCRI\xd0\xc2\xce\xc5\r\n"));
+
+    QDir().mkpath(folder.filePath(QStringLiteral("blocked/ZarudEdad.ini")));
+    QPointer<ScheduleWindow> second = new ScheduleWindow(
+        ScheduleWindowServices{*fake.clock, *fake.dialogs, host, skin, DateTimeText{"yyyy/M/d"},
+                               folder.filePath(QStringLiteral("blocked/ZarudEdad.ini"))});
+    second->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_TRUE(second->close()); // the unload is never refused
+    ASSERT_FALSE(fake.dialogs->messageTexts().isEmpty());
+    EXPECT_TRUE(fake.dialogs->messageTexts().back().contains(QStringLiteral("ZarudEdad.ini")));
+}
+
+namespace {
+
+void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint at) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, button,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+TEST_F(ScheduleWindowTest, DoubleClickRemovesTheCurrentRowWithoutAQuestion) {
+    for (const char* station : {"a", "b", "c"})
+        add("8", "00", "00", "不确定", station);
+    select({0, 1, 2}, 1);
+    sendMouse(test::child<QTreeWidget>(window, "ListView1")->viewport(),
+              QEvent::MouseButtonDblClick, Qt::LeftButton,
+              test::child<QTreeWidget>(window, "ListView1")
+                  ->visualItemRect(test::child<QTreeWidget>(window, "ListView1")->topLevelItem(1))
+                  .center());
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("8:00:00|不确定|a"),
+                                   QStringLiteral("8:00:00|不确定|c")}));
+    EXPECT_TRUE(fake.dialogs->shown.isEmpty());
+}
+
+TEST_F(ScheduleWindowTest, RightPressMakesTheRowUnderThePointerCurrentAndOpensTheMenu) {
+    for (const char* station : {"a", "b"})
+        add("8", "00", "00", "不确定", station);
+    window->show();
+    QTreeWidget* list = test::child<QTreeWidget>(window, "ListView1");
+    list->setCurrentItem(list->topLevelItem(0));
+    sendMouse(list->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
+              list->visualItemRect(list->topLevelItem(1)).center());
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+    EXPECT_TRUE(test::child<QMenu>(window, "mnuPop")->isVisible());
+    EXPECT_FALSE(test::child<QAction>(window, "mnuAdd")->isVisible());
+    test::child<QMenu>(window, "mnuPop")->hide();
+
+    // A right press on empty space keeps the current row and still opens the menu.
+    sendMouse(list->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
+              QPoint(5, list->viewport()->height() - 3));
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+    EXPECT_TRUE(test::child<QMenu>(window, "mnuPop")->isVisible());
+    test::child<QMenu>(window, "mnuPop")->hide();
+}

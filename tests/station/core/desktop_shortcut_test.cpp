@@ -1,0 +1,55 @@
+#include "platform/fakes/fakes.h"
+#include "platform/program_folder.h"
+#include "station/core/desktop_shortcut.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quillora;
+
+namespace {
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(CreateDesktopShortcut, MakesALauncherOfTheProgramWhenMissingAndNeverTouchesAnExistingOne) {
+    QTemporaryDir home;
+    fakes::FakeShell shell;
+    shell.desktop = home.filePath(QStringLiteral("Desktop"));
+    QDir().mkpath(shell.desktop);
+    const ProgramFolder folder =
+        ProgramFolder::of(QStringLiteral("/opt/quillora app"), home.path());
+    const QString path = QDir(shell.desktop).filePath(kMainShortcutName);
+
+    EXPECT_EQ(CreateDesktopShortcut(shell, folder, kMainShortcutName), ShortcutResult::Made);
+    const QString text = QString::fromUtf8(contentOf(path));
+    EXPECT_TRUE(text.contains(QStringLiteral("Name=岚舟英语听力收音机\n")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("Exec=\"/opt/quillora app/quillora\" \"/opt/quillora app/quillora\"\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Path=/opt/quillora app\n")));
+
+    QFile::remove(path);
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("[Desktop Entry]\nExec=/somewhere/else\n");
+    other.close();
+    EXPECT_EQ(CreateDesktopShortcut(shell, folder, kMainShortcutName),
+              ShortcutResult::AlreadyThere);
+    EXPECT_EQ(contentOf(path), QByteArray("[Desktop Entry]\nExec=/somewhere/else\n"));
+}
+
+TEST(CreateDesktopShortcut, MissingDesktopFolderIsSkippedAndNotMade) {
+    QTemporaryDir home;
+    fakes::FakeShell shell;
+    shell.desktop = home.filePath(QStringLiteral("Desktop"));
+    EXPECT_EQ(CreateDesktopShortcut(shell, ProgramFolder::of(home.path(), home.path()),
+                                    kOfflineShortcutName),
+              ShortcutResult::NoDesktopFolder);
+    EXPECT_FALSE(QFileInfo::exists(shell.desktop));
+}

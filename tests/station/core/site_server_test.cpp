@@ -1,0 +1,126 @@
+#include "station/core/site_address.h"
+#include "station/core/site_server.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+using namespace quillora;
+
+namespace {
+
+class BuiltinSite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        const QUrl url(server.address());
+        ASSERT_EQ(url.host(), "127.0.0.1");
+        client = std::make_unique<httplib::Client>("127.0.0.1", url.port());
+    }
+
+    httplib::Result get(const std::string& path) { return client->Get(path.c_str()); }
+
+    StationSiteServer server{QStringLiteral(QUILLORA_SITE_FOLDER)};
+    std::unique_ptr<httplib::Client> client;
+};
+
+} // namespace
+
+TEST_F(BuiltinSite, ServesTheFourPagesTheProgramUses) {
+    auto home = get("/");
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->status, 200);
+
+    client->set_follow_location(true);
+    auto start = get("/radio/english");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->status, 200);
+    EXPECT_NE(start->body.find("player.js"), std::string::npos);
+
+    auto radio = get("/radio");
+    ASSERT_TRUE(radio);
+    EXPECT_EQ(radio->status, 200);
+    EXPECT_NE(radio->body.find("资讯"), std::string::npos);
+
+    auto timetable = get("/guangbo/");
+    ASSERT_TRUE(timetable);
+    EXPECT_EQ(timetable->status, 200);
+    EXPECT_NE(timetable->body.find("节目时间表"), std::string::npos);
+}
+
+TEST_F(BuiltinSite, FolderWithoutClosingSlashIsSentOnToTheFolder) {
+    auto radio = get("/radio/english");
+    ASSERT_TRUE(radio);
+    EXPECT_EQ(radio->status, 301);
+    EXPECT_EQ(radio->get_header_value("Location"), "/radio/english/");
+}
+
+TEST_F(BuiltinSite, NothingOutsideTheSiteFolderIsServed) {
+    for (const char* path :
+         {"/../CMakeLists.txt", "/radio/../../README.md", "/%2e%2e/CMakeLists.txt",
+          "//127.0.0.2/radio", "/radio/%2e%2e/%2e%2e/src"}) {
+        auto response = get(path);
+        ASSERT_TRUE(response) << path;
+        EXPECT_EQ(response->status, 404) << path;
+        EXPECT_TRUE(response->get_header_value("Location").empty()) << path;
+    }
+}
+
+TEST_F(BuiltinSite, StationListNamesEveryStationOfTheSchedulesLists) {
+    auto list = get("/stations.json");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->status, 200);
+    const QJsonObject data =
+        QJsonDocument::fromJson(QByteArray::fromStdString(list->body)).object();
+    QStringList anchorTexts;
+    for (const auto& group : data["groups"].toArray())
+        for (const auto& station : group.toObject()["stations"].toArray())
+            anchorTexts << station.toObject()["name"].toString();
+    const QStringList names = {
+        "环球资讯",    "中文环球", "北京新闻", "天津新闻", "安徽新闻", "北京城市广播",
+        "天津经济",    "安徽经济", "汕头经济", "北京教学", "北京外语", "CRI环球",
+        "CRI新闻",     "英国BBC",  "美国之音", "CRI调频",  "台东教育", "北京体育广播",
+        "CRI怀旧金曲", "都市流行", "北京音乐", "北京通俗", "古典音乐", "北京欢乐时光",
+        "猫扑电台",    "天津相声", "北京戏曲", "安徽戏曲", "陕西戏曲", "北京长书",
+        "天津小说",    "安徽小说", "唐山小说", "北京故事", "苏州故事", "外语教学",
+        "怀旧金曲",    "中国之声", "经济之声"};
+    for (const QString& name : names) {
+        const bool found = std::any_of(anchorTexts.begin(), anchorTexts.end(),
+                                       [&](const QString& text) { return text.contains(name); });
+        EXPECT_TRUE(found) << name.toStdString();
+    }
+}
+
+TEST(BuiltinSiteServer, MissingFolderDoesNotStart) {
+    StationSiteServer server(QStringLiteral("/nonexistent/site"));
+    EXPECT_FALSE(server.start());
+    EXPECT_TRUE(server.address().isEmpty());
+}
+
+TEST(FolderRedirect, OnlyExistingFoldersOfTheSiteAreRedirected) {
+    QTemporaryDir site;
+    QDir(site.path()).mkpath(QStringLiteral("radio/english"));
+    const struct {
+        const char* path;
+        const char* target;
+    } cases[] = {{"/radio", "/radio/"},   {"/radio/english", "/radio/english/"},
+                 {"/radio/", ""},         {"/missing", ""},
+                 {"/radio/../radio", ""}, {"//radio", ""},
+                 {"/./radio", ""},        {"radio", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(folderRedirectTarget(site.path(), QString::fromLatin1(c.path)),
+                  QString::fromLatin1(c.target))
+            << c.path;
+}
+
+TEST(StationSiteAddress, PathsFollowTheSiteWithoutADoubleSlash) {
+    const StationSiteAddress site = stationSiteFrom(QStringLiteral(" http://radio.example:8080/ "));
+    EXPECT_EQ(site.homePage(), "http://radio.example:8080");
+    EXPECT_EQ(site.startPage(), "http://radio.example:8080/radio/english");
+    EXPECT_EQ(site.radioPage(), "http://radio.example:8080/radio");
+    EXPECT_EQ(site.timetablePage(), "http://radio.example:8080/guangbo/");
+}

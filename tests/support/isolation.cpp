@@ -1,0 +1,27 @@
+#include "support/isolation.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace quillora::test {
+
+void isolateFromTheUser(const QString& root) {
+    const struct {
+        const char* variable;
+        const char* folder;
+    } folders[] = {{"HOME", "home"},
+                   {"XDG_CONFIG_HOME", "home/.config"},
+                   {"XDG_DATA_HOME", "home/.local/share"},
+                   {"XDG_CACHE_HOME", "home/.cache"},
+                   {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& entry : folders) {
+        const QString path = QDir(root).filePath(QString::fromLatin1(entry.folder));
+        QDir().mkpath(path);
+        qputenv(entry.variable, QFile::encodeName(path));
+    }
+    QFile::setPermissions(QDir(root).filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+} // namespace quillora::test
