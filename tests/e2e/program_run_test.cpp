@@ -20,7 +20,27 @@ protected:
     void SetUp() override {
         QDir().mkpath(home.filePath("Desktop"));
         ASSERT_TRUE(probeTarget.listen(QHostAddress::LocalHost));
+        // The program writes into its own folder: run a copy of it from a temporary one, never
+        // from the build folder.
+        const QFileInfo built(QStringLiteral(QUILLORA_EXECUTABLE));
+        ASSERT_TRUE(QFile::copy(built.filePath(), executable()));
+        ASSERT_TRUE(copyFolder(built.dir().filePath("site"), programFolder.filePath("site")));
     }
+
+    static bool copyFolder(const QString& from, const QString& to) {
+        QDir().mkpath(to);
+        const QFileInfoList entries =
+            QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QFileInfo& entry : entries) {
+            const QString target = QDir(to).filePath(entry.fileName());
+            if (entry.isDir() ? !copyFolder(entry.filePath(), target)
+                              : !QFile::copy(entry.filePath(), target))
+                return false;
+        }
+        return true;
+    }
+
+    QString executable() const { return programFolder.filePath("quillora"); }
 
     void startProgram(bool online) {
         const int port = online ? probeTarget.serverPort() : closedPort();
@@ -39,7 +59,7 @@ protected:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
         program.setProcessEnvironment(env);
-        program.setProgram(QStringLiteral(QUILLORA_EXECUTABLE));
+        program.setProgram(executable());
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start();
         ASSERT_TRUE(program.waitForStarted());
@@ -68,6 +88,7 @@ protected:
     }
 
     QTemporaryDir home;
+    QTemporaryDir programFolder;
     QTcpServer probeTarget;
     QProcess program;
 };
@@ -86,6 +107,9 @@ TEST_F(ProgramRun, OnlineStartMakesItsLauncherAndSessionEndSavesTheSettings) {
 
     endSession();
     EXPECT_EQ(storedKeys(), kFiveKeys);
+    // The schedule, loaded at the first display, is written into the program's own folder.
+    EXPECT_TRUE(QFile::exists(programFolder.filePath("ZarudEdad.ini")));
+    EXPECT_TRUE(QFileInfo(programFolder.filePath("录音文件")).isDir());
 }
 
 TEST_F(ProgramRun, OfflineStartMakesBothLaunchersAndEndsCleanly) {

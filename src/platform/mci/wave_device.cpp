@@ -332,6 +332,21 @@ int WaveDevice::stop() {
 
 // Saving ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The process's file mode creation mask, read without changing it.
+mode_t currentUmask() {
+    // A /proc file reports no size, so it is read to its end rather than line by line.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                return static_cast<mode_t>(line.mid(6).trimmed().toUInt(nullptr, 8));
+    return 022;
+}
+
+} // namespace
+
 int saveCaptureFile(const QString& spool, const QString& path, const WaveFormat& format) {
     const QFileInfo target(path);
     if (path.isEmpty() || !target.absoluteDir().exists())
@@ -357,6 +372,9 @@ int saveCaptureFile(const QString& spool, const QString& path, const WaveFormat&
         QFile::remove(partial);
         return mci::kFileNotSaved;
     }
+    // The spool is private to the program; a saved recording is an ordinary file of the user's,
+    // whether it was linked, copied or made empty.
+    ::chmod(nativePath(partial).constData(), 0666 & ~currentUmask());
     if (::rename(nativePath(partial).constData(),
                  nativePath(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(partial);

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sndfile.h>
 #include <sys/resource.h>
 #include <thread>
@@ -63,9 +64,17 @@ SF_INFO infoOf(const QString& path) {
     return info;
 }
 
+// The permission bits of a file.
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
+}
+
 } // namespace
 
 TEST_F(WaveDeviceTest, RecordsTheToneInTheChosenFormatsAndSavesIt) {
+    ::umask(022);
     test::TonePlayer tone(440);
     ASSERT_TRUE(tone.playing()) << "the private sound server is not running";
     const struct {
@@ -101,6 +110,7 @@ TEST_F(WaveDeviceTest, RecordsTheToneInTheChosenFormatsAndSavesIt) {
         EXPECT_EQ(info.samplerate, f.rate);
         EXPECT_EQ(info.frames * align, bytes);
         EXPECT_NEAR(test::toneFrequency(saved), 440, 15);
+        EXPECT_EQ(modeOf(saved), 0644u); // an ordinary file of the user's, not the private spool
     }
 }
 
@@ -167,8 +177,11 @@ TEST_F(WaveDeviceTest, FailedSaveKeepsTheEarlierFile) {
     EXPECT_EQ(earlier.readAll(), QByteArray("the earlier recording"));
     EXPECT_EQ(QDir(other.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
+    ::umask(027);
     EXPECT_EQ(mci.send("save capture " + target), mci::kOk); // the capture is kept for another try
     EXPECT_GT(QFileInfo(target).size(), 4096);
+    EXPECT_EQ(modeOf(target), 0640u); // a copy, with the user's mask
+    ::umask(022);
 }
 
 TEST_F(WaveDeviceTest, RecordWithoutASoundServerFailsAndKeepsTheDeviceUsable) {
