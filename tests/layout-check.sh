@@ -31,7 +31,7 @@ while IFS= read -r file; do
         [[ "$included" == */ui/* || "$included" == ui/* ]] &&
           complain "$file" "core includes the windows' $included" ;;
     esac
-  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | grep -v '\.moc$')
   if [[ "$file" == */core/* ]]; then
     while IFS= read -r header; do
       grep -qx "$header" <<<"$widget_headers" && complain "$file" "core includes <$header>"

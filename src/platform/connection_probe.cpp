@@ -15,6 +15,7 @@ int portOf(const QUrl& url) {
 
 // One connection attempt; it deletes itself once it has answered.
 class ProbeAttempt final : public QObject {
+    Q_OBJECT
 public:
     ProbeAttempt(QObject* context, std::function<void(bool)> answer)
         : context_(context), answer_(std::move(answer)) {
@@ -63,3 +64,5 @@ void TcpConnectionProbe::probe(QObject* context, std::function<void(bool)> answe
 }
 
 } // namespace quillora
+
+#include "connection_probe.moc"

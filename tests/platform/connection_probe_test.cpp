@@ -52,6 +52,12 @@ TEST(TcpConnectionProbe, AnswerIsDroppedWhenTheAskerIsGone) {
         QObject context;
         probe.probe(&context, [&](bool) { answered = true; });
     }
-    test::spin(300);
+    // A probe asked at the same moment by a living asker: once it has its answer, the dropped
+    // one would have had its own.
+    QObject living;
+    bool livingAnswered = false;
+    probe.probe(&living, [&](bool) { livingAnswered = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return livingAnswered; }));
+    test::waitUntil([] { return false; }, 20); // events already queued are delivered
     EXPECT_FALSE(answered);
 }

@@ -9,6 +9,7 @@ LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) 
     server_->set_keep_alive_max_count(1); // so that stopping never waits for an idle connection
     server_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(mutex_);
+        requested_ << QString::fromStdString(request.path);
         const auto it = bodies_.find(request.path);
         if (it == bodies_.end()) {
             response.status = 404;
@@ -33,6 +34,11 @@ void LoopbackServer::serve(const std::string& path, const QByteArray& body,
                            const std::string& contentType) {
     std::lock_guard lock(mutex_);
     bodies_[path] = {body, contentType};
+}
+
+QStringList LoopbackServer::requestedPaths() {
+    std::lock_guard lock(mutex_);
+    return requested_;
 }
 
 QString LoopbackServer::url(const std::string& path) const {

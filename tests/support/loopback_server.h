@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,8 @@ public:
 
     void serve(const std::string& path, const QByteArray& body, const std::string& contentType);
     QString url(const std::string& path) const;
+    // The paths asked for so far, in the order they came.
+    QStringList requestedPaths();
     int port() const { return port_; }
 
 private:
@@ -29,6 +32,7 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::map<std::string, std::pair<QByteArray, std::string>> bodies_;
+    QStringList requested_;
     int port_ = -1;
 };
 

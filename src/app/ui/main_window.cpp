@@ -30,7 +30,7 @@ MainWindow::MainWindow(MainWindowServices services)
     : RecorderWindow(services.recorderWindow, RecorderWindowKind::Main, QStringLiteral("定时2")),
       services_(std::move(services)) {
     setObjectName(QStringLiteral("AudioRecorder"));
-    setWindowTitle(kMainCaption);
+    setWindowTitle(kApplicationTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     QWidget* area = client();

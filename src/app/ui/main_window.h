@@ -1,5 +1,6 @@
 #pragma once
 
+#include "product/titles.h"
 #include "recording/ui/recorder_window.h"
 
 #include <QPushButton>
@@ -10,8 +11,6 @@ class ConnectionProbe;
 class Skinner;
 class StationPage;
 class TrayModule;
-
-inline const QString kMainCaption = QStringLiteral("岚舟英语听力收音机");
 
 // What the main window uses of the rest of the program.
 struct MainWindowServices {

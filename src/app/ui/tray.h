@@ -1,5 +1,7 @@
 #pragma once
 
+#include "product/titles.h"
+
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -24,8 +26,8 @@ struct TraySlot {
 // The two notification-area slots of the program.
 class TrayModule {
 public:
-    TraySlot MainTray{QStringLiteral("岚舟网络收音机")};
-    TraySlot ShutdownTray{QStringLiteral("岚舟网络收音机定时关机")};
+    TraySlot MainTray{kShortTitle};
+    TraySlot ShutdownTray{kShortTitle + QStringLiteral("定时关机")};
 
     void AddTrayIcon(TraySlot& slot);
     // Hides a minimised slot window; where the desktop has no notification area the window stays

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/mci/mci.h"
 #include "platform/short_path.h"
+#include "recording/core/recording_texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,14 +62,17 @@ bool Engine::send(const QString& command, const QString& message, QString* answe
 }
 
 bool Engine::sendRepeating(const QString& command, const QString& message, QString* answer) {
+    // One step is the command with its message: the same query sent at two steps of a tick (the
+    // length in milliseconds and in bytes) reports each failing step.
+    const QString step = command + QLatin1Char('\n') + message;
     if (mci_.send(command, answer) == 0) {
-        failingQueries_.remove(command);
+        failingQueries_.remove(step);
         return true;
     }
     if (answer)
         answer->clear();
-    if (!failingQueries_.contains(command)) {
-        failingQueries_.insert(command);
+    if (!failingQueries_.contains(step)) {
+        failingQueries_.insert(step);
         show(message);
     }
     return false;
@@ -135,9 +139,9 @@ void Engine::RefreshStatusText() {
     sendRepeating(QStringLiteral("status capture mode"),
                   QStringLiteral("Failure getting wave status..."), &answer);
     QString text = (QStringLiteral("AudioRecorder: ") + answer).left(255);
-    text.replace(QStringLiteral("stopped"), QStringLiteral("停止"));
-    text.replace(QStringLiteral("recording"), QStringLiteral("正在录音"));
-    text.replace(QStringLiteral("playing"), QStringLiteral("正在回放"));
+    text.replace(QStringLiteral("stopped"), kStoppedWord);
+    text.replace(QStringLiteral("recording"), kRecordingWord);
+    text.replace(QStringLiteral("playing"), kPlayingBackWord);
     settings_.StatusText = text;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "product/titles.h"
 #include "recording/core/recording_settings.h"
 
 #include <QSet>
@@ -17,8 +18,6 @@ QString numberText(double value);
 bool FileExists(const QString& path);
 bool ContainsBlank(const QString& text);
 QString ShortPathOf(const QString& path);
-
-inline const QString kApplicationTitle = QStringLiteral("岚舟英语听力收音机");
 
 // The only code that talks to the sound devices: it drives the wave-audio device under the alias
 // "capture" through media control command strings, and reports every failed command in a message
@@ -53,7 +52,7 @@ private:
     Mci& mci_;
     Dialogs& dialogs_;
     RecordingSettings& settings_;
-    QSet<QString> failingQueries_;
+    QSet<QString> failingQueries_; // steps whose failure was shown and has not ended yet
     int messagesOpen_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/date_time_text.h"
+#include "recording/core/recording_texts.h"
 
 #include <QObject>
 #include <QTimer>
@@ -15,11 +16,6 @@ class SettingsStore;
 struct RecordingSettings;
 
 enum class RecorderWindowKind { Main, Offline };
-
-inline const QString kRecorderQuestionTitle = QStringLiteral("岚舟网络收音机");
-inline const QString kRecorderCaption = QStringLiteral("录音机:");
-inline const QString kRecordingWord = QStringLiteral("正在录音");
-inline const QString kStoppedWord = QStringLiteral("停止");
 
 // What the recorder does with the settings window: the monitor writes its times label, and the
 // recorder selects its manual option and shows it.

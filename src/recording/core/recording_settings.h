@@ -6,6 +6,13 @@
 
 namespace quillora {
 
+// The stored settings' values where the store has none.
+constexpr std::int32_t kDefaultSampleRate = 44100;
+constexpr std::int16_t kDefaultChannelCount = 2;
+constexpr std::int16_t kDefaultBitsPerSample = 16;
+inline const QString kDefaultWaveFileName = QStringLiteral("C:\\Radio.wav");
+constexpr bool kDefaultAutomaticSave = true;
+
 // Programmed times are proposed a quarter of an hour apart, from a quarter of an hour ahead.
 constexpr qint64 kProgrammedOffsetSeconds = 15 * 60;
 // A stop time typed before the start becomes the start plus five minutes.
@@ -15,11 +22,11 @@ constexpr qint64 kShortestStopOffsetSeconds = 5 * 60;
 // recorder, the settings window and the engine.
 struct RecordingSettings {
     // Stored in the settings store between runs.
-    std::int32_t SampleRate = 44100;
-    std::int16_t ChannelCount = 2;
-    std::int16_t BitsPerSample = 16;
-    QString WaveFileName = QStringLiteral("C:\\Radio.wav");
-    bool AutomaticSave = true;
+    std::int32_t SampleRate = kDefaultSampleRate;
+    std::int16_t ChannelCount = kDefaultChannelCount;
+    std::int16_t BitsPerSample = kDefaultBitsPerSample;
+    QString WaveFileName = kDefaultWaveFileName;
+    bool AutomaticSave = kDefaultAutomaticSave;
 
     // Recorder state.
     bool RecordImmediate = true;

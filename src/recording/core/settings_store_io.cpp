@@ -55,16 +55,16 @@ QString storedBooleanText(bool value) {
 }
 
 void LoadSaveSettings(RecordingSettings& settings, const SettingsStore& store) {
-    settings.WaveFileName = storedOr(store, kWaveFileName, QStringLiteral("C:\\Radio.wav"));
-    if (const auto value =
-            parseStoredBoolean(storedOr(store, kAutomaticSave, QStringLiteral("True"))))
+    settings.WaveFileName = storedOr(store, kWaveFileName, kDefaultWaveFileName);
+    if (const auto value = parseStoredBoolean(
+            storedOr(store, kAutomaticSave, storedBooleanText(kDefaultAutomaticSave))))
         settings.AutomaticSave = *value;
 }
 
 void LoadSettings(RecordingSettings& settings, const SettingsStore& store) {
-    loadInteger(store, kRate, QStringLiteral("44100"), settings.SampleRate);
-    loadInteger(store, kChannels, QStringLiteral("2"), settings.ChannelCount);
-    loadInteger(store, kResolution, QStringLiteral("16"), settings.BitsPerSample);
+    loadInteger(store, kRate, QString::number(kDefaultSampleRate), settings.SampleRate);
+    loadInteger(store, kChannels, QString::number(kDefaultChannelCount), settings.ChannelCount);
+    loadInteger(store, kResolution, QString::number(kDefaultBitsPerSample), settings.BitsPerSample);
     LoadSaveSettings(settings, store);
 }
 

@@ -38,6 +38,7 @@ inline constexpr int kLandingMs = 20;
 // Calls onSecond once for each wall-clock second, a little after the second begins. The timer is
 // re-armed from the clock at each tick, so its ticks never drift across a boundary.
 class SecondTicker : public QObject {
+    Q_OBJECT
 public:
     SecondTicker(const Clock& clock, std::function<void(const QDateTime&)> onSecond,
                  QObject* parent = nullptr);

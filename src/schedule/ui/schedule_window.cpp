@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "product/titles.h"
 #include "schedule/core/listening_host.h"
 #include "schedule/core/schedule_file.h"
 #include "schedule/core/schedule_rules.h"
@@ -24,7 +25,6 @@ constexpr double kWidth = 4185;
 // Below the lowest row of controls (the buttons end at 5315) with a margin: every control shows.
 constexpr double kHeight = 5475;
 const QString kAskTitle = QStringLiteral("提示");
-const QString kAppTitle = QStringLiteral("岚舟英语听力收音机");
 
 QComboBox* makeBox(QWidget* parent, const QString& name, double left, double top, double width) {
     auto* box = new QComboBox(parent);
@@ -55,7 +55,7 @@ void setPlan(QTreeWidgetItem* row, const ListeningPlan& plan) {
 ScheduleWindow::ScheduleWindow(ScheduleWindowServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), scheduleRows_(nullptr) {
     setObjectName(QStringLiteral("frmDingshishouting"));
-    setWindowTitle(QStringLiteral("定时收听设置_岚舟网络收音机"));
+    setWindowTitle(QStringLiteral("定时收听设置_") + kShortTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(pxSize(kWidth, kHeight));
@@ -208,12 +208,12 @@ void ScheduleWindow::CmdAddItem_Click() {
     const QString minute = minuteBox_->currentText();
     const QString second = secondBox_->currentText();
     if (const auto problem = ValidateStartTime(hour, minute, second)) {
-        services_.dialogs.message(*problem, kAppTitle);
+        services_.dialogs.message(*problem, kApplicationTitle);
         return;
     }
     const auto end = ComputeEndText(hour, minute, second, durationBox_->currentText());
     if (!end) {
-        services_.dialogs.message(kInvalidDurationMessage, kAppTitle);
+        services_.dialogs.message(kInvalidDurationMessage, kApplicationTitle);
         return;
     }
     auto* row = new QTreeWidgetItem(list_);
@@ -311,7 +311,7 @@ void ScheduleWindow::closeEvent(QCloseEvent* event) {
     if (!outcome.saved)
         services_.dialogs.message(QStringLiteral("收听计划未能保存到文件 %1：%2")
                                       .arg(services_.scheduleFile, outcome.reason),
-                                  kAppTitle, BoxIcon::Warning);
+                                  kApplicationTitle, BoxIcon::Warning);
     if (editor_)
         editor_->close();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "product/titles.h"
+
 #include <QString>
 
 namespace quillora {
@@ -7,8 +9,8 @@ namespace quillora {
 class Shell;
 struct ProgramFolder;
 
-inline const QString kMainShortcutName = QStringLiteral("岚舟英语听力收音机.desktop");
-inline const QString kOfflineShortcutName = QStringLiteral("岚舟网络收音机.desktop");
+inline const QString kMainShortcutName = kApplicationTitle + QStringLiteral(".desktop");
+inline const QString kOfflineShortcutName = kShortTitle + QStringLiteral(".desktop");
 inline const QString kExecutableName = QStringLiteral("quillora");
 
 enum class ShortcutResult { Made, AlreadyThere, NoDesktopFolder, WriteFailed };

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "product/titles.h"
 #include "recording/ui/recorder_window.h"
 
 namespace quillora {
 
-inline const QString kOfflineCaption = QStringLiteral("岚舟网络收音机(Quillora)");
+inline const QString kOfflineCaption = kShortTitle + QStringLiteral("(Quillora)");
 inline const QString kOfflineMessage = QStringLiteral("没有联网，不能收听");
 
 // What the offline window uses of the rest of the program.

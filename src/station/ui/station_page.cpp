@@ -13,6 +13,7 @@ namespace quillora {
 
 // A page whose script dialogs are suppressed once it is silent.
 class QuietPage final : public QWebEnginePage {
+    Q_OBJECT
 public:
     explicit QuietPage(QObject* parent) : QWebEnginePage(parent) {
         connect(this, &QWebEnginePage::loadStarted, this, [this] { silent_ = true; });
@@ -87,3 +88,5 @@ void StationPage::documentText(std::function<void(std::optional<QString>)> done)
 }
 
 } // namespace quillora
+
+#include "station_page.moc"

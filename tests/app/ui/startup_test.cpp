@@ -7,8 +7,10 @@
 #include "support/widgets.h"
 #include "ui/twips.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QWebEnginePage>
 
 using namespace quillora;
@@ -70,8 +72,14 @@ TEST_F(Startup, OfflineHidesTheMainWindowAndShowsTheOfflineWindow) {
     EXPECT_TRUE(test::child<QToolButton>(&offline, "cmdmore")->isVisible());
     EXPECT_FALSE(test::child<QToolButton>(&offline, "cmdgoback")->isVisible());
     EXPECT_EQ(test::child<QToolButton>(&offline, "cmdPlay")->text(), QStringLiteral("播放"));
-    test::spin(300);
-    EXPECT_TRUE(main.stationPage().url().isEmpty());
+    // A page loaded now comes after any the start would have asked for: it is the first.
+    site.serve("/barrier", "<html></html>", "text/html");
+    bool barrierLoaded = false;
+    QObject::connect(&main.stationPage(), &QWebEngineView::loadFinished,
+                     [&] { barrierLoaded = true; });
+    main.stationPage().Navigate(site.url("/barrier"));
+    ASSERT_TRUE(waitUntil([&] { return barrierLoaded; }, 30000));
+    EXPECT_EQ(site.requestedPaths().value(0), QStringLiteral("/barrier"));
     EXPECT_TRUE(QFileInfo::exists(desktopFile(kMainShortcutName)));
     EXPECT_TRUE(QFileInfo::exists(desktopFile(kOfflineShortcutName)));
 }
@@ -119,4 +127,21 @@ TEST_F(Startup, HiddenButtonsStartAndStopTheStationNamedInTheScheduleHandOff) {
     QObject::connect(&main.stationPage(), &StationPage::silenced, [&](int n) { stopped = n; });
     test::child<QPushButton>(&main, "Command3")->click();
     EXPECT_TRUE(waitUntil([&] { return stopped >= 0; }));
+}
+
+TEST_F(Startup, SettingsButtonShowsTheSettingsWindowModally) {
+    MainWindow& main = start(true);
+    QString modalWindow;
+    QTimer closer; // fires inside the settings window's own event loop
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modalWindow = modal->objectName();
+            modal->close();
+        }
+    });
+    closer.start(0);
+    test::child<QToolButton>(&main, "cmdSettings")->click();
+    EXPECT_EQ(modalWindow, QStringLiteral("frmSettings"));
+    EXPECT_TRUE(context->recording.RecordImmediate);
 }

@@ -192,6 +192,37 @@ TEST_F(EngineTest, MonitorQueryFailureIsShownOncePerEpisode) {
     EXPECT_EQ(messages().size(), 2);
 }
 
+TEST_F(EngineTest, EachFailingStatisticsStepIsShownOnceWhileItFails) {
+    const struct {
+        const char* command;
+        QStringList messages;
+    } cases[] = {
+        {"set capture time format ms", {"Setting time format in milliseconds failed!"}},
+        {"status capture length",
+         {QStringLiteral("Finding 时长(字节): in milliseconds failed!"),
+          QStringLiteral("Finding 时长(字节): in bytes failed!")}},
+        {"set capture time format bytes", {"Setting time format in bytes failed!"}},
+        {"status capture channels", {"Finding number of channels failed!"}},
+        {"status capture bitspersample", {"Finding resolution failed!"}},
+        {"status capture samplespersec", {"Finding sample rate failed!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        fakes::FakePlatform failing;
+        failing.mci->answers = {{"status capture length", "10000"},
+                                {"status capture channels", "2"},
+                                {"status capture bitspersample", "16"},
+                                {"status capture samplespersec", "44100"}};
+        failing.mci->results[c.command] = 263;
+        RecordingSettings s;
+        Engine e(*failing.mci, *failing.dialogs, s);
+        for (int tick = 0; tick < 5; ++tick)
+            e.RefreshStatistics();
+        EXPECT_EQ(failing.dialogs->messageTexts(), c.messages);
+        EXPECT_EQ(failing.mci->commands.size(), 5 * 7); // every step still runs on every tick
+    }
+}
+
 TEST_F(EngineTest, SaveWithABlankGoesThroughTheAliasAndTheRenameCompletesIt) {
     QTemporaryDir folder;
     const QString wanted = folder.filePath("my recording.wav");
