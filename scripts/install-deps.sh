@@ -13,6 +13,8 @@ packages=(
   pulseaudio pulseaudio-utils fonts-wqy-microhei
   # Qt Multimedia's playback back end
   qt6-qpa-plugins libqt6multimedia6 gstreamer1.0-plugins-good gstreamer1.0-plugins-base
+  # the program's icon is an SVG picture
+  libqt6svg6
   # tests and benchmarks: a display for whole-program runs, /usr/bin/time
   xvfb xauth time dbus
 )

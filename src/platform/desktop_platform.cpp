@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 
 namespace quillora {
 
@@ -16,7 +17,8 @@ Platform makeDesktopPlatform(const InstallationSettings& installation) {
     platform.shell = std::make_unique<DesktopShell>();
     platform.dialogs = std::make_unique<QtDialogs>();
     platform.process = std::make_unique<QtProcessControl>();
-    platform.session = std::make_unique<QtDesktopSession>();
+    platform.session =
+        std::make_unique<QtDesktopSession>([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     // The capture is spooled in the user's cache, on disk: a long recording never sits in memory.
     platform.mci = std::make_unique<SoundServerMci>(
         installation.CaptureSource,

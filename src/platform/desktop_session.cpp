@@ -50,7 +50,8 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-QtDesktopSession::QtDesktopSession() : watch_(new SignalWatch([this] { end(); })) {
+QtDesktopSession::QtDesktopSession(std::function<bool()> notificationArea)
+    : notificationArea_(std::move(notificationArea)), watch_(new SignalWatch([this] { end(); })) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app,
                          [this](QSessionManager&) { end(); });
@@ -58,6 +59,10 @@ QtDesktopSession::QtDesktopSession() : watch_(new SignalWatch([this] { end(); })
 
 QtDesktopSession::~QtDesktopSession() {
     delete watch_;
+}
+
+bool QtDesktopSession::hasNotificationArea() const {
+    return notificationArea_ && notificationArea_();
 }
 
 bool QtDesktopSession::isEnding() const {

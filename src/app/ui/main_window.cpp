@@ -9,12 +9,12 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QProgressBar>
+#include <QScreen>
 
 namespace quillora {
 
 namespace {
 
-constexpr double kDesignWidth = 4890;
 constexpr double kDesignHeight = 5235;
 
 QPushButton* hiddenButton(QWidget* parent, const QString& objectName, const QString& caption) {
@@ -57,8 +57,9 @@ MainWindow::MainWindow(MainWindowServices services)
                             recorderButtons().third, shutdownButton(), recorderButtons().reset,
                             recorderButtons().settings, moreButton(), restoreButton()})
         button->raise();
-    // The main window's save button has no action and no place in the tool bar.
-    recorderButtons().save->hide();
+    // The main window's save button has no action and no slot in the tool bar: it keeps its
+    // design place, under the buttons laid over it.
+    recorderButtons().save->lower();
 
     auto* startButton = hiddenButton(area, QStringLiteral("Command1"), QStringLiteral("定时收听"));
     auto* stopButton = hiddenButton(area, QStringLiteral("Command3"), QStringLiteral("停止收听"));
@@ -71,10 +72,13 @@ MainWindow::MainWindow(MainWindowServices services)
     // The main window's third button opens the schedule window.
     connect(recorderButtons().third, &QToolButton::clicked, this,
             [this] { services_.showScheduleWindow(); });
+    connect(shutdownButton(), &QToolButton::clicked, this,
+            [this] { services_.menus.showShutdownTimer(); });
+    fillMainMenuBar(menuBar(), services_.menus);
+    trayMenu_ = makeTrayMenu(this, services_.menus);
 
     bindRecorderControls(slider, statisticsLabel);
-    setFixedSize(pxSize(kDesignWidth, kDesignHeight));
-    LayoutMainWindow();
+    setFixedSize(pxSize(kMainDesignWidth, kDesignHeight));
 
     // The load: each step on its own, a failing one does not hold up the next.
     services_.skin.SkinWindow(this);
@@ -89,9 +93,8 @@ void MainWindow::continueLoad(bool online) {
         hide();
         services_.showOfflineWindow();
     }
-    moreButton()->show();
-    restoreButton()->hide();
     services_.tray.MainTray.Window = this;
+    services_.tray.MainTray.Menu = trayMenu_;
     services_.initRecorder();
     services_.createLauncher();
     recorder().startMonitor();
@@ -114,24 +117,38 @@ void MainWindow::Command3_Click() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    LayoutMainWindow();
+    layoutPass();
 }
 
-void MainWindow::LayoutMainWindow() {
-    const double width = twipsOf(this->width());
-    setStatusPanelWidths(statusPanels(), width, 0.15, 0.21);
-    // Seven slots of a seventh of the width each, the shutdown timer's button in the fourth.
-    const double slot = width / 7;
-    double left = 0;
+void MainWindow::layoutPass() {
+    setStatusPanels(kLayoutPanels);
+    // Until the first display the schedule is not read: reading it loads the schedule window.
+    if (isVisible() || isMinimized())
+        moveToTrayWhenMinimized();
+    if (!services_.tray.trayWindowMinimized() && !isMinimized())
+        centreOnScreen();
+    stationPage_->move(recorderButtons().record->x() - px(30),
+                       recorderButtons().record->height() - px(10));
     const RecorderButtons& b = recorderButtons();
-    for (QToolButton* button :
-         {b.record, b.stop, b.third, shutdownButton(), b.reset, b.settings, moreButton()}) {
-        button->setGeometry(pxRect(left, 0, slot, 735));
-        left += slot;
-    }
-    restoreButton()->setGeometry(moreButton()->geometry());
-    if (isVisible())
-        services_.loadSchedule();
+    placeToolBar({b.record, b.stop, b.third, shutdownButton(), b.reset, b.settings, moreButton()});
+}
+
+void MainWindow::moveToTrayWhenMinimized() {
+    // With plans in the schedule a minimised window stays on the task bar.
+    if (services_.scheduleRowCount() != 0 || !services_.tray.trayWindowMinimized())
+        return;
+    services_.tray.AddTrayIcon(services_.tray.MainTray);
+    services_.tray.HideIfMinimized(services_.tray.MainTray);
+}
+
+void MainWindow::centreOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.left() + area.width() / 2 - outer.width() / 2,
+         area.top() + area.height() / 2 - outer.height() / 2);
 }
 
 } // namespace quillora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/menus.h"
 #include "product/titles.h"
 #include "recording/ui/recorder_window.h"
 
@@ -27,8 +28,9 @@ struct MainWindowServices {
     std::function<void()> showScheduleWindow;
     // The schedule window's hand-off of the station to start.
     std::function<QString()> stationToStart;
-    // Reads the schedule, which loads its window hidden and so arms the scheduled listening.
-    std::function<void()> loadSchedule;
+    // The number of plans; reading it loads the schedule window hidden, which arms the runner.
+    std::function<int()> scheduleRowCount;
+    MenuCommands menus;
 };
 
 // The main window: the recorder's tool bar, the station page under it, the status bar. Making
@@ -52,14 +54,18 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // LayoutMainWindow.
+    void layoutPass() override;
 
 private:
     void continueLoad(bool online);
     void makeRecordingsFolder();
-    void LayoutMainWindow();
+    void moveToTrayWhenMinimized();
+    void centreOnScreen();
 
     MainWindowServices services_;
     StationPage* stationPage_;
+    QMenu* trayMenu_;
 };
 
 } // namespace quillora

@@ -1,5 +1,7 @@
 #include "app/ui/tray.h"
 
+#include "platform/desktop_session.h"
+
 #include <QSystemTrayIcon>
 
 namespace quillora {
@@ -14,17 +16,16 @@ void TrayModule::AddTrayIcon(TraySlot& slot) {
     slot.icon->setToolTip(slot.tip);
     QObject::connect(slot.icon.get(), &QSystemTrayIcon::activated, slot.icon.get(),
                      [this, &slot](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger && slot.Window &&
-                             slot.Window->isMinimized())
-                             restore(slot);
-                         else if (reason == QSystemTrayIcon::Context && slot.Menu)
-                             slot.Menu->popup(QCursor::pos());
+                         if (reason == QSystemTrayIcon::Trigger)
+                             TrayWindowProc(slot, kTrayCallbackMessage, kLeftButtonUp);
+                         else if (reason == QSystemTrayIcon::Context)
+                             TrayWindowProc(slot, kTrayCallbackMessage, kRightButtonUp);
                      });
     slot.icon->show();
 }
 
 void TrayModule::HideIfMinimized(TraySlot& slot) {
-    if (slot.Window && slot.Window->isMinimized() && QSystemTrayIcon::isSystemTrayAvailable())
+    if (slot.Window && slot.Window->isMinimized() && session_.hasNotificationArea())
         slot.Window->hide();
 }
 
@@ -36,15 +37,28 @@ void TrayModule::RemoveTrayIcon(TraySlot& slot) {
     slot.icon.release()->deleteLater();
 }
 
-bool TrayModule::trayWindowMinimized() const {
-    return MainTray.Window && MainTray.Window->isMinimized();
+void TrayModule::TrayWindowProc(TraySlot& slot, int message, int lParam) {
+    if (message != kTrayCallbackMessage || !slot.Window)
+        return;
+    if (lParam == kLeftButtonUp && slot.Window->isMinimized()) {
+        showSlotWindow(slot);
+    } else if (lParam == kRightButtonUp && slot.Menu) {
+        slot.Window->activateWindow();
+        slot.Menu->popup(QCursor::pos());
+    }
 }
 
-void TrayModule::restore(TraySlot& slot) {
+void TrayModule::showSlotWindow(TraySlot& slot) {
     RemoveTrayIcon(slot);
+    if (!slot.Window)
+        return;
     slot.Window->setWindowState(slot.Window->windowState() & ~Qt::WindowMinimized);
     slot.Window->show();
     slot.Window->activateWindow();
+}
+
+bool TrayModule::trayWindowMinimized() const {
+    return MainTray.Window && MainTray.Window->isMinimized();
 }
 
 } // namespace quillora

@@ -1,7 +1,11 @@
 #include "app/ui/window_registry.h"
 
 #include "app/core/program_context.h"
+#include "app/core/shell_commands.h"
+#include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
+#include "app/ui/menus.h"
+#include "product/icon.h"
 #include "recording/core/recorder_startup.h"
 #include "recording/ui/settings_window.h"
 #include "schedule/core/schedule_file.h"
@@ -11,9 +15,16 @@
 #include "station/ui/station_page.h"
 #include "ui/twips.h"
 
+#include <QApplication>
+
 namespace quillora {
 
-WindowRegistry::WindowRegistry(ProgramContext& context) : context_(context) {}
+WindowRegistry::WindowRegistry(ProgramContext& context)
+    : context_(context), tray_(*context.platform.session) {
+    // Every window, the tray icons and the about box show the program's icon.
+    loadProductResources();
+    QApplication::setWindowIcon(QIcon(kIconResource));
+}
 
 WindowRegistry::~WindowRegistry() {
     // Windows still open when the program ends go with it, last opened first.
@@ -65,7 +76,8 @@ MainWindow& WindowRegistry::mainWindow() {
         [this] { offlineWindow().show(); },
         [this] { showScheduleWindow(); },
         [this] { return scheduleWindow().stationToStart(); },
-        [this] { scheduleWindow().rowCount(); }};
+        [this] { return scheduleWindow().rowCount(); },
+        menuCommands()};
     MainWindow& window = track(main_, new MainWindow(std::move(services)));
     // The main window's exit closes every other window first and takes its skin off.
     window.setCloseOtherWindows([this, &window] {
@@ -80,9 +92,20 @@ OfflineWindow& WindowRegistry::offlineWindow() {
         return *offline_;
     const Shell& shell = *context_.platform.shell;
     const ProgramFolder& folder = context_.folder;
+    const MenuCommands menus = menuCommands();
     OfflineWindowServices services{
-        recorderWindowServices(), twipsOf(mainWindow().width()), [this] { initRecorder(); },
-        [&shell, &folder] { CreateDesktopShortcut(shell, folder, kOfflineShortcutName); }};
+        recorderWindowServices(),
+        twipsOf(mainWindow().width()),
+        [this] { initRecorder(); },
+        [&shell, &folder] { CreateDesktopShortcut(shell, folder, kOfflineShortcutName); },
+        *context_.platform.probe,
+        [this] { showMainWindow(); },
+        [this]() -> StationPage& { return mainWindow().stationPage(); },
+        context_.site.radioPage(),
+        menus.showHelp,
+        menus.openMakerHomePage,
+        menus.showAbout,
+        menus.showShutdownTimer};
     return track(offline_, new OfflineWindow(std::move(services)));
 }
 
@@ -137,6 +160,67 @@ void WindowRegistry::setTimesLabel(const QString& text) {
 void WindowRegistry::showModal() {
     settingsWindow().exec();
 }
+
+MenuCommands WindowRegistry::menuCommands() {
+    Shell& shell = *context_.platform.shell;
+    const StationSiteAddress site = context_.site;
+    const QString homePage = context_.installation.MakerHomePage;
+    MenuCommands c;
+    c.openRecordingFile = [this] {
+        OpenRecordingFile(*context_.platform.dialogs, context_.folder.recordingsFolder(),
+                          [this](const QString& path) { playRecording(path); });
+    };
+    c.exit = [this] { mainWindow().close(); };
+    c.showSchedule = [this] { showScheduleWindow(); };
+    c.showSettings = [this] { showSettingsWindow(); };
+    c.showShutdownTimer = [this] { showShutdownTimer(); };
+    c.showHelp = [this, &shell] { ShowHelpFile(shell, context_.folder.executableFolder); };
+    c.openStationSite = [&shell, site] { OpenWebPage(shell, site.homePage()); };
+    c.openTimetable = [&shell, site] { OpenWebPage(shell, site.timetablePage()); };
+    c.openMakerHomePage = [&shell, homePage] { OpenWebPage(shell, homePage); };
+    c.showAbout = [this] { showAboutBox(); };
+    c.showTrayWindow = [this] { tray_.showSlotWindow(tray_.MainTray); };
+    c.exitFromTray = [this] {
+        tray_.RemoveTrayIcon(tray_.MainTray);
+        if (QWidget* window = tray_.TrayWindow())
+            window->close();
+    };
+    return c;
+}
+
+AboutBox& WindowRegistry::aboutBox() {
+    if (!about_) {
+        Shell& shell = *context_.platform.shell;
+        track(about_,
+              new AboutBox(AboutBoxServices{
+                  QCoreApplication::applicationVersion(), context_.installation.MakerHomePage,
+                  context_.installation.MakerMailAddress,
+                  [&shell](const QString& url) { OpenWebPage(shell, url); }}));
+    }
+    return *about_;
+}
+
+bool WindowRegistry::isAboutBoxLoaded() const {
+    return !about_.isNull();
+}
+
+void WindowRegistry::showAboutBox() {
+    AboutBox& box = aboutBox();
+    box.show();
+    box.raise();
+    box.activateWindow();
+}
+
+void WindowRegistry::showSettingsWindow() {
+    SettingsWindow& window = settingsWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void WindowRegistry::showShutdownTimer() {}
+
+void WindowRegistry::playRecording(const QString&) {}
 
 void WindowRegistry::showScheduleWindow() {
     ScheduleWindow& window = scheduleWindow();

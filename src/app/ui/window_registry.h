@@ -12,7 +12,9 @@ namespace quillora {
 
 struct ProgramContext;
 struct RecorderWindowServices;
+class AboutBox;
 class MainWindow;
+struct MenuCommands;
 class OfflineWindow;
 class ScheduleWindow;
 class SettingsWindow;
@@ -31,11 +33,22 @@ public:
     bool isOfflineWindowLoaded() const;
     bool isScheduleWindowLoaded() const;
 
+    AboutBox& aboutBox();
+    bool isAboutBoxLoaded() const;
+
+    // Shows a window modeless: loaded first where it is not, brought to the front where it is.
     void showScheduleWindow();
+    void showSettingsWindow();
+    void showAboutBox();
+    // The shutdown timer window comes with its own change; until then this shows nothing.
+    void showShutdownTimer();
+    // Hands a recording to the player window, which comes with its own change.
+    void playRecording(const QString& path);
     // Closes every open window but one, in the order they were opened.
     void closeOtherWindows(QWidget* except);
 
     TrayModule& tray() { return tray_; }
+    MenuCommands menuCommands();
     Skinner& skin() { return skin_; }
 
     // ListeningHost
@@ -61,6 +74,7 @@ private:
 
     ProgramContext& context_;
     TrayModule tray_;
+    QPointer<AboutBox> about_;
     Skinner skin_;
     QPointer<MainWindow> main_;
     QPointer<OfflineWindow> offline_;

@@ -90,8 +90,10 @@ public:
 class FakeSession final : public DesktopSession {
 public:
     bool isEnding() const override { return ending; }
+    bool hasNotificationArea() const override { return notificationArea; }
     void onEnding(std::function<void()> handler) override { endingHandler = std::move(handler); }
     bool ending = false;
+    bool notificationArea = true;
     std::function<void()> endingHandler;
 };
 

@@ -65,13 +65,4 @@ StatusPanels makeStatusPanels(QStatusBar* bar) {
     return panels;
 }
 
-void setStatusPanelWidths(const StatusPanels& panels, double windowWidthTwips, double first,
-                          double second) {
-    const double one = windowWidthTwips * first;
-    const double two = windowWidthTwips * second;
-    panels[0]->setFixedWidth(px(one));
-    panels[1]->setFixedWidth(px(two));
-    panels[2]->setFixedWidth(px(windowWidthTwips - one - two));
-}
-
 } // namespace quillora

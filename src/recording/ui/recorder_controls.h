@@ -30,8 +30,5 @@ RecorderButtons makeRecorderButtons(QWidget* parent, RecorderWindowKind kind);
 // The three panels of a window's status bar; panel 2 carries the recorder's state word.
 using StatusPanels = std::array<QLabel*, 3>;
 StatusPanels makeStatusPanels(QStatusBar* bar);
-// Panel widths as fractions of the window width; the third takes the rest.
-void setStatusPanelWidths(const StatusPanels& panels, double windowWidthTwips, double first,
-                          double second);
 
 } // namespace quillora

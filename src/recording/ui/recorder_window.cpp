@@ -1,6 +1,7 @@
 #include "recording/ui/recorder_window.h"
 
 #include "recording/core/exit_sequence.h"
+#include "ui/twips.h"
 
 #include <QCloseEvent>
 #include <QStyle>
@@ -62,6 +63,70 @@ RecorderWindow::RecorderWindow(RecorderWindowServices services, RecorderWindowKi
                                     QStringLiteral("恢复初始窗口大小"),
                                     look->standardIcon(QStyle::SP_ArrowLeft), 4200);
     panels_ = makeStatusPanels(statusBar());
+    restoreButton_->hide(); // every start is in the compact view
+    connect(moreButton_, &QToolButton::clicked, this, &RecorderWindow::showFullView);
+    connect(restoreButton_, &QToolButton::clicked, this, &RecorderWindow::showCompactView);
+}
+
+float RecorderWindow::widthInTwips() const {
+    return static_cast<float>(twipsOf(width()));
+}
+
+void RecorderWindow::setStatusPanels(PanelShares shares) {
+    const auto widths = statusPanelWidths(widthInTwips(), shares);
+    for (std::size_t panel = 0; panel < widths.size(); ++panel)
+        panels_[panel]->setFixedWidth(px(widths[panel]));
+}
+
+void RecorderWindow::placeToolBar(const std::vector<QToolButton*>& order) {
+    const ToolBarSlots bar = toolBarSlots(widthInTwips(), static_cast<int>(order.size()));
+    for (std::size_t slot = 0; slot < order.size(); ++slot) {
+        // Each edge is rounded on its own, so the buttons meet without gaps.
+        const int left = px(bar.lefts[slot]);
+        const int right = px(bar.lefts[slot] + bar.width);
+        order[slot]->setGeometry(left, 0, right - left, buttons_.record->height());
+    }
+    restoreButton_->setGeometry(moreButton_->geometry());
+}
+
+void RecorderWindow::setWidthAndLayOut(float widthTwips) {
+    setFixedWidth(px(widthTwips));
+    // The layout pass runs inside the width change, before what follows it.
+    laidOutSize_ = size();
+    layoutPass();
+}
+
+void RecorderWindow::showFullView() {
+    moreButton_->hide();
+    restoreButton_->show();
+    setWidthAndLayOut(kFullWidth);
+    setStatusPanels(kFullViewPanels);
+}
+
+void RecorderWindow::showCompactView() {
+    setWidthAndLayOut(kCompactWidth);
+    setStatusPanels(kLayoutPanels);
+    moreButton_->show();
+    restoreButton_->hide();
+}
+
+bool RecorderWindow::fullView() const {
+    return !restoreButton_->isHidden();
+}
+
+void RecorderWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // A size already laid out (the window system confirming a width change) changes nothing.
+    if (size() == laidOutSize_)
+        return;
+    laidOutSize_ = size();
+    layoutPass();
+}
+
+void RecorderWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        layoutPass();
 }
 
 void RecorderWindow::setCloseOtherWindows(std::function<void()> closeOtherWindows) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "recording/core/recorder_model.h"
+#include "recording/core/window_layout.h"
 #include "recording/ui/recorder_controls.h"
 
 #include <QMainWindow>
 #include <QSlider>
 #include <functional>
+#include <vector>
 
 namespace quillora {
 
@@ -35,6 +37,12 @@ public:
     // Closing the window ends the program; closeOtherWindows runs first.
     void setCloseOtherWindows(std::function<void()> closeOtherWindows);
 
+    // "更多": the full view, wider, with narrower status panels until the next layout pass.
+    void showFullView();
+    // "还原": the compact view.
+    void showCompactView();
+    bool fullView() const;
+
 protected:
     RecorderWindow(RecorderWindowServices services, RecorderWindowKind kind,
                    const QString& shutdownCaption, QWidget* parent = nullptr);
@@ -42,6 +50,16 @@ protected:
     // Called by the window once its slider and statistics label are made.
     void bindRecorderControls(QSlider* slider, QLabel* statisticsLabel);
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    // The window's layout pass: runs at every change of its size or window state.
+    virtual void layoutPass() = 0;
+    // The window's width in twips.
+    float widthInTwips() const;
+    void setStatusPanels(PanelShares shares);
+    // Lays the buttons side by side in slots of equal width; "还原" takes the place of "更多".
+    void placeToolBar(const std::vector<QToolButton*>& order);
 
     QWidget* client() const { return client_; }
     const RecorderButtons& recorderButtons() const { return buttons_; }
@@ -52,6 +70,8 @@ protected:
     QToolButton* restoreButton() const { return restoreButton_; }
 
 private:
+    void setWidthAndLayOut(float widthTwips);
+
     RecorderWindowServices services_;
     std::function<void()> closeOtherWindows_;
     QWidget* client_;
@@ -61,6 +81,7 @@ private:
     QToolButton* shutdownButton_;
     QToolButton* moreButton_;
     QToolButton* restoreButton_;
+    QSize laidOutSize_;
 };
 
 } // namespace quillora

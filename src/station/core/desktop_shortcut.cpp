@@ -3,6 +3,7 @@
 #include "platform/desktop_launcher.h"
 #include "platform/program_folder.h"
 #include "platform/shell.h"
+#include "product/icon.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +26,8 @@ ShortcutResult CreateDesktopShortcut(const Shell& shell, const ProgramFolder& fo
     // shortcuts always have; the program reads no arguments.
     launcher.arguments = QStringList{launcher.program};
     launcher.workingFolder = folder.executableFolder;
+    if (installIconForDesktop())
+        launcher.icon = kIconName;
     return writeDesktopLauncher(path, launcher) ? ShortcutResult::Made
                                                 : ShortcutResult::WriteFailed;
 }

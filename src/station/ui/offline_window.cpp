@@ -1,7 +1,11 @@
 #include "station/ui/offline_window.h"
 
+#include "platform/connection_probe.h"
+#include "station/ui/station_page.h"
 #include "ui/twips.h"
 
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 
@@ -9,12 +13,12 @@ namespace quillora {
 
 namespace {
 constexpr double kDesignHeight = 5190;
-constexpr double kMessageWidth = 3375;
-constexpr double kIconSize = 360;
+constexpr int kWatchInterval = 2000;
 } // namespace
 
 OfflineWindow::OfflineWindow(OfflineWindowServices services)
-    : RecorderWindow(services.recorderWindow, RecorderWindowKind::Offline, QStringLiteral("定时")) {
+    : RecorderWindow(services.recorderWindow, RecorderWindowKind::Offline, QStringLiteral("定时")),
+      services_(std::move(services)) {
     setObjectName(QStringLiteral("FrmnoConnection"));
     setWindowTitle(kOfflineCaption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -26,16 +30,16 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
     background->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                              "stop:0 #e8f0f8, stop:1 #c8d8e8);"));
     background->lower();
-    auto* messageLabel = new QLabel(kOfflineMessage, area);
-    messageLabel->setObjectName(QStringLiteral("Label1"));
+    messageLabel_ = new QLabel(kOfflineMessage, area);
+    messageLabel_->setObjectName(QStringLiteral("Label1"));
     QFont font(QStringLiteral("宋体"));
     font.setPointSize(18);
-    messageLabel->setFont(font);
-    messageLabel->setGeometry(pxRect(0, 2520, kMessageWidth, 495));
-    auto* icon = new QLabel(area);
-    icon->setObjectName(QStringLiteral("Image1"));
-    icon->setGeometry(pxRect(0, 2520, kIconSize, kIconSize));
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(px(kIconSize)));
+    messageLabel_->setFont(font);
+    messageLabel_->setGeometry(pxRect(0, 2520, kOfflineMessageWidth, 495));
+    icon_ = new QLabel(area);
+    icon_->setObjectName(QStringLiteral("Image1"));
+    icon_->setGeometry(pxRect(0, 2520, kOfflineIconWidth, kOfflineIconWidth));
+    icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(px(360)));
     auto* flatButton = new QPushButton(area);
     flatButton->setObjectName(QStringLiteral("Command1"));
     flatButton->setGeometry(pxRect(480, 2760, 3975, 615));
@@ -47,22 +51,76 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
     auto* statisticsLabel = new QLabel(area);
     statisticsLabel->hide();
     bindRecorderControls(slider, statisticsLabel);
+    makeHelpMenu();
+    connect(shutdownButton(), &QToolButton::clicked, this,
+            [this] { services_.showShutdownTimer(); });
 
-    // The load: the main window's width, the message centred in it, the recorder started.
-    const double width = services.mainWindowWidth;
-    setFixedSize(px(width), px(kDesignHeight));
-    messageLabel->move(px((width - kMessageWidth) / 2 + 200), messageLabel->y());
-    icon->move(messageLabel->x() - px(kIconSize + 100), icon->y());
-    setStatusPanelWidths(statusPanels(), width, 0.15, 0.21);
-    moreButton()->show();
-    restoreButton()->hide();
-    services.initRecorder();
-    services.createLauncher();
+    // The load: the main window's width, the recorder started, the watch begun.
+    setFixedSize(px(services_.mainWindowWidth), px(kDesignHeight));
+    layoutPass();
+    services_.initRecorder();
+    services_.createLauncher();
     recorder().startMonitor();
+    watch_.setInterval(kWatchInterval);
+    connect(&watch_, &QTimer::timeout, this, &OfflineWindow::ConnectionWatch);
+    watch_.start();
+}
+
+void OfflineWindow::makeHelpMenu() {
+    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助"));
+    help->setObjectName(QStringLiteral("mnuhelp"));
+    const auto item = [help](const char* name, const QString& caption,
+                             const std::function<void()>& action) {
+        QAction* entry = help->addAction(caption);
+        entry->setObjectName(QString::fromLatin1(name));
+        connect(entry, &QAction::triggered, entry, [action] { action(); });
+    };
+    item("mnuhelpcontent", QStringLiteral("帮助内容"), services_.showHelp);
+    help->addSeparator();
+    item("mnu_website", QStringLiteral("官网"), services_.openMakerHomePage);
+    help->addSeparator();
+    item("mnuabout", QStringLiteral("关于"), services_.showAbout);
 }
 
 QString OfflineWindow::message() const {
-    return findChild<QLabel*>(QStringLiteral("Label1"))->text();
+    return messageLabel_->text();
+}
+
+void OfflineWindow::layoutPass() {
+    const OfflineMessagePlace place = offlineMessagePlace(widthInTwips());
+    messageLabel_->move(px(place.messageLeft), messageLabel_->y());
+    icon_->move(px(place.iconLeft), icon_->y());
+    setStatusPanels(kLayoutPanels);
+    const RecorderButtons& b = recorderButtons();
+    placeToolBar(
+        {b.record, b.stop, b.third, b.save, b.reset, b.settings, shutdownButton(), moreButton()});
+}
+
+void OfflineWindow::ConnectionWatch() {
+    // The probe answers later; a tick while it is under way waits for that answer.
+    if (probing_)
+        return;
+    probing_ = true;
+    services_.probe.probe(this, [this](bool online) {
+        probing_ = false;
+        if (online && watch_.isActive())
+            handOver();
+    });
+}
+
+void OfflineWindow::handOver() {
+    hide();
+    services_.showMainWindow();
+    // Until the main window's page shows the station site, it is asked for it again each tick.
+    QPointer<OfflineWindow> self(this);
+    services_.mainStationPage().documentText([self](const std::optional<QString>& text) {
+        if (!self)
+            return;
+        if (text && text->contains(kLoadedPageWord))
+            self->watch_.stop();
+        else
+            self->services_.mainStationPage().Navigate(self->services_.radioPage);
+    });
 }
 
 } // namespace quillora

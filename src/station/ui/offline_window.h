@@ -3,10 +3,17 @@
 #include "product/titles.h"
 #include "recording/ui/recorder_window.h"
 
+#include <QTimer>
+
 namespace quillora {
+
+class ConnectionProbe;
+class StationPage;
 
 inline const QString kOfflineCaption = kShortTitle + QStringLiteral("(Quillora)");
 inline const QString kOfflineMessage = QStringLiteral("没有联网，不能收听");
+// The word that tells the station page has loaded.
+inline const QString kLoadedPageWord = QStringLiteral("资讯");
 
 // What the offline window uses of the rest of the program.
 struct OfflineWindowServices {
@@ -16,16 +23,45 @@ struct OfflineWindowServices {
     // The recorder block of the load (device, stored settings, default programmed times).
     std::function<void()> initRecorder;
     std::function<void()> createLauncher;
+    // The connection watch: the probe, the main window and its station page, and the page to
+    // load there ("/radio" of the station site).
+    ConnectionProbe& probe;
+    std::function<void()> showMainWindow;
+    std::function<StationPage&()> mainStationPage;
+    QString radioPage;
+    // The menu "帮助" and the shutdown timer button.
+    std::function<void()> showHelp;
+    std::function<void()> openMakerHomePage;
+    std::function<void()> showAbout;
+    std::function<void()> showShutdownTimer;
 };
 
 // Stands in for the main window while there is no Internet connection: the same recorder,
-// without the station page. Watching for the connection to come back is not built yet.
+// without the station page. Every 2000 ms it probes the connection; once it is back, the main
+// window takes over with its station page loaded.
 class OfflineWindow : public RecorderWindow {
     Q_OBJECT
 public:
     explicit OfflineWindow(OfflineWindowServices services);
 
     QString message() const;
+    bool watching() const { return watch_.isActive(); }
+    // One tick of the connection watch.
+    void ConnectionWatch();
+
+protected:
+    // LayoutOfflineWindow.
+    void layoutPass() override;
+
+private:
+    void makeHelpMenu();
+    void handOver();
+
+    OfflineWindowServices services_;
+    QLabel* messageLabel_;
+    QLabel* icon_;
+    QTimer watch_;
+    bool probing_ = false;
 };
 
 } // namespace quillora

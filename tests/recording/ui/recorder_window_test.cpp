@@ -29,6 +29,9 @@ public:
         : RecorderWindow(std::move(services), RecorderWindowKind::Offline, QStringLiteral("定时")) {
         bindRecorderControls(new QSlider(client()), new QLabel(client()));
     }
+
+protected:
+    void layoutPass() override {}
 };
 
 class RecorderWindowTest : public ::testing::Test {

@@ -1,0 +1,52 @@
+#include "app/core/shell_commands.h"
+
+#include "platform/dialogs.h"
+#include "platform/shell.h"
+#include "product/titles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace quillora {
+
+void OpenWebPage(Shell& shell, const QString& url) {
+    shell.openUrl(url);
+}
+
+void ShowHelpFile(Shell& shell, const QString& programFolder) {
+    shell.startProgram(QStringLiteral("xdg-open"), {QDir(programFolder).filePath(kHelpFileName)});
+}
+
+void OpenRecordingFile(Dialogs& dialogs, const QString& recordingsFolder,
+                       const std::function<void(const QString&)>& play) {
+    FileDialogSetup setup;
+    setup.title = QStringLiteral("打开录音文件");
+    setup.folder = recordingsFolder;
+    setup.filter = QStringLiteral("(wav和mp3)|*.wav;*.mp3");
+    const auto chosen = dialogs.openFile(setup);
+    if (!chosen || chosen->isEmpty())
+        return; // cancelled: nothing happens
+    const QFileInfo file(*chosen);
+    if (!file.isFile() || !file.isReadable()) {
+        dialogs.message(
+            QStringLiteral("无法打开录音文件“%1”：%2")
+                .arg(QDir::toNativeSeparators(*chosen),
+                     file.exists() ? QStringLiteral("没有读取权限") : QStringLiteral("文件不存在")),
+            kApplicationTitle, BoxIcon::Warning);
+        return;
+    }
+    play(file.absoluteFilePath());
+}
+
+QString aboutVersionText(const QString& version) {
+    QStringList parts = version.split(QLatin1Char('.'));
+    while (parts.size() < 3)
+        parts << QStringLiteral("0");
+    QStringList numbers;
+    for (int part = 0; part < 3; ++part)
+        numbers << QString::number(parts[part].toInt());
+    return numbers.join(QLatin1Char('.'));
+}
+
+} // namespace quillora

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace quillora {
+
+// The program's icon, built into the program.
+inline const QString kIconResource = QStringLiteral(":/quillora/quillora.svg");
+// The name desktops look the icon up by, in the icon theme's "apps" folders.
+inline const QString kIconName = QStringLiteral("quillora");
+
+// Makes the built-in pictures reachable; the program's start calls it once.
+void loadProductResources();
+
+// Puts the icon where the user's desktop finds it by kIconName (the user's own hicolor theme),
+// unless it is there already. False when it could not be written.
+bool installIconForDesktop();
+
+} // namespace quillora

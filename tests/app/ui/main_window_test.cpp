@@ -1,0 +1,278 @@
+// The main window's menus, views, notification-area icon and about box, on real windows.
+#include "app/ui/about_box.h"
+#include "program_fixture.h"
+#include "recording/ui/settings_window.h"
+#include "schedule/core/schedule_rules.h"
+#include "schedule/ui/schedule_window.h"
+#include "support/wait.h"
+#include "support/widgets.h"
+#include "ui/twips.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+using namespace quillora;
+using quillora::test::child;
+using quillora::test::waitUntil;
+
+namespace {
+
+class MainWindowTest : public test::ProgramFixture {
+protected:
+    // The names of a menu's items in order, "-" for a separator.
+    static QStringList itemNames(const QMenu* menu) {
+        QStringList names;
+        for (const QAction* item : menu->actions())
+            names << (item->isSeparator() ? QStringLiteral("-") : item->objectName());
+        return names;
+    }
+    static QString caption(const QAction* item) { return QString(item->text()).remove('&'); }
+    QAction* menuItem(const QWidget* owner, const char* name) {
+        return child<QAction>(owner, name);
+    }
+    void record(MainWindow& main) {
+        fake.mci->answers["status capture mode"] = "recording";
+        main.recorder().tick();
+    }
+    bool iconShown() const { return windows->tray().MainTray.icon != nullptr; }
+    int panelWidth(const MainWindow& main, int panel) {
+        return child<QLabel>(&main, QStringLiteral("StatusBar1Panel%1").arg(panel).toUtf8())
+            ->width();
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorWithItsCaption) {
+    MainWindow& main = start(true);
+    QStringList titles;
+    for (const QAction* entry : main.menuBar()->actions())
+        titles << caption(entry);
+    EXPECT_EQ(titles, (QStringList{"文件(F)", "计划(P)", "帮助(H)"}));
+    EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuwenjian")),
+              (QStringList{"mnuopen", "-", "mnuExit"}));
+    EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuPlan")),
+              (QStringList{"mnuShouting", "MnuRecord", "mnuGuanji"}));
+    EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuhelp")),
+              (QStringList{"mnuhelpcontent", "-", "mnu_daohang", "mnu_JiemuShijianBiao", "-",
+                           "mnu_website", "-", "mnu_about"}));
+    EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuTray")),
+              (QStringList{"mnudaohang", "mnu_jiemubiao", "-", "mnu_settings",
+                           "Mnu_DingshiShouting", "Mnu_DingshiGuanji", "-", "mnu_traymaxmized", "-",
+                           "mnu_TrayWebsite", "mnupophelp", "mnu_TrayAbout", "-", "mnuTrayexit"}));
+    const struct {
+        const char* name;
+        const char* caption;
+    } captions[] = {{"mnuopen", "打开"},
+                    {"mnuExit", "退出"},
+                    {"mnuShouting", "定时收听"},
+                    {"MnuRecord", "定时录音"},
+                    {"mnuGuanji", "定时关机"},
+                    {"mnuhelpcontent", "帮助内容"},
+                    {"mnu_daohang", "岚舟网络收音机网页版"},
+                    {"mnu_JiemuShijianBiao", "节目时间表"},
+                    {"mnu_website", "官方主页"},
+                    {"mnu_about", "关于"},
+                    {"mnudaohang", "网址导航"},
+                    {"mnu_jiemubiao", "节目时间表"},
+                    {"mnu_settings", "录音设置"},
+                    {"Mnu_DingshiShouting", "定时收听"},
+                    {"Mnu_DingshiGuanji", "定时关机"},
+                    {"mnu_traymaxmized", "显示"},
+                    {"mnu_TrayWebsite", "官方网站"},
+                    {"mnupophelp", "帮助"},
+                    {"mnu_TrayAbout", "关于"},
+                    {"mnuTrayexit", "退出"}};
+    for (const auto& c : captions)
+        EXPECT_EQ(caption(menuItem(&main, c.name)), QString::fromUtf8(c.caption)) << c.name;
+}
+
+TEST_F(MainWindowTest, MenuItemsOpenTheirPagesHelpAndWindowsModeless) {
+    MainWindow& main = start(true);
+    const QString siteHome = context->site.homePage();
+    const QString homePage = context->installation.MakerHomePage;
+    const struct {
+        const char* item;
+        QString url;
+    } pages[] = {{"mnu_daohang", siteHome},
+                 {"mnu_JiemuShijianBiao", siteHome + "/guangbo/"},
+                 {"mnu_website", homePage},
+                 {"mnudaohang", siteHome},
+                 {"mnu_jiemubiao", siteHome + "/guangbo/"},
+                 {"mnu_TrayWebsite", homePage}};
+    for (const auto& page : pages) {
+        fake.shell->openedUrls.clear();
+        menuItem(&main, page.item)->trigger();
+        EXPECT_EQ(fake.shell->openedUrls, QStringList{page.url}) << page.item;
+    }
+
+    menuItem(&main, "mnuhelpcontent")->trigger();
+    ASSERT_EQ(fake.shell->startedPrograms.size(), 1);
+    EXPECT_EQ(fake.shell->startedPrograms.front(),
+              (QStringList{"xdg-open", programFolder.filePath("help.txt")}));
+
+    for (const char* item : {"mnuShouting", "Mnu_DingshiShouting"}) {
+        windows->scheduleWindow().hide();
+        menuItem(&main, item)->trigger();
+        EXPECT_TRUE(windows->scheduleWindow().isVisible()) << item;
+    }
+    for (const char* item : {"MnuRecord", "mnu_settings"}) {
+        menuItem(&main, item)->trigger();
+        EXPECT_TRUE(windows->settingsWindow().isVisible()) << item;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << item;
+        windows->settingsWindow().hide();
+    }
+    for (const char* item : {"mnu_about", "mnu_TrayAbout"}) {
+        menuItem(&main, item)->trigger();
+        ASSERT_TRUE(windows->isAboutBoxLoaded()) << item;
+        EXPECT_TRUE(windows->aboutBox().isVisible()) << item;
+        EXPECT_FALSE(windows->aboutBox().isModal()) << item;
+        windows->aboutBox().close();
+    }
+
+    fake.shell->openedUrls.clear();
+    fake.shell->startedPrograms.clear();
+    menuItem(&main, "mnupophelp")->trigger(); // the tray menu's "帮助" does nothing
+    EXPECT_TRUE(fake.shell->openedUrls.isEmpty());
+    EXPECT_TRUE(fake.shell->startedPrograms.isEmpty());
+
+    menuItem(&main, "mnuExit")->trigger();
+    EXPECT_EQ(fake.process->ends, 1);
+}
+
+TEST_F(MainWindowTest, OpenAsksForAWaveOrMp3FileAndReportsOneThatCannotBeRead) {
+    MainWindow& main = start(true);
+    menuItem(&main, "mnuopen")->trigger(); // cancelled
+    ASSERT_EQ(fake.dialogs->shown.size(), 1);
+    const FileDialogSetup& dialog = fake.dialogs->shown.front().file;
+    EXPECT_EQ(dialog.title, QStringLiteral("打开录音文件"));
+    EXPECT_EQ(dialog.folder, context->folder.recordingsFolder());
+    EXPECT_EQ(dialog.filter, QStringLiteral("(wav和mp3)|*.wav;*.mp3"));
+    EXPECT_TRUE(fake.dialogs->messageTexts().isEmpty());
+
+    fake.dialogs->fileAnswers = {programFolder.filePath("missing.wav")};
+    menuItem(&main, "mnuopen")->trigger();
+    ASSERT_EQ(fake.dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(fake.dialogs->messageTexts().front().contains("missing.wav"));
+    EXPECT_TRUE(fake.dialogs->messageTexts().front().contains(QStringLiteral("文件不存在")));
+}
+
+TEST_F(MainWindowTest, ViewsWidenAndNarrowTheWindowAndEachLayoutPassRestoresThePanels) {
+    MainWindow& main = start(true);
+    EXPECT_EQ(main.width(), px(4890));
+    EXPECT_EQ(child<QToolButton>(&main, "cmdShijian")->x(), px(2095.71));
+    EXPECT_EQ(child<QToolButton>(&main, "cmdmore")->x(), px(4191.43));
+    EXPECT_EQ(panelWidth(main, 1), px(733.5));
+    EXPECT_EQ(panelWidth(main, 2), px(1026.9));
+
+    child<QToolButton>(&main, "cmdmore")->click();
+    EXPECT_EQ(main.width(), px(10455));
+    EXPECT_TRUE(main.fullView());
+    EXPECT_TRUE(child<QToolButton>(&main, "cmdgoback")->isVisible());
+    EXPECT_FALSE(child<QToolButton>(&main, "cmdmore")->isVisible());
+    EXPECT_EQ(panelWidth(main, 1), px(836.4));
+    EXPECT_EQ(panelWidth(main, 2), px(1045.5));
+    const QRect screen = main.screen()->geometry();
+    EXPECT_NEAR(main.frameGeometry().center().x(), screen.center().x(), 1);
+    EXPECT_EQ(child<QToolButton>(&main, "cmdgoback")->geometry(),
+              child<QToolButton>(&main, "cmdmore")->geometry());
+
+    fake.dialogs->shown.clear();
+    windows->scheduleWindow(); // a plan keeps the minimised window on the task bar
+    setPlan(new QTreeWidgetItem(child<QTreeWidget>(&windows->scheduleWindow(), "ListView1")),
+            {"7:00:00", kNoEnd, "a"});
+    main.showMinimized();
+    main.showNormal();
+    EXPECT_TRUE(main.fullView());
+    EXPECT_EQ(main.width(), px(10455));
+    EXPECT_EQ(panelWidth(main, 1), px(1568.25));
+    EXPECT_EQ(panelWidth(main, 2), px(2195.55));
+
+    child<QToolButton>(&main, "cmdgoback")->click();
+    EXPECT_EQ(main.width(), px(5040));
+    EXPECT_FALSE(main.fullView());
+    EXPECT_EQ(panelWidth(main, 1), px(756));
+    EXPECT_EQ(panelWidth(main, 2), px(1058.4));
+}
+
+TEST_F(MainWindowTest, MinimisingWithAnEmptyScheduleGoesToTheNotificationArea) {
+    MainWindow& main = start(true);
+    main.showMinimized();
+    EXPECT_TRUE(iconShown());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(windows->tray().MainTray.icon->toolTip(), QStringLiteral("岚舟网络收音机"));
+    EXPECT_EQ(windows->tray().MainTray.Menu, child<QMenu>(&main, "mnuTray"));
+
+    windows->tray().TrayWindowProc(windows->tray().MainTray, kTrayCallbackMessage, kLeftButtonUp);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_FALSE(iconShown());
+
+    main.showMinimized();
+    menuItem(&main, "mnu_traymaxmized")->trigger(); // "显示"
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_FALSE(iconShown());
+}
+
+TEST_F(MainWindowTest, AMinimisedWindowStaysOnTheTaskBarWithPlansOrWithoutANotificationArea) {
+    MainWindow& main = start(true);
+    setPlan(new QTreeWidgetItem(child<QTreeWidget>(&windows->scheduleWindow(), "ListView1")),
+            {"7:00:00", kNoEnd, "a"});
+    main.showMinimized();
+    EXPECT_FALSE(iconShown());
+    EXPECT_TRUE(main.isVisible());
+    main.showNormal();
+
+    child<QTreeWidget>(&windows->scheduleWindow(), "ListView1")->clear();
+    fake.session->notificationArea = false;
+    main.showMinimized();
+    EXPECT_TRUE(main.isVisible()); // never hidden with no way back
+    EXPECT_TRUE(main.isMinimized());
+}
+
+TEST_F(MainWindowTest, TrayExitWhileRecordingAsksAndNoPutsTheIconBack) {
+    MainWindow& main = start(true);
+    record(main);
+    main.showMinimized();
+    ASSERT_TRUE(iconShown());
+    fake.dialogs->questionAnswers = {false};
+
+    menuItem(&main, "mnuTrayexit")->trigger();
+
+    EXPECT_EQ(fake.dialogs->shown.size(), 1);
+    EXPECT_EQ(fake.dialogs->shown.front().text, QStringLiteral("正在录音，您确定要关闭吗？"));
+    EXPECT_TRUE(iconShown());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(fake.process->ends, 0);
+
+    fake.dialogs->questionAnswers = {true};
+    menuItem(&main, "mnuTrayexit")->trigger();
+    EXPECT_EQ(fake.process->ends, 1);
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheNameVersionAndLinks) {
+    QCoreApplication::setApplicationVersion(QStringLiteral("5.02.0001"));
+    start(true);
+    windows->showAboutBox();
+    AboutBox& about = windows->aboutBox();
+    QCoreApplication::setApplicationVersion(QString());
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("关于 岚舟英语听力收音机"));
+    EXPECT_EQ(child<QLabel>(&about, "lblTitle")->text(),
+              QStringLiteral("名称： 岚舟英语听力收音机"));
+    EXPECT_EQ(child<QLabel>(&about, "lblVersion")->text(), QStringLiteral("版本： 5.2.1"));
+    EXPECT_EQ(child<QLabel>(&about, "lblDescription")->text(),
+              QStringLiteral("简介：在线网络电台。附带录音等功能。"));
+    EXPECT_TRUE(child<QLabel>(&about, "lblWebsite")
+                    ->text()
+                    .contains(context->installation.MakerHomePage.toHtmlEscaped()));
+    EXPECT_TRUE(child<QLabel>(&about, "lblMail")
+                    ->text()
+                    .contains("mailto:" + context->installation.MakerMailAddress.toHtmlEscaped()));
+    EXPECT_FALSE(child<QLabel>(&about, "Image1")->pixmap().isNull());
+    EXPECT_TRUE(child<QPushButton>(&about, "cmdOK")->isDefault());
+    child<QPushButton>(&about, "cmdOK")->click();
+    EXPECT_TRUE(waitUntil([&] { return !windows->isAboutBoxLoaded(); }));
+}
