@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,12 @@ TEST(CreateDesktopShortcut, MakesALauncherOfTheProgramWhenMissingAndNeverTouches
     EXPECT_TRUE(text.contains(
         QStringLiteral("Exec=\"/opt/quillora app/quillora\" \"/opt/quillora app/quillora\"\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Path=/opt/quillora app\n")));
+    // The icon is put where the desktop looks it up by its name.
+    EXPECT_TRUE(text.contains(QStringLiteral("Icon=quillora\n")));
+    const QString icon =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath(QStringLiteral("icons/hicolor/scalable/apps/quillora.svg"));
+    EXPECT_TRUE(contentOf(icon).startsWith("<svg"));
 
     QFile::remove(path);
     QFile other(path);
