@@ -50,8 +50,12 @@ RecorderWindowServices WindowRegistry::recorderWindowServices() {
                               context_.folder.dataFolder,
                               *this,
                               programmedStepBusy_};
-    return RecorderWindowServices{recorder, *context_.platform.session, context_.exit,
-                                  [this] { closeRefused(); }};
+    return RecorderWindowServices{recorder, exitServices()};
+}
+
+ProgramExitServices WindowRegistry::exitServices() {
+    return ProgramExitServices{*context_.platform.session, *context_.platform.dialogs,
+                               context_.exit, [this] { closeRefused(); }};
 }
 
 void WindowRegistry::initRecorder() {

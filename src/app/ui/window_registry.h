@@ -11,6 +11,7 @@
 namespace quillora {
 
 struct ProgramContext;
+struct ProgramExitServices;
 struct RecorderWindowServices;
 class AboutBox;
 class MainWindow;
@@ -68,6 +69,7 @@ public:
 private:
     template <typename Window> Window& track(QPointer<Window>& slot, Window* window);
     RecorderWindowServices recorderWindowServices();
+    ProgramExitServices exitServices();
     void initRecorder();
     // A close question answered No: a minimised tray window goes back to the tray.
     void closeRefused();

@@ -42,7 +42,7 @@ protected:
             RecorderServices{engine, settings, *fake.settings, *fake.clock, *fake.dialogs,
                              DateTimeText{QStringLiteral("yyyy-M-d")}, "/r", "/p", settingsWindow,
                              programmedStepBusy},
-            *fake.session, exit, [this] { ++closesRefused; }});
+            ProgramExitServices{*fake.session, *fake.dialogs, exit, [this] { ++closesRefused; }}});
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
     }

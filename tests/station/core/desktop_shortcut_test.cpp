@@ -36,9 +36,8 @@ TEST(CreateDesktopShortcut, MakesALauncherOfTheProgramWhenMissingAndNeverTouches
     EXPECT_TRUE(text.contains(QStringLiteral("Path=/opt/quillora app\n")));
     // The icon is put where the desktop looks it up by its name.
     EXPECT_TRUE(text.contains(QStringLiteral("Icon=quillora\n")));
-    const QString icon =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-            .filePath(QStringLiteral("icons/hicolor/scalable/apps/quillora.svg"));
+    const QString icon = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                             .filePath(QStringLiteral("icons/hicolor/scalable/apps/quillora.svg"));
     EXPECT_TRUE(contentOf(icon).startsWith("<svg"));
 
     QFile::remove(path);
