@@ -2,6 +2,7 @@
 #include "platform/mci/sound_server_mci.h"
 #include "platform/platform.h"
 #include "platform/qt_dialogs.h"
+#include "platform/qt_media_player.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -24,6 +25,7 @@ Platform makeDesktopPlatform(const InstallationSettings& installation) {
         installation.CaptureSource,
         QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
             .filePath(QStringLiteral("capture")));
+    platform.mediaPlayer = std::make_unique<QtMediaPlayer>();
     return platform;
 }
 

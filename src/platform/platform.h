@@ -5,6 +5,7 @@
 #include "platform/desktop_session.h"
 #include "platform/dialogs.h"
 #include "platform/mci/mci.h"
+#include "platform/media_player.h"
 #include "platform/process_control.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
@@ -26,6 +27,7 @@ struct Platform {
     std::unique_ptr<ProcessControl> process;
     std::unique_ptr<DesktopSession> session;
     std::unique_ptr<Mci> mci;
+    std::unique_ptr<MediaPlayer> mediaPlayer;
 };
 
 Platform makeDesktopPlatform(const InstallationSettings& installation);

@@ -37,9 +37,34 @@ QByteArray toneWav(double frequency, double seconds, int sampleRate) {
     return file.readAll();
 }
 
-double sourceLevel(const QString& source, int ms) {
+bool writeToneFile(const QString& path, double frequency, double seconds, ToneFormat format) {
+    constexpr int kRate = 44100;
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = format == ToneFormat::Wav ? SF_FORMAT_WAV | SF_FORMAT_PCM_16
+                                            : SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* sound = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!sound)
+        return false;
+    const auto frames = static_cast<size_t>(seconds * kRate);
+    std::vector<short> samples(frames);
+    for (size_t i = 0; i < frames; ++i)
+        samples[i] = static_cast<short>(
+            12000 * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / kRate));
+    const sf_count_t written =
+        sf_write_short(sound, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(sound);
+    return written == static_cast<sf_count_t>(samples.size());
+}
+
+namespace {
+
+// What a source delivers during ms milliseconds, 16-bit mono at 44100 Hz, read on a thread of its
+// own while the event loop runs; empty when the source cannot be read.
+std::vector<short> captureSource(const QString& source, int ms) {
     std::atomic<bool> finished = false;
-    double level = -1;
+    std::vector<short> samples;
     std::thread reader([&] {
         pa_sample_spec spec{PA_SAMPLE_S16LE, 44100, 1};
         int error = 0;
@@ -48,21 +73,39 @@ double sourceLevel(const QString& source, int ms) {
             pa_simple_new(nullptr, "quillora-test", PA_STREAM_RECORD, device.constData(), "level",
                           &spec, nullptr, nullptr, &error);
         if (stream) {
-            std::vector<short> samples(static_cast<size_t>(44100) * ms / 1000);
-            if (pa_simple_read(stream, samples.data(), samples.size() * sizeof(short), &error) ==
-                0) {
-                double sum = 0;
-                for (short s : samples)
-                    sum += static_cast<double>(s) * s;
-                level = std::sqrt(sum / static_cast<double>(samples.size())) / 32768.0;
-            }
+            std::vector<short> read(static_cast<size_t>(44100) * ms / 1000);
+            if (pa_simple_read(stream, read.data(), read.size() * sizeof(short), &error) == 0)
+                samples = std::move(read);
             pa_simple_free(stream);
         }
         finished = true;
     });
     waitUntil([&] { return finished.load(); }, ms + 10000);
     reader.join();
-    return level;
+    return samples;
+}
+
+} // namespace
+
+double sourceLevel(const QString& source, int ms) {
+    const std::vector<short> samples = captureSource(source, ms);
+    if (samples.empty())
+        return -1;
+    double sum = 0;
+    for (short s : samples)
+        sum += static_cast<double>(s) * s;
+    return std::sqrt(sum / static_cast<double>(samples.size())) / 32768.0;
+}
+
+double sourceFrequency(const QString& source, int ms) {
+    const std::vector<short> samples = captureSource(source, ms);
+    if (samples.empty())
+        return -1;
+    int crossings = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        if ((samples[i - 1] < 0) != (samples[i] < 0))
+            ++crossings;
+    return crossings / 2.0 / (static_cast<double>(samples.size()) / 44100);
 }
 
 struct TonePlayer::State {

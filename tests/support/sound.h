@@ -8,6 +8,15 @@ namespace quillora::test {
 // A WAV file of a sine tone, 16-bit mono.
 QByteArray toneWav(double frequency, double seconds, int sampleRate = 44100);
 
+// Writes a sine tone file, 16-bit mono WAV or an MP3 (libsndfile's MPEG layer III). False when
+// it could not be written.
+enum class ToneFormat { Wav, Mp3 };
+bool writeToneFile(const QString& path, double frequency, double seconds, ToneFormat format);
+
+// The frequency of what a sound server source delivers during ms milliseconds, from its zero
+// crossings; negative when the source cannot be read.
+double sourceFrequency(const QString& source, int ms);
+
 // The root-mean-square level (0 to 1) of what a sound server source delivers during ms
 // milliseconds, with the event loop running meanwhile; negative when the source cannot be read.
 double sourceLevel(const QString& source, int ms);

@@ -47,6 +47,8 @@ public:
     void Command3_Click();
 
     StationPage& stationPage() const { return *stationPage_; }
+    // Puts the window in the middle of its screen.
+    void centreOnScreen();
 
 Q_SIGNALS:
     // The load is done; online tells whether the connection was found.
@@ -61,7 +63,6 @@ private:
     void continueLoad(bool online);
     void makeRecordingsFolder();
     void moveToTrayWhenMinimized();
-    void centreOnScreen();
 
     MainWindowServices services_;
     StationPage* stationPage_;

@@ -5,6 +5,7 @@
 #include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
 #include "app/ui/menus.h"
+#include "player/ui/player_window.h"
 #include "product/icon.h"
 #include "recording/core/recorder_startup.h"
 #include "recording/ui/settings_window.h"
@@ -224,7 +225,50 @@ void WindowRegistry::showSettingsWindow() {
 
 void WindowRegistry::showShutdownTimer() {}
 
-void WindowRegistry::playRecording(const QString&) {}
+PlayerWindow& WindowRegistry::playerWindow() {
+    if (player_)
+        return *player_;
+    MainWindow& main = mainWindow();
+    const Shell& shell = *context_.platform.shell;
+    const ProgramFolder& folder = context_.folder;
+    const MenuCommands menus = menuCommands();
+    PlayerWindowServices services{
+        exitServices(),
+        *context_.platform.mediaPlayer,
+        *context_.platform.dialogs,
+        folder.recordingsFolder(),
+        main.size(),
+        [this] { return anyRecorderRecording(); },
+        [this] { mainWindow().Command3_Click(); },
+        [this](QWidget* player) { tray_.MainTray.Window = player; },
+        [&shell, &folder] { CreateDesktopShortcut(shell, folder, kOfflineShortcutName); },
+        [this] {
+            tray_.AddTrayIcon(tray_.MainTray);
+            tray_.HideIfMinimized(tray_.MainTray);
+        },
+        [this] { mainWindow().centreOnScreen(); },
+        [this] { showMainWindow(); },
+        menus.showSchedule,
+        menus.showSettings,
+        menus.showShutdownTimer,
+        menus.showHelp,
+        menus.openMakerHomePage,
+        menus.showAbout};
+    return track(player_, new PlayerWindow(std::move(services)));
+}
+
+bool WindowRegistry::isPlayerWindowLoaded() const {
+    return !player_.isNull();
+}
+
+bool WindowRegistry::anyRecorderRecording() {
+    return (main_ && main_->recorder().recording()) ||
+           (offline_ && offline_->recorder().recording());
+}
+
+void WindowRegistry::playRecording(const QString& path) {
+    playerWindow().openAndPlay(path);
+}
 
 void WindowRegistry::showScheduleWindow() {
     ScheduleWindow& window = scheduleWindow();

@@ -17,6 +17,7 @@ class AboutBox;
 class MainWindow;
 struct MenuCommands;
 class OfflineWindow;
+class PlayerWindow;
 class ScheduleWindow;
 class SettingsWindow;
 
@@ -31,6 +32,8 @@ public:
     OfflineWindow& offlineWindow();
     ScheduleWindow& scheduleWindow();
     SettingsWindow& settingsWindow();
+    PlayerWindow& playerWindow();
+    bool isPlayerWindowLoaded() const;
     bool isOfflineWindowLoaded() const;
     bool isScheduleWindowLoaded() const;
 
@@ -43,7 +46,7 @@ public:
     void showAboutBox();
     // The shutdown timer window comes with its own change; until then this shows nothing.
     void showShutdownTimer();
-    // Hands a recording to the player window, which comes with its own change.
+    // Hands a recording to the player window, which plays it.
     void playRecording(const QString& path);
     // Closes every open window but one, in the order they were opened.
     void closeOtherWindows(QWidget* except);
@@ -71,6 +74,7 @@ private:
     RecorderWindowServices recorderWindowServices();
     ProgramExitServices exitServices();
     void initRecorder();
+    bool anyRecorderRecording();
     // A close question answered No: a minimised tray window goes back to the tray.
     void closeRefused();
 
@@ -82,6 +86,7 @@ private:
     QPointer<OfflineWindow> offline_;
     QPointer<ScheduleWindow> schedule_;
     QPointer<SettingsWindow> settings_;
+    QPointer<PlayerWindow> player_;
     bool programmedStepBusy_ = false;
     QList<QPointer<QWidget>> openingOrder_;
 };

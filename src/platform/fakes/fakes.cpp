@@ -109,6 +109,8 @@ FakePlatform::FakePlatform() {
     auto fakeProcess = std::make_unique<FakeProcessControl>();
     auto fakeSession = std::make_unique<FakeSession>();
     auto fakeMci = std::make_unique<RecordingMci>();
+    auto fakePlayer = std::make_unique<FakeMediaPlayer>();
+    mediaPlayer = fakePlayer.get();
     clock = fakeClock.get();
     settings = fakeSettings.get();
     probe = fakeProbe.get();
@@ -125,6 +127,21 @@ FakePlatform::FakePlatform() {
     platform.process = std::move(fakeProcess);
     platform.session = std::move(fakeSession);
     platform.mci = std::move(fakeMci);
+    platform.mediaPlayer = std::move(fakePlayer);
+}
+
+void FakeMediaPlayer::setUrl(const QString& file) {
+    calls << QStringLiteral("URL ") + file;
+    if (file == failingFile) {
+        Q_EMIT mediaError(openFailure);
+        return;
+    }
+    url_ = file;
+}
+
+void FakeMediaPlayer::changeState(int state) {
+    state_ = state;
+    Q_EMIT PlayStateChange();
 }
 
 } // namespace quillora::fakes

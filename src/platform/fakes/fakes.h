@@ -107,6 +107,37 @@ public:
     QMap<QString, QString> answers;
 };
 
+// Records the transport calls and takes its play state from the test.
+class FakeMediaPlayer final : public MediaPlayer {
+public:
+    void setUrl(const QString& file) override;
+    QString url() const override { return url_; }
+    void play() override { calls << QStringLiteral("play"); }
+    void pause() override { calls << QStringLiteral("pause"); }
+    void stop() override { calls << QStringLiteral("stop"); }
+    void fastForward() override { calls << QStringLiteral("fastForward"); }
+    void fastReverse() override { calls << QStringLiteral("fastReverse"); }
+    int playState() const override { return state_; }
+    qint64 position() const override { return 0; }
+    qint64 duration() const override { return 0; }
+    void setPosition(qint64) override {}
+    // The control reports a new play state.
+    void changeState(int state);
+    // Opening file reports reason as the control's error.
+    void failToOpen(const QString& file, const QString& reason) {
+        failingFile = file;
+        openFailure = reason;
+    }
+
+    QStringList calls;
+    QString failingFile;
+    QString openFailure;
+
+private:
+    QString url_;
+    int state_ = Undefined;
+};
+
 // A platform of fakes; the typed pointers reach the fakes behind the interfaces.
 struct FakePlatform {
     FakePlatform();
@@ -119,6 +150,7 @@ struct FakePlatform {
     FakeProcessControl* process;
     FakeSession* session;
     RecordingMci* mci;
+    FakeMediaPlayer* mediaPlayer;
 };
 
 } // namespace quillora::fakes

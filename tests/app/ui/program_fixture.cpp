@@ -1,6 +1,7 @@
 #include "program_fixture.h"
 
 #include "platform/mci/sound_server_mci.h"
+#include "platform/qt_media_player.h"
 #include "station/ui/station_page.h"
 #include "support/sound.h"
 #include "support/wait.h"
@@ -40,6 +41,14 @@ void ProgramFixture::useRealSoundDevices() {
     fake.platform.mci = std::make_unique<SoundServerMci>(
         QStringLiteral("@DEFAULT_MONITOR@"), programFolder.filePath(QStringLiteral("spool")));
     fake.mci = nullptr;
+    makeProgram();
+}
+
+void ProgramFixture::useRealMediaPlayer() {
+    windows.reset();
+    context.reset();
+    fake.platform.mediaPlayer = std::make_unique<QtMediaPlayer>();
+    fake.mediaPlayer = nullptr;
     makeProgram();
 }
 

@@ -24,6 +24,8 @@ protected:
     QString desktopFile(const QString& name) const;
     // Replaces the fake media control layer by the real one on the private sound server.
     void useRealSoundDevices();
+    // Replaces the fake media player by the one on Qt Multimedia.
+    void useRealMediaPlayer();
     // The page's own log of clicked anchors.
     QString pageClickLog();
     // Serves a start page whose one station plays a looping tone, starts the program online and

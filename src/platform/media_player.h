@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace quillora {
+
+// The media player control the player window plays recordings with: the file to play, the
+// transport, and the play state with its numbers.
+class MediaPlayer : public QObject {
+    Q_OBJECT
+public:
+    enum PlayState {
+        Undefined = 0,
+        Stopped = 1,
+        Paused = 2,
+        Playing = 3,
+        ScanForward = 4,
+        ScanReverse = 5,
+        Buffering = 6,
+        Waiting = 7,
+        MediaEnded = 8,
+        Transitioning = 9,
+        Ready = 10,
+        Reconnecting = 11,
+    };
+
+    using QObject::QObject;
+
+    // The file to play (the control's URL); setting it opens the media, it does not play it.
+    virtual void setUrl(const QString& file) = 0;
+    virtual QString url() const = 0;
+
+    // controls.play, pause, stop, fastForward and fastReverse. A scan lasts until the next play,
+    // pause or stop.
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    virtual void fastForward() = 0;
+    virtual void fastReverse() = 0;
+
+    virtual int playState() const = 0;
+    // Where the playing stands and how long the media is, in milliseconds.
+    virtual qint64 position() const = 0;
+    virtual qint64 duration() const = 0;
+    virtual void setPosition(qint64 ms) = 0;
+
+Q_SIGNALS:
+    // The play state changed; the notification carries nothing, playState() tells the new one.
+    void PlayStateChange();
+    void positionChanged(qint64 ms);
+    void durationChanged(qint64 ms);
+    // The media could not be opened or decoded.
+    void mediaError(const QString& reason);
+};
+
+} // namespace quillora

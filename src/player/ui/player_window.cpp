@@ -1,0 +1,227 @@
+#include "player/ui/player_window.h"
+
+#include "platform/dialogs.h"
+#include "platform/media_player.h"
+#include "player/core/play_state_text.h"
+#include "product/titles.h"
+#include "ui/twips.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace quillora {
+
+namespace {
+constexpr double kPlayerAreaHeight = 4300;
+} // namespace
+
+PlayerWindow::PlayerWindow(PlayerWindowServices services)
+    : ProgramWindow(services.exit), services_(std::move(services)) {
+    setObjectName(QStringLiteral("frmPlay"));
+    setWindowTitle(QStringLiteral("播放录音_") + kShortTitle);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    backButton_ = toolButton("cmdBack", QStringLiteral("返回"), QStringLiteral("返回收音机"),
+                             QStyle::SP_ArrowBack, 0);
+    openButton_ = toolButton("cmdOpen", QStringLiteral("打开"), QStringLiteral("打开录音文件"),
+                             QStyle::SP_DialogOpenButton, 600);
+    playButton_ = toolButton("cmdPlay", QStringLiteral("播放"), QStringLiteral("录音回放"),
+                             QStyle::SP_MediaPlay, 1200);
+    stopButton_ = toolButton("cmdStop", QStringLiteral("停止"), QStringLiteral("停止播放"),
+                             QStyle::SP_MediaStop, 1800);
+    pauseButton_ = toolButton("cmdPause", QStringLiteral("暂停"), QStringLiteral("暂停播放"),
+                              QStyle::SP_MediaPause, 2400);
+    reverseButton_ = toolButton("cmdFastReverse", QStringLiteral("快退"),
+                                QStringLiteral("进快速倒退"), QStyle::SP_MediaSeekBackward, 3000);
+    forwardButton_ = toolButton("cmdFastForward", QStringLiteral("快进"),
+                                QStringLiteral("快速前进"), QStyle::SP_MediaSeekForward, 3600);
+    // The default button: Enter plays.
+    playButton_->setShortcut(Qt::Key_Return);
+    MediaPlayer& player = services_.player;
+    connect(backButton_, &QToolButton::clicked, this, &PlayerWindow::cmdBack_Click);
+    connect(openButton_, &QToolButton::clicked, this, &PlayerWindow::cmdOpen_Click);
+    connect(playButton_, &QToolButton::clicked, &player, &MediaPlayer::play);
+    connect(stopButton_, &QToolButton::clicked, &player, &MediaPlayer::stop);
+    connect(pauseButton_, &QToolButton::clicked, &player, &MediaPlayer::pause);
+    connect(reverseButton_, &QToolButton::clicked, &player, &MediaPlayer::fastReverse);
+    connect(forwardButton_, &QToolButton::clicked, &player, &MediaPlayer::fastForward);
+    connect(&player, &MediaPlayer::PlayStateChange, this, &PlayerWindow::showPlayState);
+    connect(&player, &MediaPlayer::positionChanged, this, &PlayerWindow::showPosition);
+    connect(&player, &MediaPlayer::durationChanged, this, &PlayerWindow::showPosition);
+    connect(&player, &MediaPlayer::mediaError, this, &PlayerWindow::mediaFailed);
+
+    backPicture_ = new QLabel(client());
+    backPicture_->setObjectName(QStringLiteral("Image1"));
+    backPicture_->setGeometry(pxRect(4200, 4560, 360, 360));
+    backPicture_->setPixmap(style()->standardIcon(QStyle::SP_ArrowBack).pixmap(px(360)));
+    backPicture_->setToolTip(QStringLiteral("返回收音机"));
+    backPicture_->installEventFilter(this);
+    makePlayerArea();
+    makeMenus();
+
+    // The load.
+    resize(services_.mainWindowSize);
+    setFixedSize(services_.mainWindowSize);
+    services_.stopListening();
+    playerArea_->setGeometry(0, openButton_->height() + px(20), width(), px(kPlayerAreaHeight));
+    services_.takeTraySlot(this);
+    services_.createLauncher();
+    statusPanels()[0]->setText(kPlayerCaption);
+    layoutPass();
+}
+
+QToolButton* PlayerWindow::toolButton(const char* name, const QString& caption,
+                                      const QString& toolTip, QStyle::StandardPixmap picture,
+                                      double left) {
+    return makeToolButton(client(), QString::fromLatin1(name), caption, toolTip,
+                          style()->standardIcon(picture), left);
+}
+
+void PlayerWindow::makePlayerArea() {
+    // WindowsMediaPlayer1: where the player shows the recording's position and length.
+    playerArea_ = new QWidget(client());
+    playerArea_->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
+    auto* layout = new QVBoxLayout(playerArea_);
+    positionSlider_ = new QSlider(Qt::Horizontal, playerArea_);
+    positionSlider_->setObjectName(QStringLiteral("positionSlider"));
+    positionSlider_->setAccessibleName(QStringLiteral("播放位置"));
+    timeLabel_ = new QLabel(playingTimeText(0, 0), playerArea_);
+    timeLabel_->setObjectName(QStringLiteral("playingTime"));
+    timeLabel_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(positionSlider_);
+    layout->addWidget(timeLabel_);
+    layout->addStretch();
+    connect(positionSlider_, &QSlider::sliderMoved, &services_.player, &MediaPlayer::setPosition);
+}
+
+void PlayerWindow::makeMenus() {
+    const auto menu = [this](const char* name, const QString& caption) {
+        QMenu* entry = menuBar()->addMenu(caption);
+        entry->setObjectName(QString::fromLatin1(name));
+        return entry;
+    };
+    const auto item = [](QMenu* owner, const char* name, const QString& caption,
+                         const std::function<void()>& action) {
+        QAction* entry = owner->addAction(caption);
+        entry->setObjectName(QString::fromLatin1(name));
+        connect(entry, &QAction::triggered, entry, [action] { action(); });
+    };
+    QMenu* file = menu("mnuwenjian", QStringLiteral("文件(&F)"));
+    item(file, "mnuopen", QStringLiteral("打开"), [this] { cmdOpen_Click(); });
+    file->addSeparator();
+    item(file, "mnuExit", QStringLiteral("退出"), [this] { close(); });
+    QMenu* plan = menu("mnuPlan", QStringLiteral("计划(&P)"));
+    item(plan, "mnuShouting", QStringLiteral("定时收听"), services_.showSchedule);
+    item(plan, "MnuRecord", QStringLiteral("定时录音"), services_.showSettings);
+    item(plan, "mnuGuanji", QStringLiteral("定时关机"), services_.showShutdownTimer);
+    QMenu* help = menu("mnuhelp", QStringLiteral("帮助(&H)"));
+    item(help, "mnuhelpcontent", QStringLiteral("帮助内容"), services_.showHelp);
+    help->addSeparator();
+    item(help, "mnu_website", QStringLiteral("官方网站"), services_.openMakerHomePage);
+    help->addSeparator();
+    item(help, "mnu_about", QStringLiteral("关于"), services_.showAbout);
+}
+
+void PlayerWindow::openAndPlay(const QString& file) {
+    setMedia(file);
+    services_.player.play();
+    show();
+    raise();
+    activateWindow();
+}
+
+void PlayerWindow::cmdOpen_Click() {
+    FileDialogSetup setup;
+    setup.title = QStringLiteral("打开录音文件");
+    setup.folder = services_.recordingsFolder;
+    setup.filter = QStringLiteral("*.wav|*.wav;");
+    const auto chosen = services_.dialogs.openFile(setup);
+    if (!chosen || chosen->isEmpty())
+        return; // cancelled: the player stays as it was
+    const QFileInfo file(*chosen);
+    if (!file.isFile() || !file.isReadable()) {
+        reportFailure(*chosen, file.exists() ? QStringLiteral("没有读取权限")
+                                             : QStringLiteral("文件不存在"));
+        return;
+    }
+    setMedia(file.absoluteFilePath());
+    services_.player.play();
+}
+
+void PlayerWindow::setMedia(const QString& file) {
+    previousMedia_ = services_.player.url();
+    openingMedia_ = file;
+    services_.player.setUrl(file);
+}
+
+void PlayerWindow::reportFailure(const QString& file, const QString& reason) {
+    services_.dialogs.message(
+        QStringLiteral("无法播放录音文件“%1”：%2").arg(QDir::toNativeSeparators(file), reason),
+        kApplicationTitle, BoxIcon::Warning);
+}
+
+void PlayerWindow::mediaFailed(const QString& reason) {
+    const QString failed = openingMedia_;
+    const QString fallback = previousMedia_;
+    // Should the earlier media fail as well, the player is left without media.
+    openingMedia_ = fallback;
+    previousMedia_.clear();
+    reportFailure(failed, reason);
+    // The player goes back to the media it had, without playing it.
+    if (!fallback.isEmpty() && fallback != failed)
+        services_.player.setUrl(fallback);
+}
+
+void PlayerWindow::cmdBack_Click() {
+    services_.player.stop();
+    hide();
+    services_.showMainWindow();
+}
+
+QString PlayerWindow::stateText() const {
+    return statusPanels()[1]->text();
+}
+
+void PlayerWindow::showPlayState() {
+    if (const auto text = playStateText(services_.player.playState()))
+        statusPanels()[1]->setText(*text);
+}
+
+void PlayerWindow::showPosition() {
+    const qint64 length = services_.player.duration();
+    const qint64 at = services_.player.position();
+    positionSlider_->setRange(0, static_cast<int>(length));
+    if (!positionSlider_->isSliderDown())
+        positionSlider_->setValue(static_cast<int>(at));
+    timeLabel_->setText(playingTimeText(at, length));
+}
+
+bool PlayerWindow::recording() const {
+    return services_.recorderRecording();
+}
+
+void PlayerWindow::layoutPass() {
+    playerArea_->setFixedWidth(width());
+    setStatusPanels(kLayoutPanels);
+    if (isMinimized())
+        services_.moveToTrayWhenMinimized();
+    else
+        services_.centreMainWindow();
+    placeToolBar({backButton_, openButton_, playButton_, stopButton_, pauseButton_, reverseButton_,
+                  forwardButton_, moreButton()});
+}
+
+bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == backPicture_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        cmdBack_Click();
+        return true;
+    }
+    return ProgramWindow::eventFilter(watched, event);
+}
+
+} // namespace quillora
