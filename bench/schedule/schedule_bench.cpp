@@ -4,6 +4,7 @@
 //     timer and, as the reference, a plain repeating 1000 ms timer.
 //  2. The cost of one tick with 1 000 plans in the schedule window's list, against a bare scan of
 //     the same texts in a vector.
+#include "platform/second_ticker.h"
 #include "schedule/core/listening_schedule.h"
 #include "schedule/core/schedule_runner.h"
 #include "schedule/ui/schedule_window.h"

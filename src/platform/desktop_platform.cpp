@@ -26,6 +26,11 @@ Platform makeDesktopPlatform(const InstallationSettings& installation) {
         QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
             .filePath(QStringLiteral("capture")));
     platform.mediaPlayer = std::make_unique<QtMediaPlayer>();
+    if (installation.PowerActions.compare(QStringLiteral("dry-run"), Qt::CaseInsensitive) == 0)
+        platform.power = std::make_unique<DryRunPowerControl>();
+    else
+        platform.power = std::make_unique<LogindPowerControl>();
+    platform.instance = std::make_unique<RuntimeFolderLock>();
     return platform;
 }
 

@@ -31,6 +31,7 @@ InstallationSettings loadInstallationSettings(const QString& programFolder) {
     take(file, "MakerHomePage", settings.MakerHomePage);
     take(file, "MakerMailAddress", settings.MakerMailAddress);
     take(file, "CaptureSource", settings.CaptureSource);
+    take(file, "PowerActions", settings.PowerActions);
     return settings;
 }
 

@@ -13,6 +13,9 @@ struct InstallationSettings {
     QString MakerMailAddress = QStringLiteral("quillora@quillora.invalid");
     // The sound server source the recorder records: what the speakers play by default.
     QString CaptureSource = QStringLiteral("@DEFAULT_MONITOR@");
+    // "system": the shutdown timer's actions go to the system; "dry-run": they are only written
+    // to standard error, for trying the program out.
+    QString PowerActions = QStringLiteral("system");
 };
 
 inline const QString kBuiltinSite = QStringLiteral("builtin");

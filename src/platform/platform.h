@@ -4,8 +4,10 @@
 #include "platform/connection_probe.h"
 #include "platform/desktop_session.h"
 #include "platform/dialogs.h"
+#include "platform/instance_lock.h"
 #include "platform/mci/mci.h"
 #include "platform/media_player.h"
+#include "platform/power_control.h"
 #include "platform/process_control.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
@@ -28,6 +30,8 @@ struct Platform {
     std::unique_ptr<DesktopSession> session;
     std::unique_ptr<Mci> mci;
     std::unique_ptr<MediaPlayer> mediaPlayer;
+    std::unique_ptr<PowerControl> power;
+    std::unique_ptr<InstanceLock> instance;
 };
 
 Platform makeDesktopPlatform(const InstallationSettings& installation);

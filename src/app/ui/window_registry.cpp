@@ -11,6 +11,7 @@
 #include "recording/ui/settings_window.h"
 #include "schedule/core/schedule_file.h"
 #include "schedule/ui/schedule_window.h"
+#include "shutdown/ui/shutdown_window.h"
 #include "station/core/desktop_shortcut.h"
 #include "station/ui/offline_window.h"
 #include "station/ui/station_page.h"
@@ -22,6 +23,7 @@ namespace quillora {
 
 WindowRegistry::WindowRegistry(ProgramContext& context)
     : context_(context), tray_(*context.platform.session) {
+    context_.platform.power->onShutdownComing([this] { saveRecordingBeforePowerAction(); });
     // Every window, the tray icons and the about box show the program's icon.
     loadProductResources();
     QApplication::setWindowIcon(QIcon(kIconResource));
@@ -84,6 +86,7 @@ MainWindow& WindowRegistry::mainWindow() {
         [this] { return scheduleWindow().rowCount(); },
         menuCommands()};
     MainWindow& window = track(main_, new MainWindow(std::move(services)));
+    followRecorderForShutdownHold(window.recorder());
     // The main window's exit closes every other window first and takes its skin off.
     window.setCloseOtherWindows([this, &window] {
         closeOtherWindows(&window);
@@ -111,7 +114,9 @@ OfflineWindow& WindowRegistry::offlineWindow() {
         menus.openMakerHomePage,
         menus.showAbout,
         menus.showShutdownTimer};
-    return track(offline_, new OfflineWindow(std::move(services)));
+    OfflineWindow& window = track(offline_, new OfflineWindow(std::move(services)));
+    followRecorderForShutdownHold(window.recorder());
+    return window;
 }
 
 ScheduleWindow& WindowRegistry::scheduleWindow() {
@@ -223,7 +228,54 @@ void WindowRegistry::showSettingsWindow() {
     window.activateWindow();
 }
 
-void WindowRegistry::showShutdownTimer() {}
+ShutdownWindow& WindowRegistry::shutdownWindow() {
+    if (shutdown_)
+        return *shutdown_;
+    Platform& platform = context_.platform;
+    ShutdownWindowServices services{*platform.clock,
+                                    *platform.dialogs,
+                                    *platform.power,
+                                    *platform.instance,
+                                    *platform.process,
+                                    *platform.session,
+                                    context_.dateTimeText,
+                                    [this](QWidget* window, QMenu* menu) {
+                                        tray_.ShutdownTray.Window = window;
+                                        tray_.ShutdownTray.Menu = menu;
+                                    },
+                                    [this] {
+                                        tray_.AddTrayIcon(tray_.ShutdownTray);
+                                        tray_.HideIfMinimized(tray_.ShutdownTray);
+                                    },
+                                    [this] { tray_.showSlotWindow(tray_.ShutdownTray); },
+                                    [this] { tray_.RemoveTrayIcon(tray_.ShutdownTray); },
+                                    [this] { saveRecordingBeforePowerAction(); }};
+    return track(shutdown_, new ShutdownWindow(std::move(services)));
+}
+
+bool WindowRegistry::isShutdownWindowLoaded() const {
+    return !shutdown_.isNull();
+}
+
+void WindowRegistry::showShutdownTimer() {
+    ShutdownWindow& window = shutdownWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void WindowRegistry::saveRecordingBeforePowerAction() {
+    // Both recorders drive the one capture device: the first that records saves it.
+    for (RecorderWindow* window : {static_cast<RecorderWindow*>(main_.data()),
+                                   static_cast<RecorderWindow*>(offline_.data())})
+        if (window && window->recorder().saveBeforePowerAction())
+            return;
+}
+
+void WindowRegistry::followRecorderForShutdownHold(RecorderModel& recorder) {
+    QObject::connect(&recorder, &RecorderModel::modeTextChanged, &recorder,
+                     [this] { context_.platform.power->holdShutdown(anyRecorderRecording()); });
+}
 
 PlayerWindow& WindowRegistry::playerWindow() {
     if (player_)

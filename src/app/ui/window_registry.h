@@ -18,6 +18,7 @@ class MainWindow;
 struct MenuCommands;
 class OfflineWindow;
 class PlayerWindow;
+class ShutdownWindow;
 class ScheduleWindow;
 class SettingsWindow;
 
@@ -33,6 +34,8 @@ public:
     ScheduleWindow& scheduleWindow();
     SettingsWindow& settingsWindow();
     PlayerWindow& playerWindow();
+    ShutdownWindow& shutdownWindow();
+    bool isShutdownWindowLoaded() const;
     bool isPlayerWindowLoaded() const;
     bool isOfflineWindowLoaded() const;
     bool isScheduleWindowLoaded() const;
@@ -44,8 +47,9 @@ public:
     void showScheduleWindow();
     void showSettingsWindow();
     void showAboutBox();
-    // The shutdown timer window comes with its own change; until then this shows nothing.
     void showShutdownTimer();
+    // Before a power action: a recording under way on either recorder window is saved.
+    void saveRecordingBeforePowerAction();
     // Hands a recording to the player window, which plays it.
     void playRecording(const QString& path);
     // Closes every open window but one, in the order they were opened.
@@ -75,6 +79,8 @@ private:
     ProgramExitServices exitServices();
     void initRecorder();
     bool anyRecorderRecording();
+    // While a recorder records, a shutdown started elsewhere waits for its file.
+    void followRecorderForShutdownHold(RecorderModel& recorder);
     // A close question answered No: a minimised tray window goes back to the tray.
     void closeRefused();
 
@@ -87,6 +93,7 @@ private:
     QPointer<ScheduleWindow> schedule_;
     QPointer<SettingsWindow> settings_;
     QPointer<PlayerWindow> player_;
+    QPointer<ShutdownWindow> shutdown_;
     bool programmedStepBusy_ = false;
     QList<QPointer<QWidget>> openingOrder_;
 };

@@ -128,6 +128,12 @@ FakePlatform::FakePlatform() {
     platform.session = std::move(fakeSession);
     platform.mci = std::move(fakeMci);
     platform.mediaPlayer = std::move(fakePlayer);
+    auto fakePower = std::make_unique<FakePowerControl>();
+    power = fakePower.get();
+    platform.power = std::move(fakePower);
+    auto fakeInstance = std::make_unique<FakeInstanceLock>();
+    instance = fakeInstance.get();
+    platform.instance = std::move(fakeInstance);
 }
 
 void FakeMediaPlayer::setUrl(const QString& file) {

@@ -138,6 +138,38 @@ private:
     int state_ = Undefined;
 };
 
+// Records the power calls in order: "privilege check", "privilege", "exit N", "hold", "release".
+class FakePowerControl final : public PowerControl {
+public:
+    bool privilegeStepApplies() override {
+        calls << QStringLiteral("privilege check");
+        return privilegePlatform;
+    }
+    void enableShutdownPrivilege() override { calls << QStringLiteral("privilege"); }
+    void exitWindows(unsigned flags) override {
+        calls << QStringLiteral("exit %1").arg(flags);
+        if (whenExiting)
+            whenExiting();
+    }
+    void holdShutdown(bool hold) override {
+        calls << (hold ? QStringLiteral("hold") : QStringLiteral("release"));
+    }
+    void onShutdownComing(std::function<void()> coming) override {
+        shutdownComing = std::move(coming);
+    }
+
+    bool privilegePlatform = true;
+    QStringList calls;
+    std::function<void()> shutdownComing;
+    std::function<void()> whenExiting;
+};
+
+class FakeInstanceLock final : public InstanceLock {
+public:
+    bool anotherInstanceRunning() override { return otherRunning; }
+    bool otherRunning = false;
+};
+
 // A platform of fakes; the typed pointers reach the fakes behind the interfaces.
 struct FakePlatform {
     FakePlatform();
@@ -151,6 +183,8 @@ struct FakePlatform {
     FakeSession* session;
     RecordingMci* mci;
     FakeMediaPlayer* mediaPlayer;
+    FakePowerControl* power;
+    FakeInstanceLock* instance;
 };
 
 } // namespace quillora::fakes

@@ -196,6 +196,24 @@ void RecorderModel::openSettings() {
     services_.settingsWindow.showModal();
 }
 
+bool RecorderModel::saveBeforePowerAction() {
+    if (!recording())
+        return false;
+    RecordingSettings& s = services_.settings;
+    services_.engine.StopRecording();
+    s.StopTime = services_.clock.now();
+    if (s.ProgrammedActive)
+        s.ProgrammedDone = true;
+    s.ProgrammedActive = false;
+    const QString name = automaticSaveName(
+        offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix, s, services_.dateTimeText);
+    const bool saved =
+        services_.engine.SaveCapture(QDir(services_.recordingsFolder).filePath(name));
+    setButtons(true, false, true, offline() ? std::optional(!saved) : std::nullopt);
+    setText(modeText_, kStoppedWord, &RecorderModel::modeTextChanged);
+    return saved;
+}
+
 void RecorderModel::tick() {
     // The display follows the device on every tick, also while a message box of an earlier tick
     // waits for its OK; only the programmed start and stop wait for it to close.

@@ -93,6 +93,10 @@ public:
     void tick();
     void startMonitor();
 
+    // The computer is about to shut down: a recording under way ends and is saved under its
+    // generated name in the recordings folder, without a question. True when one was saved.
+    bool saveBeforePowerAction();
+
     void setRecordEnabled(bool enabled);
     void setSliderValue(int value);
 

@@ -1,7 +1,5 @@
 #include "schedule/core/schedule_runner.h"
 
-#include "platform/clock.h"
-
 namespace quillora {
 
 TickActions RunScheduleTick(const ListeningSchedule& schedule, const QString& clockText) {
@@ -21,37 +19,6 @@ TickActions RunScheduleTick(const ListeningSchedule& schedule, const QString& cl
         }
     }
     return actions;
-}
-
-bool SecondGate::admit(const QDateTime& now) {
-    const qint64 second = now.toSecsSinceEpoch();
-    if (last_ && *last_ == second)
-        return false;
-    last_ = second;
-    return true;
-}
-
-int msToNextSecond(const QDateTime& now) {
-    return 1000 - now.time().msec() + kLandingMs;
-}
-
-SecondTicker::SecondTicker(const Clock& clock, std::function<void(const QDateTime&)> onSecond,
-                           QObject* parent)
-    : QObject(parent), clock_(clock), onSecond_(std::move(onSecond)) {
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &SecondTicker::tick);
-}
-
-void SecondTicker::start() {
-    timer_.start(msToNextSecond(clock_.now()));
-}
-
-void SecondTicker::tick() {
-    const QDateTime now = clock_.now();
-    if (gate_.admit(now))
-        onSecond_(now);
-    timer_.start(msToNextSecond(clock_.now()));
 }
 
 } // namespace quillora

@@ -2,15 +2,10 @@
 
 #include "schedule/core/listening_schedule.h"
 
-#include <QDateTime>
-#include <QObject>
-#include <QTimer>
-#include <functional>
+#include <QString>
 #include <optional>
 
 namespace quillora {
-
-class Clock;
 
 // What one tick of the schedule runner does: start the first plan whose start time is the clock
 // text, then stop listening when a plan's end time is the clock text.
@@ -20,37 +15,5 @@ struct TickActions {
 };
 
 TickActions RunScheduleTick(const ListeningSchedule& schedule, const QString& clockText);
-
-// Admits each wall-clock second once: a timer that fires twice in one second, early or late,
-// never examines that second twice.
-class SecondGate {
-public:
-    bool admit(const QDateTime& now);
-
-private:
-    std::optional<qint64> last_;
-};
-
-// How long to wait from now so that the next tick lands just after the next second boundary.
-int msToNextSecond(const QDateTime& now);
-inline constexpr int kLandingMs = 20;
-
-// Calls onSecond once for each wall-clock second, a little after the second begins. The timer is
-// re-armed from the clock at each tick, so its ticks never drift across a boundary.
-class SecondTicker : public QObject {
-    Q_OBJECT
-public:
-    SecondTicker(const Clock& clock, std::function<void(const QDateTime&)> onSecond,
-                 QObject* parent = nullptr);
-    void start();
-
-private:
-    void tick();
-
-    const Clock& clock_;
-    std::function<void(const QDateTime&)> onSecond_;
-    SecondGate gate_;
-    QTimer timer_;
-};
 
 } // namespace quillora

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/second_ticker.h"
 #include "product/titles.h"
 #include "schedule/core/listening_host.h"
 #include "schedule/core/schedule_file.h"

@@ -4,6 +4,8 @@
 #include "recording/ui/settings_window.h"
 #include "schedule/core/schedule_rules.h"
 #include "schedule/ui/schedule_window.h"
+#include "shutdown/ui/shutdown_window.h"
+#include "station/ui/offline_window.h"
 #include "support/wait.h"
 #include "support/widgets.h"
 #include "ui/twips.h"
@@ -275,4 +277,58 @@ TEST_F(MainWindowTest, AboutBoxShowsTheNameVersionAndLinks) {
     EXPECT_TRUE(child<QPushButton>(&about, "cmdOK")->isDefault());
     child<QPushButton>(&about, "cmdOK")->click();
     EXPECT_TRUE(waitUntil([&] { return !windows->isAboutBoxLoaded(); }));
+}
+
+TEST_F(MainWindowTest, EveryWayToTheShutdownTimerOpensTheOneWindow) {
+    MainWindow& main = start(true);
+    for (const char* way : {"cmdShijian", "mnuGuanji", "Mnu_DingshiGuanji"}) {
+        if (windows->isShutdownWindowLoaded())
+            windows->shutdownWindow().hide();
+        if (std::string(way) == "cmdShijian")
+            child<QToolButton>(&main, way)->click();
+        else
+            menuItem(&main, way)->trigger();
+        ASSERT_TRUE(windows->isShutdownWindowLoaded()) << way;
+        EXPECT_TRUE(windows->shutdownWindow().isVisible()) << way;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << way;
+    }
+    EXPECT_EQ(windows->tray().ShutdownTray.Window, &windows->shutdownWindow());
+    windows->shutdownWindow().hide();
+    child<QToolButton>(&windows->offlineWindow(), "cmdShijian")->click();
+    EXPECT_TRUE(windows->shutdownWindow().isVisible());
+}
+
+TEST_F(MainWindowTest, ARecordingIsSavedBeforeThePowerActionAndHoldsOffOtherShutdowns) {
+    MainWindow& main = start(true);
+    record(main);
+    EXPECT_TRUE(fake.power->calls.contains("hold"));
+    QStringList commandsAtExit;
+    fake.power->whenExiting = [&] { commandsAtExit = fake.mci->commands; };
+
+    windows->showShutdownTimer();
+    ShutdownWindow& timer = windows->shutdownWindow();
+    child<QComboBox>(&timer, "CBoxMin2")->setCurrentText("0");
+    child<QPushButton>(&timer, "CmdStart")->click();
+    timer.Timer3_Timer();
+
+    EXPECT_EQ(fake.power->calls.last(), "exit 5");
+    const QStringList saves = commandsAtExit.filter("save capture ");
+    ASSERT_EQ(saves.size(), 1) << "the recording was not saved before the shutdown";
+    EXPECT_TRUE(
+        saves.front().contains(context->folder.recordingsFolder() + QStringLiteral("/录音_从")));
+    EXPECT_TRUE(commandsAtExit.contains("stop capture"));
+    EXPECT_TRUE(fake.dialogs->messageTexts().isEmpty()); // nothing waits for an OK
+    // The hold ends once the recording is on disk, before the action.
+    const QStringList& power = fake.power->calls;
+    EXPECT_LT(power.lastIndexOf("hold"), power.lastIndexOf("release"));
+    EXPECT_LT(power.lastIndexOf("release"), power.indexOf("exit 5"));
+}
+
+TEST_F(MainWindowTest, AShutdownStartedElsewhereSavesTheRecordingFirst) {
+    MainWindow& main = start(true);
+    record(main);
+    ASSERT_TRUE(fake.power->shutdownComing);
+    fake.power->shutdownComing();
+    EXPECT_EQ(fake.mci->commands.filter("save capture ").size(), 1);
+    EXPECT_FALSE(main.recorder().recording());
 }

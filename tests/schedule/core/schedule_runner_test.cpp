@@ -1,4 +1,5 @@
 #include "plans.h"
+#include "platform/second_ticker.h"
 #include "schedule/core/schedule_runner.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,30 @@
+#include "shutdown/core/exit_window.h"
+
+#include "platform/power_control.h"
+
+namespace quillora {
+
+namespace {
+
+void exitWithPrivilege(PowerControl& power, unsigned action, bool force) {
+    const unsigned flags = force ? action | kExitForce : action;
+    if (power.privilegeStepApplies())
+        power.enableShutdownPrivilege();
+    power.exitWindows(flags);
+}
+
+} // namespace
+
+void ShutdownComputer(PowerControl& power, bool force) {
+    exitWithPrivilege(power, kExitShutdown, force);
+}
+
+void RestartComputer(PowerControl& power, bool force) {
+    exitWithPrivilege(power, kExitReboot, force);
+}
+
+void LogOffUser(PowerControl& power, bool force) {
+    power.exitWindows(force ? kExitLogOff | kExitForce : kExitLogOff);
+}
+
+} // namespace quillora

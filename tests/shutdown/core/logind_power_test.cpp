@@ -1,0 +1,151 @@
+// The logind power control against a small fake logind on a private bus: never the system bus.
+#include "platform/power_control.h"
+#include "shutdown/core/exit_window.h"
+#include "support/wait.h"
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QProcess>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace quillora;
+using quillora::test::waitUntil;
+
+namespace {
+
+// The methods of logind's manager the program calls, recording each call.
+class FakeLogind : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+public:
+    QStringList calls;
+    int inhibitorEnd = -1; // the end logind keeps: it reads EOF once the program lets go
+
+public Q_SLOTS:
+    QString CanPowerOff() {
+        calls << "CanPowerOff";
+        return QStringLiteral("yes");
+    }
+    void PowerOff(bool interactive) { calls << QStringLiteral("PowerOff %1").arg(interactive); }
+    void Reboot(bool interactive) { calls << QStringLiteral("Reboot %1").arg(interactive); }
+    QDBusObjectPath GetSessionByPID(uint pid) {
+        calls << QStringLiteral("GetSessionByPID %1").arg(pid == uint(::getpid()));
+        return QDBusObjectPath(QStringLiteral("/org/freedesktop/login1/session/_31"));
+    }
+    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString&,
+                                    const QString& mode) {
+        calls << QStringLiteral("Inhibit %1 %2 %3").arg(what, who, mode);
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return {};
+        inhibitorEnd = ends[0];
+        ::fcntl(inhibitorEnd, F_SETFL, O_NONBLOCK);
+        QDBusUnixFileDescriptor handed(ends[1]);
+        ::close(ends[1]);
+        return handed;
+    }
+
+Q_SIGNALS:
+    void PrepareForShutdown(bool start);
+};
+
+class FakeSession : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
+public:
+    explicit FakeSession(QStringList& calls) : calls_(calls) {}
+public Q_SLOTS:
+    void Terminate() { calls_ << "Terminate"; }
+
+private:
+    QStringList& calls_;
+};
+
+class LogindPower : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        ASSERT_TRUE(bus.waitForStarted());
+        ASSERT_TRUE(waitUntil([&] { return bus.canReadLine(); }, 10000));
+        address = QString::fromUtf8(bus.readLine()).trimmed();
+        QDBusConnection service = QDBusConnection::connectToBus(address, "fake-logind");
+        ASSERT_TRUE(service.isConnected());
+        ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.login1")));
+        ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind,
+                                           QDBusConnection::ExportAllSlots |
+                                               QDBusConnection::ExportAllSignals));
+        ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/login1/session/_31"),
+                                           &session, QDBusConnection::ExportAllSlots));
+    }
+    void TearDown() override {
+        QDBusConnection::disconnectFromBus("fake-logind");
+        QDBusConnection::disconnectFromBus("program");
+        // The private bus is ended by its own process id.
+        ::kill(static_cast<pid_t>(bus.processId()), SIGTERM);
+        bus.waitForFinished();
+    }
+    QDBusConnection programBus() { return QDBusConnection::connectToBus(address, "program"); }
+
+    QProcess bus;
+    QString address;
+    FakeLogind logind;
+    FakeSession session{logind.calls};
+};
+
+} // namespace
+
+TEST_F(LogindPower, EachActionReachesLogindWithoutAskingAnyone) {
+    LogindPowerControl power(programBus());
+    ShutdownComputer(power, true);
+    ASSERT_TRUE(waitUntil([&] { return logind.calls.size() == 2; }));
+    EXPECT_EQ(logind.calls, (QStringList{"CanPowerOff", "PowerOff 0"}));
+
+    logind.calls.clear();
+    RestartComputer(power, true);
+    ASSERT_TRUE(waitUntil([&] { return logind.calls.size() == 2; }));
+    EXPECT_EQ(logind.calls, (QStringList{"CanPowerOff", "Reboot 0"}));
+
+    logind.calls.clear();
+    LogOffUser(power, true);
+    ASSERT_TRUE(waitUntil([&] { return logind.calls.size() == 2; }));
+    EXPECT_EQ(logind.calls, (QStringList{"GetSessionByPID 1", "Terminate"}));
+}
+
+TEST_F(LogindPower, AHoldDelaysShutdownsUntilTheRecordingIsSaved) {
+    LogindPowerControl power(programBus());
+    int saves = 0;
+    power.onShutdownComing([&] { ++saves; });
+    power.holdShutdown(true);
+    ASSERT_TRUE(waitUntil([&] { return logind.inhibitorEnd >= 0; }));
+    EXPECT_EQ(logind.calls, (QStringList{"Inhibit shutdown Quillora delay"}));
+    char byte = 0;
+    EXPECT_EQ(::read(logind.inhibitorEnd, &byte, 1), -1); // held: open, nothing written
+
+    Q_EMIT logind.PrepareForShutdown(true);
+    ASSERT_TRUE(waitUntil([&] { return saves == 1; }));
+    // Let go once the recording is saved: logind reads the end of the descriptor.
+    EXPECT_TRUE(waitUntil([&] { return ::read(logind.inhibitorEnd, &byte, 1) == 0; }));
+    ::close(logind.inhibitorEnd);
+}
+
+TEST(DryRunPower, WritesOneLinePerAction) {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* log = ::open_memstream(&text, &size);
+    DryRunPowerControl power(log);
+    ShutdownComputer(power, true);
+    RestartComputer(power, true);
+    LogOffUser(power, false);
+    std::fclose(log);
+    EXPECT_EQ(QString::fromUtf8(text, static_cast<int>(size)),
+              "power action: shutdown (forced)\npower action: restart (forced)\n"
+              "power action: logoff\n");
+    std::free(text);
+}
+
+#include "logind_power_test.moc"

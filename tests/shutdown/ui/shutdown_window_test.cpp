@@ -1,0 +1,197 @@
+#include "platform/fakes/fakes.h"
+#include "shutdown/ui/shutdown_window.h"
+#include "support/widgets.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using namespace quillora;
+using quillora::test::child;
+
+namespace {
+
+class ShutdownWindowTest : public ::testing::Test {
+protected:
+    ShutdownWindowTest() { fake.clock->set(QDateTime(QDate(2026, 12, 15), QTime(10, 49, 30))); }
+    ~ShutdownWindowTest() override { delete window.data(); }
+
+    ShutdownWindow& open() {
+        delete window.data();
+        window = new ShutdownWindow(ShutdownWindowServices{
+            *fake.clock, *fake.dialogs, *fake.power, *fake.instance, *fake.process, *fake.session,
+            DateTimeText{QStringLiteral("yyyy-M-d")},
+            [this](QWidget* owner, QMenu* menu) {
+                trayWindow = owner;
+                trayMenu = menu;
+            },
+            [this] { tray << "to tray"; }, [this] { tray << "from tray"; },
+            [this] { tray << "icon removed"; }, [this] { tray << "recording saved"; }});
+        return *window;
+    }
+    QComboBox* box(const char* name) { return child<QComboBox>(window, name); }
+    QPushButton* startButton() { return child<QPushButton>(window, "CmdStart"); }
+    void tickSeconds(int seconds) {
+        for (int second = 0; second < seconds; ++second)
+            window->Timer3_Timer();
+    }
+    int exits() const { return static_cast<int>(fake.power->calls.filter("exit").size()); }
+
+    fakes::FakePlatform fake;
+    QPointer<ShutdownWindow> window;
+    QWidget* trayWindow = nullptr;
+    QMenu* trayMenu = nullptr;
+    QStringList tray;
+};
+
+} // namespace
+
+TEST_F(ShutdownWindowTest, LoadFillsTheListsAndPresetsBothModes) {
+    ShutdownWindow& w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("定时关机设置"));
+    EXPECT_EQ(child<QGroupBox>(window, "Frame1")->title(),
+              QStringLiteral("当前系统时间：2026-12-15 10:49:30"));
+    EXPECT_EQ(box("CBoxHour")->count(), 24);
+    EXPECT_EQ(box("CBoxHour2")->count(), 73);
+    EXPECT_EQ(box("CBoxSec2")->count(), 60);
+    EXPECT_EQ(box("Combo4")->itemText(2), QStringLiteral("注销"));
+    EXPECT_EQ(box("CBoxHour")->currentText(), "10");
+    EXPECT_EQ(box("CBoxMin")->currentText(), "59");
+    EXPECT_EQ(box("CBoxSec")->currentText(), "0");
+    EXPECT_EQ(box("CBoxMin2")->currentText(), "30");
+    EXPECT_EQ(box("Combo5")->currentText(), QStringLiteral("关机"));
+    EXPECT_TRUE(child<QRadioButton>(window, "Option2")->isChecked());
+    EXPECT_FALSE(box("CBoxHour")->isEnabled());
+    EXPECT_FALSE(box("Combo4")->isEnabled());
+    EXPECT_EQ(trayWindow, window);
+    EXPECT_EQ(trayMenu, child<QMenu>(window, "mnuTray"));
+    EXPECT_TRUE(startButton()->text() == QStringLiteral("启动"));
+
+    fake.clock->set(QDateTime(QDate(2026, 12, 15), QTime(23, 55, 0)));
+    open();
+    EXPECT_EQ(box("CBoxHour")->currentText(), "0");
+    EXPECT_EQ(box("CBoxMin")->currentText(), "5");
+}
+
+TEST_F(ShutdownWindowTest, TheDefaultCountdownFires1801TicksAfterTheStart) {
+    open();
+    startButton()->click();
+    EXPECT_TRUE(window->armed());
+    EXPECT_EQ(window->information(), QStringLiteral("倒计时 0小时30分钟0秒后关机"));
+    EXPECT_FALSE(child<QGroupBox>(window, "Frame1")->isEnabled());
+    tickSeconds(1800);
+    EXPECT_EQ(window->information(), QStringLiteral("倒计时 0小时0分钟0秒后关机"));
+    EXPECT_EQ(exits(), 0);
+    tickSeconds(1);
+    EXPECT_EQ(fake.power->calls.last(), "exit 5");
+    EXPECT_EQ(tray.last(), "recording saved"); // the recorder's file is safe first
+    tickSeconds(100);
+    EXPECT_EQ(exits(), 1); // below zero it never fires again
+}
+
+TEST_F(ShutdownWindowTest, ZeroFiresOnTheFirstTickAndAnEmptyHourCountsAsZero) {
+    open();
+    box("CBoxHour2")->setCurrentText("");
+    box("CBoxMin2")->setCurrentText("0");
+    box("CBoxSec2")->setCurrentText("0");
+    box("Combo5")->setCurrentText(QStringLiteral("重启"));
+    startButton()->click();
+    EXPECT_EQ(box("CBoxHour2")->currentText(), "0");
+    tickSeconds(1);
+    EXPECT_EQ(fake.power->calls.last(), "exit 6");
+}
+
+TEST_F(ShutdownWindowTest, CancelClearsAndARestartCountsTheFullTimeAgain) {
+    open();
+    box("CBoxMin2")->setCurrentText("0");
+    box("CBoxSec2")->setCurrentText("5");
+    startButton()->click();
+    tickSeconds(3);
+    startButton()->click(); // 取消
+    EXPECT_FALSE(window->armed());
+    EXPECT_TRUE(window->information().isEmpty());
+    EXPECT_TRUE(child<QGroupBox>(window, "Frame1")->isEnabled());
+    startButton()->click();
+    tickSeconds(5);
+    EXPECT_EQ(exits(), 0);
+    tickSeconds(1);
+    EXPECT_EQ(exits(), 1);
+}
+
+TEST_F(ShutdownWindowTest, ClockModeFiresOnItsSecondAndAgainTheNextDay) {
+    open();
+    child<QRadioButton>(window, "Option1")->click();
+    EXPECT_TRUE(box("CBoxHour")->isEnabled());
+    EXPECT_FALSE(box("CBoxHour2")->isEnabled());
+    box("CBoxHour")->setCurrentText("14");
+    box("CBoxMin")->setCurrentText("5");
+    box("Combo4")->setCurrentText(QStringLiteral("注销"));
+    startButton()->click();
+    EXPECT_EQ(window->information(), QStringLiteral("注销时间为：14:5:0"));
+    const QDate today(2026, 12, 15);
+    window->Timer2_Timer(QDateTime(today, QTime(14, 4, 59)));
+    EXPECT_EQ(exits(), 0);
+    window->Timer2_Timer(QDateTime(today, QTime(14, 5, 0)));
+    EXPECT_EQ(fake.power->calls.last(), "exit 4");
+    window->Timer2_Timer(QDateTime(today.addDays(1), QTime(14, 5, 0)));
+    EXPECT_EQ(exits(), 2);
+}
+
+TEST_F(ShutdownWindowTest, TypedHoursBeyondTheCountOrNotANumberAreRefused) {
+    open();
+    for (const char* typed : {"40000", "3x"}) {
+        box("CBoxHour2")->setCurrentText(QString::fromUtf8(typed));
+        startButton()->click();
+        EXPECT_FALSE(window->armed()) << typed;
+    }
+    EXPECT_EQ(fake.dialogs->messageTexts().size(), 2);
+    // Typing lets digits and Backspace through only.
+    QLineEdit* hours = box("CBoxHour2")->lineEdit();
+    hours->clear();
+    for (const auto& [key, text] :
+         {std::pair{Qt::Key_1, "1"}, {Qt::Key_A, "a"}, {Qt::Key_2, "2"}, {Qt::Key_Minus, "-"}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(hours, &press);
+    }
+    EXPECT_EQ(hours->text(), "12");
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    QCoreApplication::sendEvent(hours, &backspace);
+    EXPECT_EQ(hours->text(), "1");
+}
+
+TEST_F(ShutdownWindowTest, CloseQuestionsWhileArmedOnlyAndTheTrayOnNo) {
+    open().show();
+    EXPECT_TRUE(window->close()); // idle: no question
+    EXPECT_TRUE(fake.dialogs->shown.isEmpty());
+
+    open().show();
+    startButton()->click();
+    fake.dialogs->questionAnswers = {false};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(fake.dialogs->shown.last().text,
+              QStringLiteral(
+                  "你已设置定时关机。关闭将使定时设置失效。\r建议你将窗口最小化。确定要关闭吗？"));
+    EXPECT_EQ(fake.dialogs->shown.last().icon, BoxIcon::Question);
+
+    window->showMinimized();
+    EXPECT_EQ(tray.last(), "to tray");
+    tray.clear();
+    fake.dialogs->questionAnswers = {false};
+    child<QAction>(window, "mnuTrayexit")->trigger();
+    EXPECT_EQ(fake.dialogs->shown.last().text,
+              QStringLiteral("你已设置定时关机。关闭将使定时设置失效。确定要关闭吗？"));
+    EXPECT_EQ(tray, (QStringList{"icon removed", "to tray"}));
+
+    fake.session->ending = true; // a session ending is never held up
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(ShutdownWindowTest, ASecondInstanceIsWarnedAndEnds) {
+    fake.instance->otherRunning = true;
+    open();
+    EXPECT_EQ(fake.dialogs->messageTexts(), QStringList{QStringLiteral("程序已经启动")});
+    EXPECT_EQ(fake.dialogs->shown.front().title, QStringLiteral("警告"));
+    EXPECT_EQ(fake.process->ends, 1);
+    EXPECT_EQ(box("CBoxHour")->count(), 0); // no further load step ran
+}
