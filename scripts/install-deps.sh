@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libpulse-dev libsndfile1-dev
   libgtest-dev libgmock-dev
+  # packaging: the .deb's library dependencies
+  dpkg-dev file
   # run: the sound server, its command-line clients, a font with Chinese glyphs
   pulseaudio pulseaudio-utils fonts-wqy-microhei
   # Qt Multimedia's playback back end
@@ -16,7 +18,9 @@ packages=(
   # the program's icon is an SVG picture
   libqt6svg6
   # tests and benchmarks: a display for whole-program runs, /usr/bin/time
-  xvfb xauth time dbus
+  xvfb xauth time dbus dbus-daemon
+  # the station tests make their HLS stream
+  ffmpeg
 )
 
 sudo=""
@@ -26,6 +30,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The build fetches the site's HLS client with npm; Debian's npm where no npm is there yet.
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -20,6 +20,12 @@ ProgramFolder ProgramFolder::of(const QString& executableFolder, const QString& 
     ProgramFolder folder;
     folder.executableFolder = executableFolder;
     folder.dataFolder = writable(executableFolder) ? executableFolder : userDataFolder;
+    const QDir installed(QDir(executableFolder).filePath(QStringLiteral("../share/quillora")));
+    folder.filesFolder =
+        !QFileInfo(QDir(executableFolder).filePath(QStringLiteral("site"))).isDir() &&
+                installed.exists(QStringLiteral("site"))
+            ? installed.absolutePath()
+            : executableFolder;
     QDir().mkpath(folder.dataFolder);
     return folder;
 }
@@ -31,6 +37,10 @@ ProgramFolder ProgramFolder::ofRunningProgram() {
 
 QString ProgramFolder::recordingsFolder() const {
     return QDir(dataFolder).filePath(kRecordingsFolderName);
+}
+
+QString ProgramFolder::siteFolder() const {
+    return QDir(filesFolder).filePath(QStringLiteral("site"));
 }
 
 QString ProgramFolder::file(const QString& name) const {

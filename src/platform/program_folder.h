@@ -10,12 +10,16 @@ namespace quillora {
 struct ProgramFolder {
     QString executableFolder;
     QString dataFolder;
+    // Where the site, the help file and the installation settings are: the executable's folder
+    // in a build, "share/quillora" beside "bin" in an installed program.
+    QString filesFolder;
 
     static ProgramFolder of(const QString& executableFolder, const QString& userDataFolder);
     // The running executable's folder, with the per-user data folder as fallback.
     static ProgramFolder ofRunningProgram();
 
     QString recordingsFolder() const;
+    QString siteFolder() const;
     QString file(const QString& name) const;
 };
 

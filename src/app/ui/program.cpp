@@ -16,9 +16,8 @@ void prepareProgramEnvironment() {
 
 Program::Program()
     : folder_(ProgramFolder::ofRunningProgram()),
-      installation_(loadInstallationSettings(folder_.executableFolder)),
-      siteServer_(QDir(folder_.executableFolder).filePath(QStringLiteral("site"))),
-      platform_(makeDesktopPlatform(installation_)) {
+      installation_(loadInstallationSettings(folder_.filesFolder)),
+      siteServer_(folder_.siteFolder()), platform_(makeDesktopPlatform(installation_)) {
     const StationSiteAddress site = resolveStationSite(installation_, siteServer_);
     context_ = std::make_unique<ProgramContext>(platform_, folder_, installation_, site);
     windows_ = std::make_unique<WindowRegistry>(*context_);

@@ -184,7 +184,7 @@ MenuCommands WindowRegistry::menuCommands() {
     c.showSchedule = [this] { showScheduleWindow(); };
     c.showSettings = [this] { showSettingsWindow(); };
     c.showShutdownTimer = [this] { showShutdownTimer(); };
-    c.showHelp = [this, &shell] { ShowHelpFile(shell, context_.folder.executableFolder); };
+    c.showHelp = [this, &shell] { ShowHelpFile(shell, context_.folder.filesFolder); };
     c.openStationSite = [&shell, site] { OpenWebPage(shell, site.homePage()); };
     c.openTimetable = [&shell, site] { OpenWebPage(shell, site.timetablePage()); };
     c.openMakerHomePage = [&shell, homePage] { OpenWebPage(shell, homePage); };

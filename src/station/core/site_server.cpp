@@ -34,6 +34,10 @@ bool StationSiteServer::start() {
     server_->set_keep_alive_max_count(1);
     server_->set_file_extension_and_mimetype_mapping("json", "application/json");
     server_->set_file_extension_and_mimetype_mapping("js", "text/javascript");
+    // Stations kept on the site itself (recorded programmes, test streams).
+    server_->set_file_extension_and_mimetype_mapping("m3u8", "application/vnd.apple.mpegurl");
+    server_->set_file_extension_and_mimetype_mapping("ts", "video/mp2t");
+    server_->set_file_extension_and_mimetype_mapping("aac", "audio/aac");
     if (!server_->set_mount_point("/", QFile::encodeName(folder_).toStdString())) {
         server_.reset();
         return false;
