@@ -1,5 +1,6 @@
 // Runs the built program as a user would start it, in a private home, and ends it as a desktop
 // session does.
+#include "support/files.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -24,20 +25,8 @@ protected:
         // from the build folder.
         const QFileInfo built(QStringLiteral(QUILLORA_EXECUTABLE));
         ASSERT_TRUE(QFile::copy(built.filePath(), executable()));
-        ASSERT_TRUE(copyFolder(built.dir().filePath("site"), programFolder.filePath("site")));
-    }
-
-    static bool copyFolder(const QString& from, const QString& to) {
-        QDir().mkpath(to);
-        const QFileInfoList entries =
-            QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QFileInfo& entry : entries) {
-            const QString target = QDir(to).filePath(entry.fileName());
-            if (entry.isDir() ? !copyFolder(entry.filePath(), target)
-                              : !QFile::copy(entry.filePath(), target))
-                return false;
-        }
-        return true;
+        ASSERT_TRUE(quillora::test::copyFolder(built.dir().filePath("site"),
+                                               programFolder.filePath("site")));
     }
 
     QString executable() const { return programFolder.filePath("quillora"); }

@@ -4,6 +4,7 @@
 #include "platform/media_player.h"
 #include "player/core/play_state_text.h"
 #include "product/titles.h"
+#include "ui/menu_items.h"
 #include "ui/twips.h"
 
 #include <QDir>
@@ -100,16 +101,9 @@ void PlayerWindow::makePlayerArea() {
 
 void PlayerWindow::makeMenus() {
     const auto menu = [this](const char* name, const QString& caption) {
-        QMenu* entry = menuBar()->addMenu(caption);
-        entry->setObjectName(QString::fromLatin1(name));
-        return entry;
+        return addNamedMenu(menuBar(), name, caption);
     };
-    const auto item = [](QMenu* owner, const char* name, const QString& caption,
-                         const std::function<void()>& action) {
-        QAction* entry = owner->addAction(caption);
-        entry->setObjectName(QString::fromLatin1(name));
-        connect(entry, &QAction::triggered, entry, [action] { action(); });
-    };
+    const auto& item = addNamedItem;
     QMenu* file = menu("mnuwenjian", QStringLiteral("文件(&F)"));
     item(file, "mnuopen", QStringLiteral("打开"), [this] { cmdOpen_Click(); });
     file->addSeparator();

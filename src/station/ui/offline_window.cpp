@@ -2,6 +2,7 @@
 
 #include "platform/connection_probe.h"
 #include "station/ui/station_page.h"
+#include "ui/menu_items.h"
 #include "ui/twips.h"
 
 #include <QMenuBar>
@@ -67,19 +68,12 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
 }
 
 void OfflineWindow::makeHelpMenu() {
-    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助"));
-    help->setObjectName(QStringLiteral("mnuhelp"));
-    const auto item = [help](const char* name, const QString& caption,
-                             const std::function<void()>& action) {
-        QAction* entry = help->addAction(caption);
-        entry->setObjectName(QString::fromLatin1(name));
-        connect(entry, &QAction::triggered, entry, [action] { action(); });
-    };
-    item("mnuhelpcontent", QStringLiteral("帮助内容"), services_.showHelp);
+    QMenu* help = addNamedMenu(menuBar(), "mnuhelp", QStringLiteral("帮助"));
+    addNamedItem(help, "mnuhelpcontent", QStringLiteral("帮助内容"), services_.showHelp);
     help->addSeparator();
-    item("mnu_website", QStringLiteral("官网"), services_.openMakerHomePage);
+    addNamedItem(help, "mnu_website", QStringLiteral("官网"), services_.openMakerHomePage);
     help->addSeparator();
-    item("mnuabout", QStringLiteral("关于"), services_.showAbout);
+    addNamedItem(help, "mnuabout", QStringLiteral("关于"), services_.showAbout);
 }
 
 QString OfflineWindow::message() const {

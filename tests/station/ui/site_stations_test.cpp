@@ -3,6 +3,7 @@
 // server; a broken address says so and the page stays usable.
 #include "station/core/site_server.h"
 #include "station/ui/station_page.h"
+#include "support/files.h"
 #include "support/sound.h"
 #include "support/wait.h"
 
@@ -20,18 +21,6 @@ using quillora::test::waitUntil;
 
 namespace {
 
-bool copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& entry :
-         QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir() ? !copyFolder(entry.filePath(), target)
-                          : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
-}
-
 QJsonObject station(const char* name, const char* stream, const char* format) {
     return {{"name", QString::fromUtf8(name)},
             {"stream", stream},
@@ -45,7 +34,7 @@ protected:
     void SetUp() override {
         // The built site, with its HLS client, serving test stations from its own folder.
         const QString site = folder.filePath("site");
-        ASSERT_TRUE(copyFolder(QStringLiteral(QUILLORA_BUILT_SITE), site));
+        ASSERT_TRUE(test::copyFolder(QStringLiteral(QUILLORA_BUILT_SITE), site));
         QDir().mkpath(QDir(site).filePath("test"));
         QProcess ffmpeg;
         ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i",
