@@ -1,6 +1,8 @@
 #include "app/ui/program.h"
 
 #include "app/ui/main_window.h"
+#include "platform/dialogs.h"
+#include "product/titles.h"
 #include "station/core/browser_engine.h"
 
 #include <QApplication>
@@ -18,8 +20,10 @@ Program::Program()
     : folder_(ProgramFolder::ofRunningProgram()),
       installation_(loadInstallationSettings(folder_.filesFolder)),
       siteServer_(folder_.siteFolder()), platform_(makeDesktopPlatform(installation_)) {
-    const StationSiteAddress site = resolveStationSite(installation_, siteServer_);
-    context_ = std::make_unique<ProgramContext>(platform_, folder_, installation_, site);
+    const StationSiteChoice site = resolveStationSite(installation_, siteServer_);
+    if (!site.refusal.isEmpty())
+        platform_.dialogs->message(site.refusal, kApplicationTitle, BoxIcon::Warning);
+    context_ = std::make_unique<ProgramContext>(platform_, folder_, installation_, site.site);
     windows_ = std::make_unique<WindowRegistry>(*context_);
     // Only the exit steps end the program: the main window may be hidden while another window
     // stands in for it.

@@ -65,6 +65,14 @@ void LoadSettings(RecordingSettings& settings, const SettingsStore& store) {
     loadInteger(store, kRate, QString::number(kDefaultSampleRate), settings.SampleRate);
     loadInteger(store, kChannels, QString::number(kDefaultChannelCount), settings.ChannelCount);
     loadInteger(store, kResolution, QString::number(kDefaultBitsPerSample), settings.BitsPerSample);
+    // Values no device records with are taken as the defaults, so they never travel on; odd
+    // values a device may take (96000 Hz) stay.
+    if (settings.SampleRate <= 0)
+        settings.SampleRate = kDefaultSampleRate;
+    if (settings.ChannelCount <= 0)
+        settings.ChannelCount = kDefaultChannelCount;
+    if (settings.BitsPerSample != 8 && settings.BitsPerSample != 16)
+        settings.BitsPerSample = kDefaultBitsPerSample;
     LoadSaveSettings(settings, store);
 }
 

@@ -53,12 +53,25 @@ QByteArray toCodePage936(const QString& text) {
     return bytes;
 }
 
+namespace {
+
+// A field never splits its line: tabs, line ends and NULs in it are written as blanks.
+QString oneField(QString text) {
+    for (QChar& c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n') ||
+            c == QChar(0))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+} // namespace
+
 QByteArray scheduleFileBytes(const ListeningSchedule& schedule) {
     QString text;
     for (int row = 0; row < schedule.rowCount(); ++row) {
         const ListeningPlan plan = schedule.plan(row);
-        text += plan.StartText + QLatin1Char('\t') + plan.EndText + QLatin1Char('\t') +
-                plan.StationName + QStringLiteral("\r\n");
+        text += oneField(plan.StartText) + QLatin1Char('\t') + oneField(plan.EndText) +
+                QLatin1Char('\t') + oneField(plan.StationName) + QStringLiteral("\r\n");
     }
     return toCodePage936(text);
 }

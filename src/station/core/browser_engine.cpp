@@ -4,6 +4,7 @@
 #include "station/core/site_server.h"
 
 #include <QCoreApplication>
+#include <QUrl>
 #include <unistd.h>
 
 namespace quillora {
@@ -19,12 +20,31 @@ void prepareBrowserEngine() {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 
-StationSiteAddress resolveStationSite(const InstallationSettings& installation,
-                                      StationSiteServer& builtinServer) {
-    if (installation.StationSite.compare(kBuiltinSite, Qt::CaseInsensitive) != 0)
-        return stationSiteFrom(installation.StationSite);
+std::optional<QString> stationSiteRefusal(const QString& setting) {
+    if (setting.trimmed().compare(kBuiltinSite, Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    const QUrl url(setting.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) &&
+        !url.host().isEmpty())
+        return std::nullopt;
+    return QStringLiteral(
+               "电台网站地址“%1”无效：只能是 http 或 https 网址。将使用程序自带的电台网站。")
+        .arg(setting.trimmed());
+}
+
+StationSiteChoice resolveStationSite(const InstallationSettings& installation,
+                                     StationSiteServer& builtinServer) {
+    StationSiteChoice choice;
+    if (const auto refusal = stationSiteRefusal(installation.StationSite)) {
+        choice.refusal = *refusal;
+    } else if (installation.StationSite.trimmed().compare(kBuiltinSite, Qt::CaseInsensitive) != 0) {
+        choice.site = stationSiteFrom(installation.StationSite);
+        return choice;
+    }
     builtinServer.start();
-    return stationSiteFrom(builtinServer.address());
+    choice.site = stationSiteFrom(builtinServer.address());
+    return choice;
 }
 
 } // namespace quillora

@@ -2,6 +2,8 @@
 
 #include "station/core/site_address.h"
 
+#include <optional>
+
 namespace quillora {
 
 class StationSiteServer;
@@ -11,9 +13,18 @@ struct InstallationSettings;
 // sandbox cannot start, so it is turned off for that case only.
 void prepareBrowserEngine();
 
-// The station site of the installation; "builtin" starts the program's own site server and uses
-// its loopback address.
-StationSiteAddress resolveStationSite(const InstallationSettings& installation,
-                                      StationSiteServer& builtinServer);
+// An installation's StationSite that cannot be a station site (anything but "builtin" or an
+// http or https address, a "javascript:" one among them): the message that says so.
+std::optional<QString> stationSiteRefusal(const QString& setting);
+
+struct StationSiteChoice {
+    StationSiteAddress site;
+    QString refusal; // not empty when the setting was refused and the built-in site is used
+};
+
+// The station site of the installation; "builtin", or a refused setting, starts the program's
+// own site server and uses its loopback address.
+StationSiteChoice resolveStationSite(const InstallationSettings& installation,
+                                     StationSiteServer& builtinServer);
 
 } // namespace quillora

@@ -98,3 +98,27 @@ TEST(SettingsStoreIo, OddButNumericStoredRateIsKept) {
     LoadSettings(settings, store);
     EXPECT_EQ(settings.SampleRate, 12345);
 }
+
+TEST(SettingsStoreIo, ValuesNoDeviceRecordsWithLoadAsTheDefaultsAndAreNotSavedAgain) {
+    const struct {
+        const char* key;
+        const char* stored;
+        int loaded; // the field after loading
+    } cases[] = {{"Rate", "0", 44100},     {"Rate", "-8000", 44100}, {"Rate", "96000", 96000},
+                 {"Channels", "0", 2},     {"Channels", "-1", 2},    {"Channels", "1", 1},
+                 {"Resolution", "24", 16}, {"Resolution", "0", 16},  {"Resolution", "8", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+        fakes::MemorySettingsStore store;
+        store.values = {{c.key, c.stored}};
+        RecordingSettings settings;
+        LoadSettings(settings, store);
+        const QString key = QString::fromLatin1(c.key);
+        const int loaded = key == "Rate"       ? settings.SampleRate
+                           : key == "Channels" ? settings.ChannelCount
+                                               : settings.BitsPerSample;
+        EXPECT_EQ(loaded, c.loaded);
+        SaveSettings(settings, store);
+        EXPECT_EQ(store.values[key], QString::number(c.loaded));
+    }
+}

@@ -51,3 +51,12 @@ TEST(ScheduleFile, UnwritablePlaceIsReportedAndTheOldFileIsKept) {
     EXPECT_FALSE(outcome.reason.isEmpty());
     EXPECT_FALSE(SaveSchedule(test::Plans{}, folder.filePath("missing/ZarudEdad.ini")).saved);
 }
+
+TEST(ScheduleFile, AStationNameNeverSplitsItsLine) {
+    const test::Plans plans{
+        {"9:05:00", "9:35:00",
+         QStringLiteral("环球\t资讯\r\n北京") + QChar(0) + QStringLiteral("音乐")}};
+    EXPECT_EQ(scheduleFileBytes(plans),
+              QByteArray("9:05:00\t9:35:00\t\xbb\xb7\xc7\xf2 \xd7\xca\xd1\xb6"
+                         "  \xb1\xb1\xbe\xa9 \xd2\xf4\xc0\xd6\r\n"));
+}

@@ -1,7 +1,10 @@
+#include "platform/installation.h"
+#include "station/core/browser_engine.h"
 #include "station/core/site_address.h"
 #include "station/core/site_server.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,10 +98,51 @@ TEST_F(BuiltinSite, StationListNamesEveryStationOfTheSchedulesLists) {
     }
 }
 
-TEST(BuiltinSiteServer, MissingFolderDoesNotStart) {
+TEST(BuiltinSiteServer, AMissingFolderIsAPageThatSaysSo) {
     StationSiteServer server(QStringLiteral("/nonexistent/site"));
-    EXPECT_FALSE(server.start());
-    EXPECT_TRUE(server.address().isEmpty());
+    ASSERT_TRUE(server.start());
+    const QUrl url(server.address());
+    httplib::Client client(url.host().toStdString(), url.port());
+    auto page = client.Get("/radio/english");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 404);
+    EXPECT_NE(page->body.find("找不到电台网站"), std::string::npos);
+    EXPECT_NE(page->body.find("/nonexistent/site"), std::string::npos);
+}
+
+TEST(BuiltinSiteServer, OnlyRegularFilesWhoseRealPathIsInsideTheSiteAreServed) {
+    QTemporaryDir outside;
+    QFile secret(outside.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("secret");
+    secret.close();
+    QTemporaryDir site;
+    QFile page(site.filePath("page.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<p>page</p>");
+    page.close();
+    ASSERT_TRUE(QFile::link(secret.fileName(), site.filePath("leak.txt")));
+    ASSERT_TRUE(QFile::link(outside.path(), site.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::link(site.filePath("page.html"), site.filePath("alias.html")));
+
+    StationSiteServer server(site.path());
+    ASSERT_TRUE(server.start());
+    const QUrl url(server.address());
+    httplib::Client client(url.host().toStdString(), url.port());
+    const struct {
+        const char* path;
+        int status;
+    } cases[] = {{"/page.html", 200},
+                 {"/alias.html", 200}, // a link that stays inside
+                 {"/leak.txt", 404},
+                 {"/elsewhere/secret.txt", 404},
+                 {"/missing.html", 404}};
+    for (const auto& c : cases) {
+        auto response = client.Get(c.path);
+        ASSERT_TRUE(response) << c.path;
+        EXPECT_EQ(response->status, c.status) << c.path;
+        EXPECT_EQ(response->body.find("secret"), std::string::npos) << c.path;
+    }
 }
 
 TEST(FolderRedirect, OnlyExistingFoldersOfTheSiteAreRedirected) {
@@ -123,4 +167,36 @@ TEST(StationSiteAddress, PathsFollowTheSiteWithoutADoubleSlash) {
     EXPECT_EQ(site.startPage(), "http://radio.example:8080/radio/english");
     EXPECT_EQ(site.radioPage(), "http://radio.example:8080/radio");
     EXPECT_EQ(site.timetablePage(), "http://radio.example:8080/guangbo/");
+}
+
+TEST(StationSiteSetting, OnlyHttpAndHttpsSitesAreTaken) {
+    const struct {
+        const char* setting;
+        bool refused;
+    } cases[] = {{"builtin", false},
+                 {" BUILTIN ", false},
+                 {"http://radio.example", false},
+                 {"https://radio.example:8443/", false},
+                 {"javascript:alert(1)", true},
+                 {"file:///etc/passwd", true},
+                 {"radio.example", true},
+                 {"http://", true},
+                 {"", true}};
+    for (const auto& c : cases) {
+        const auto refusal = stationSiteRefusal(QString::fromUtf8(c.setting));
+        EXPECT_EQ(refusal.has_value(), c.refused) << c.setting;
+        if (refusal) {
+            EXPECT_TRUE(refusal->contains(QStringLiteral("只能是 http 或 https"))) << c.setting;
+        }
+    }
+}
+
+TEST(StationSiteSetting, ARefusedSettingUsesTheBuiltinSite) {
+    InstallationSettings installation;
+    installation.StationSite = QStringLiteral("javascript:alert(1)");
+    StationSiteServer server{QStringLiteral(QUILLORA_SITE_FOLDER)};
+    const StationSiteChoice choice = resolveStationSite(installation, server);
+    EXPECT_FALSE(choice.refusal.isEmpty());
+    EXPECT_EQ(choice.site.homePage(), server.address());
+    EXPECT_TRUE(choice.site.homePage().startsWith("http://127.0.0.1:"));
 }
