@@ -2,6 +2,7 @@
 // sound server, against paplay of the same file started at the same kind of moment, in turns in
 // one run; and the program's resident memory before and after the player window is opened.
 //   bench_player RUNS   (PULSE_SERVER names a server whose default sink is silent)
+#include "../common/process_memory.h"
 #include "app/ui/main_window.h"
 #include "app/ui/program.h"
 #include "app/ui/window_registry.h"
@@ -119,16 +120,6 @@ bool writeTone(const QString& path) {
     sf_write_short(file, frames.data(), static_cast<sf_count_t>(frames.size()));
     sf_close(file);
     return true;
-}
-
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 double median(std::vector<double> values) {

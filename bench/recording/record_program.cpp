@@ -1,6 +1,7 @@
 // Records the sound server's default monitor through the program's media control layer for a
 // number of seconds and saves the capture, printing the resident memory at the checkpoints asked
 // for:  bench_record SECONDS OUT.wav [CHECKPOINT_SECONDS ...]
+#include "../common/process_memory.h"
 #include "platform/mci/sound_server_mci.h"
 
 #include <QCoreApplication>
@@ -9,20 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
-
-namespace {
-
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
