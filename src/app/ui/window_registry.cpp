@@ -30,6 +30,8 @@ WindowRegistry::WindowRegistry(ProgramContext& context)
 }
 
 WindowRegistry::~WindowRegistry() {
+    // The power control outlives the windows: a shutdown announced later finds no recorder.
+    context_.platform.power->onShutdownComing({});
     // Windows still open when the program ends go with it, last opened first.
     for (auto it = openingOrder_.rbegin(); it != openingOrder_.rend(); ++it)
         delete it->data();
