@@ -116,7 +116,7 @@ void MainWindow::Command3_Click() {
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
+    ProgramWindow::showEvent(event);
     layoutPass();
 }
 

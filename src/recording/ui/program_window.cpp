@@ -4,6 +4,7 @@
 #include "ui/twips.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QStyle>
 
 namespace quillora {
@@ -73,6 +74,15 @@ void ProgramWindow::showCompactView() {
 
 bool ProgramWindow::fullView() const {
     return !restoreButton_->isHidden();
+}
+
+void ProgramWindow::showEvent(QShowEvent* event) {
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        if (const QScreen* screen = this->screen())
+            move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    QMainWindow::showEvent(event);
 }
 
 void ProgramWindow::resizeEvent(QResizeEvent* event) {

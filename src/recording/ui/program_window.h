@@ -47,6 +47,8 @@ protected:
     virtual void layoutPass() = 0;
 
     void closeEvent(QCloseEvent* event) override;
+    // The window is centred on its screen when it is first shown.
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -70,6 +72,7 @@ private:
     QToolButton* moreButton_;
     QToolButton* restoreButton_;
     QSize laidOutSize_;
+    bool shownBefore_ = false;
 };
 
 } // namespace quillora

@@ -9,6 +9,7 @@
 #include "ui/twips.h"
 
 #include <QMenuBar>
+#include <QScreen>
 #include <QTcpServer>
 
 using namespace quillora;
@@ -108,6 +109,9 @@ TEST_F(ConnectionWatch, OfflineWindowHasItsHelpMenuAndEightSlots) {
     EXPECT_EQ(child<QToolButton>(&offline, "cmdSave")->x(), px(1833.75));
     EXPECT_EQ(child<QToolButton>(&offline, "cmdShijian")->x(), px(3667.5));
     EXPECT_EQ(child<QToolButton>(&offline, "cmdShijian")->text(), QStringLiteral("定时"));
+    // Centred when first shown.
+    EXPECT_NEAR(offline.geometry().center().x(), offline.screen()->geometry().center().x(), 1);
+    EXPECT_NEAR(offline.geometry().center().y(), offline.screen()->geometry().center().y(), 1);
     const QPoint before = offline.pos();
     child<QToolButton>(&offline, "cmdmore")->click();
     EXPECT_EQ(offline.width(), px(10455));
