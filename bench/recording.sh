@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The recorder's figures against public tools on the same source in the same run:
-#  - CPU time and peak resident memory of a 60-second recording, against parecord;
+#  - CPU time and peak resident memory of a 60-second recording, against parecord, with a
+#    browser-like player and with low-latency players feeding the sound card;
 #  - resident memory after 1 and after 10 minutes of recording (with LONG=1);
 #  - time to save a 60-minute capture, against copying the same bytes with cp.
 # A private PulseAudio server with a null sink is started for the run; noise is played into it.
-#   bench/recording.sh [BUILD_DIR] [PAIRS]
+#   bench/recording.sh [BUILD_DIR] [PAIRS]   (SECONDS_PER_RUN=60, LONG=1 for the 10-minute run)
 set -euo pipefail
 build=$(realpath "${1:-build}")
 pairs=${2:-2}
@@ -12,15 +13,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 server=$work/server
 cleanup() {
-  [ -n "${noise:-}" ] && kill "$noise" 2>/dev/null || true
+  [ -n "${noise:-}" ] && kill $noise 2>/dev/null || true
   "$here/../tests/support/pulse-server.sh" stop "$server"
   rm -rf "$work"
 }
 trap cleanup EXIT
 "$here/../tests/support/pulse-server.sh" start "$server"
 export PULSE_SERVER=unix:$server/native
-pacat --latency-msec=20 /dev/urandom </dev/null >/dev/null 2>&1 &
-noise=$!
+seconds=${SECONDS_PER_RUN:-60}
 
 measure() { # prints "cpu_seconds max_rss_kb"
   /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
@@ -28,16 +28,34 @@ measure() { # prints "cpu_seconds max_rss_kb"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
-: >"$work/cpu"; : >"$work/rss"
-for _ in $(seq "$pairs"); do
-  read -r ours_cpu ours_rss < <(measure "$build/bench_record" 60 "$work/ours.wav")
-  read -r ref_cpu ref_rss < <(measure timeout -s INT 60 parecord --file-format=wav \
-    --format=s16le --rate=44100 --channels=2 -d @DEFAULT_MONITOR@ "$work/parecord.wav")
-  awk -v a="$ours_cpu" -v b="$ref_cpu" 'BEGIN {print a / b}' >>"$work/cpu"
-  awk -v a="$ours_rss" -v b="$ref_rss" 'BEGIN {print a / b}' >>"$work/rss"
-  echo "60 s recording: quillora cpu ${ours_cpu} s, rss ${ours_rss} KiB; parecord cpu ${ref_cpu} s, rss ${ref_rss} KiB"
-done
-echo "60 s recording, median ratio quillora/parecord: cpu $(median <"$work/cpu"), peak rss $(median <"$work/rss")"
+record_pairs() { # label
+  : >"$work/cpu"; : >"$work/rss"
+  for _ in $(seq "$pairs"); do
+    read -r ours_cpu ours_rss < <(measure "$build/bench_record" "$seconds" "$work/ours.wav")
+    read -r ref_cpu ref_rss < <(measure timeout -s INT "$seconds" parecord --file-format=wav \
+      --format=s16le --rate=44100 --channels=2 -d @DEFAULT_MONITOR@ "$work/parecord.wav")
+    awk -v a="$ours_cpu" -v b="$ref_cpu" 'BEGIN {print a / b}' >>"$work/cpu"
+    awk -v a="$ours_rss" -v b="$ref_rss" 'BEGIN {print a / b}' >>"$work/rss"
+    echo "$1, $seconds s: quillora cpu ${ours_cpu} s, rss ${ours_rss} KiB; parecord cpu ${ref_cpu} s, rss ${ref_rss} KiB"
+  done
+  echo "$1, median ratio quillora/parecord: cpu $(median <"$work/cpu"), peak rss $(median <"$work/rss")"
+}
+
+# A player with a browser's buffer (40 ms) is what the recorder records on a desktop.
+kill "$(cat "$server/keeper.pid")" 2>/dev/null || true
+pacat --latency-msec=40 /dev/urandom </dev/null >/dev/null 2>&1 &
+noise=$!
+sleep 1
+record_pairs "browser-like player (40 ms)"
+kill "$noise"
+# Two players with very short buffers make the server send thousands of tiny fragments a second:
+# the worst case for both recorders.
+pacat --latency-msec=10 /dev/zero </dev/null >/dev/null 2>&1 &
+keeper=$!
+pacat --latency-msec=20 /dev/urandom </dev/null >/dev/null 2>&1 &
+noise="$! $keeper"
+sleep 1
+record_pairs "low-latency players (10 ms + 20 ms)"
 
 if [ "${LONG:-0}" = 1 ]; then
   "$build/bench_record" 600 "$work/long.wav" 60 600

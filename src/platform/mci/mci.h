@@ -19,6 +19,7 @@ inline constexpr int kDeviceBusy = 276; // the device cannot do that in its curr
 inline constexpr int kOutOfRange = 282; // a parameter outside what the device supports
 inline constexpr int kFileNotSaved = 286;
 inline constexpr int kDuplicateAlias = 289;
+inline constexpr int kFileWriteFailed = 334; // the file could not be written: the disk is full
 } // namespace mci
 
 // The command-string interface of the sound devices: a command text in, an error code and an

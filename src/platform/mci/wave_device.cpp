@@ -8,9 +8,13 @@
 #include <QTemporaryFile>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
 #include <sndfile.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,11 +22,14 @@ namespace quillora {
 
 namespace {
 
-constexpr auto kHeaderRefresh = std::chrono::seconds(2);
-// The writer takes the capture in batches of about this much sound: few wake-ups, few writes.
+// The capture is taken in batches of about this much sound: few wake-ups, few writes.
 constexpr int kBatchMs = 250;
-constexpr auto kBatchWait = std::chrono::milliseconds(kBatchMs * 2);
-constexpr int kFragmentMs = 80;
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QString newSpoolPath(const QString& folder) {
     QDir().mkpath(folder);
@@ -57,12 +64,26 @@ bool WaveFormat::supported() const {
 }
 
 WaveDevice::WaveDevice(QString source, QString spoolFolder)
-    : source_(std::move(source)), spoolPath_(newSpoolPath(spoolFolder)) {}
+    : source_(std::move(source)), spoolPath_(newSpoolPath(spoolFolder)),
+      stopSignal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    lockSpool();
+}
 
 WaveDevice::~WaveDevice() {
     stopPlayback();
     stopCapture();
     QFile::remove(spoolPath_);
+    if (spoolLock_ >= 0)
+        ::close(spoolLock_);
+    ::close(stopSignal_);
+}
+
+void WaveDevice::lockSpool() {
+    if (spoolLock_ >= 0)
+        ::close(spoolLock_);
+    spoolLock_ = ::open(nativePath(spoolPath_).constData(), O_RDONLY | O_CLOEXEC);
+    if (spoolLock_ >= 0)
+        ::flock(spoolLock_, LOCK_EX | LOCK_NB);
 }
 
 WaveDevice::Mode WaveDevice::mode() const {
@@ -90,7 +111,18 @@ void WaveDevice::seekToStart() {
 }
 
 qint64 WaveDevice::lengthFrames() const {
-    return capturedBytes_ / format().blockAlign();
+    const WaveFormat format = this->format();
+    qint64 bytes = capturedBytes_;
+    if (mode_ == Mode::Recording) {
+        // Between batches the length moves on with the clock, so that it grows smoothly; it never
+        // runs more than a batch ahead of what was taken, nor goes back.
+        const qint64 sinceTake = steadyMs() - lastTakeMs_;
+        const qint64 ahead = std::clamp<qint64>(sinceTake, 0, kBatchMs) * format.sampleRate / 1000 *
+                             format.blockAlign();
+        bytes = std::max(bytes + ahead, shownBytes_.load());
+        shownBytes_ = bytes;
+    }
+    return bytes / format.blockAlign();
 }
 
 qint64 WaveDevice::positionFrames() const {
@@ -104,23 +136,25 @@ int WaveDevice::record() {
         return mci::kOk;
     if (mode_ == Mode::Playing)
         stopPlayback();
-    if (writer_.joinable()) // a capture whose source went away: finish it first
+    if (capturer_.joinable()) // a capture whose source went away: finish it first
         stopCapture();
     const int opened = openSpoolForWriting();
     if (opened != mci::kOk)
         return opened;
-    failed_ = false;
-    writerStop_ = false;
-    batchBytes_ =
-        static_cast<size_t>(format().blockAlign() * format().sampleRate * kBatchMs / 1000);
-    pending_.reserve(batchBytes_ * 2);
-    writer_ = std::thread([this] { writeLoop(); });
     const int started = startCapture();
     if (started != mci::kOk) {
-        stopCapture();
+        tearDownStream();
+        sf_close(spool_);
+        spool_ = nullptr;
         return started;
     }
+    failure_ = mci::kOk;
+    writtenBytes_ = capturedBytes_;
+    shownBytes_ = capturedBytes_.load();
+    stopRequested_ = false;
+    lastTakeMs_ = steadyMs();
     mode_ = Mode::Recording;
+    capturer_ = std::thread([this] { captureLoop(); });
     return mci::kOk;
 }
 
@@ -146,6 +180,7 @@ int WaveDevice::openSpoolForWriting() {
         if (!QFile::copy(spoolPath_, copy) ||
             ::rename(nativePath(copy).constData(), nativePath(spoolPath_).constData()) != 0)
             return mci::kFileNotSaved;
+        lockSpool(); // the lock was on the storage now left to the saved copy
     }
     SF_INFO existing{};
     spool_ = sf_open(nativePath(spoolPath_).constData(), SFM_RDWR, &existing);
@@ -155,58 +190,99 @@ int WaveDevice::openSpoolForWriting() {
     return mci::kOk;
 }
 
-void WaveDevice::writeLoop() {
-    auto lastHeader = std::chrono::steady_clock::now();
-    std::vector<char> batch;
-    for (;;) {
-        bool stopping = false;
-        {
-            std::unique_lock lock(mutex_);
-            // Woken when a batch is full, or to stop; otherwise the wait's end writes what came.
-            wake_.wait_for(lock, kBatchWait, [this] { return writerStop_ || batchFull_; });
-            batch.swap(pending_);
-            batchFull_ = false;
-            stopping = writerStop_;
-        }
-        const auto size = static_cast<sf_count_t>(batch.size());
-        if (size > 0 && !failed_ && sf_write_raw(spool_, batch.data(), size) != size)
-            failed_ = true; // the disk is full or gone: keep what was written
-        batch.clear();
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastHeader >= kHeaderRefresh) {
-            // A current header leaves a playable file should the program end unexpectedly.
-            sf_command(spool_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
-            lastHeader = now;
-        }
-        if (stopping)
-            break;
-    }
+// The capture thread runs the sound server connection. It does not wake for every fragment the
+// server sends: while it is idle it lets a batch of fragments gather in the connection, then takes
+// them all at once and writes them. The cost of a recording is its wake-ups, not its bytes.
+void WaveDevice::captureLoop() {
+    pa_mainloop_set_poll_func(
+        mainloop_,
+        [](pollfd* fds, unsigned long count, int timeout, void* self) {
+            return static_cast<WaveDevice*>(self)->batchedPoll(fds, count, timeout);
+        },
+        this);
+    int result = 0;
+    pa_mainloop_run(mainloop_, &result);
+    writeBatch();
     sf_close(spool_);
     spool_ = nullptr;
 }
 
+int WaveDevice::batchedPoll(pollfd* fds, unsigned long count, int timeout) {
+    const int ready = ::poll(fds, count, 0);
+    if (ready != 0)
+        return ready; // fragments or the server's messages are waiting: take them now
+    writeBatch();
+    if (stopRequested_) {
+        pa_mainloop_quit(mainloop_, 0);
+        return ::poll(fds, count, 0);
+    }
+    // Idle: let the next batch gather, waking early only to stop. The wait never outlasts a
+    // batch, so that a stop is seen even when the connection is gone.
+    pollfd stop{stopSignal_, POLLIN, 0};
+    const int wait = timeout < 0 ? kBatchMs : std::min(timeout, kBatchMs);
+    if (::poll(&stop, 1, wait) > 0)
+        pa_mainloop_quit(mainloop_, 0);
+    return ::poll(fds, count, 0);
+}
+
+void WaveDevice::writeBatch() {
+    const auto size = static_cast<sf_count_t>(batch_.size());
+    lastTakeMs_ = steadyMs();
+    if (size == 0)
+        return;
+    capturedBytes_ += size;
+    if (failure_ != mci::kFileWriteFailed) {
+        const sf_count_t written = sf_write_raw(spool_, batch_.data(), size);
+        writtenBytes_ += std::max<sf_count_t>(written, 0);
+        // A header kept current with every batch leaves a playable file, short of at most a
+        // batch, should the program end unexpectedly.
+        sf_command(spool_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+        if (written != size)
+            fail(mci::kFileWriteFailed); // the disk is full: keep what was written
+    }
+    batch_.clear();
+}
+
+// Runs on the capture thread for each fragment: only copies it into the batch.
+void WaveDevice::onStreamReadable() {
+    const auto blockAlign = static_cast<size_t>(captureFormat_.blockAlign());
+    while (pa_stream_readable_size(stream_) > 0) {
+        const void* data = nullptr;
+        size_t size = 0;
+        if (pa_stream_peek(stream_, &data, &size) < 0 || size == 0)
+            return;
+        if (mode_ == Mode::Recording) {
+            const size_t whole = size - size % blockAlign;
+            const size_t at = batch_.size();
+            batch_.resize(at + whole);
+            if (data)
+                std::memcpy(batch_.data() + at, data, whole);
+            else // a hole in the stream: silence
+                std::memset(batch_.data() + at, captureFormat_.bitsPerSample == 8 ? 0x80 : 0,
+                            whole);
+        }
+        pa_stream_drop(stream_);
+    }
+}
+
+// Connects on the calling thread, which waits until the stream records; the capture thread
+// takes the connection over from there.
 int WaveDevice::startCapture() {
-    mainloop_ = pa_threaded_mainloop_new();
+    mainloop_ = pa_mainloop_new();
     if (!mainloop_)
         return mci::kCannotLoadDriver;
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Quillora");
-    pa_context_set_state_callback(
-        context_, [](pa_context*, void* self) { static_cast<WaveDevice*>(self)->onContextState(); },
-        this);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        pa_threaded_mainloop_start(mainloop_) < 0)
+    context_ = pa_context_new(pa_mainloop_get_api(mainloop_), "Quillora");
+    if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return mci::kCannotLoadDriver;
-
-    pa_threaded_mainloop_lock(mainloop_);
     pa_context_state_t state;
     while ((state = pa_context_get_state(context_)) != PA_CONTEXT_READY &&
            PA_CONTEXT_IS_GOOD(state))
-        pa_threaded_mainloop_wait(mainloop_);
-    if (state != PA_CONTEXT_READY) {
-        pa_threaded_mainloop_unlock(mainloop_);
+        if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0)
+            return mci::kCannotLoadDriver;
+    if (state != PA_CONTEXT_READY)
         return mci::kCannotLoadDriver;
-    }
-    const WaveFormat format = this->format();
+
+    const WaveFormat format = captureFormat_ = this->format();
     const pa_sample_spec spec = sampleSpecOf(format);
     stream_ = pa_stream_new(context_, "Recording", &spec, nullptr);
     pa_stream_set_read_callback(
@@ -219,75 +295,42 @@ int WaveDevice::startCapture() {
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.fragsize =
-        static_cast<uint32_t>(format.blockAlign() * format.sampleRate * kFragmentMs / 1000);
+        static_cast<uint32_t>(format.blockAlign() * format.sampleRate * kBatchMs / 1000);
     const QByteArray source = source_.toUtf8();
     // A source chosen by name stays that source: when it goes away the recording ends, keeping
     // what came before. The default monitor follows the default output as it changes.
     const bool named = !source_.startsWith(QLatin1String("@DEFAULT"));
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | (named ? PA_STREAM_DONT_MOVE : PA_STREAM_NOFLAGS));
-    int result = pa_stream_connect_record(stream_, source.isEmpty() ? nullptr : source.constData(),
-                                          &attr, flags);
-    pa_stream_state_t streamState = PA_STREAM_FAILED;
-    if (result == 0) {
-        while ((streamState = pa_stream_get_state(stream_)) != PA_STREAM_READY &&
-               PA_STREAM_IS_GOOD(streamState))
-            pa_threaded_mainloop_wait(mainloop_);
-    }
-    pa_threaded_mainloop_unlock(mainloop_);
+    const auto flags = named ? PA_STREAM_DONT_MOVE : PA_STREAM_NOFLAGS;
+    if (pa_stream_connect_record(stream_, source.isEmpty() ? nullptr : source.constData(), &attr,
+                                 flags) < 0)
+        return mci::kCannotLoadDriver;
+    pa_stream_state_t streamState;
+    while ((streamState = pa_stream_get_state(stream_)) != PA_STREAM_READY &&
+           PA_STREAM_IS_GOOD(streamState))
+        if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0)
+            return mci::kCannotLoadDriver;
     return streamState == PA_STREAM_READY ? mci::kOk : mci::kCannotLoadDriver;
-}
-
-void WaveDevice::onContextState() {
-    pa_threaded_mainloop_signal(mainloop_, 0);
 }
 
 void WaveDevice::onStreamState() {
     const pa_stream_state_t state = pa_stream_get_state(stream_);
-    if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && mode_ == Mode::Recording) {
-        // The source went away: the capture keeps what came before.
-        failed_ = true;
-        mode_ = Mode::Stopped;
-    }
-    pa_threaded_mainloop_signal(mainloop_, 0);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        fail(mci::kHardwareError); // the source went away: the capture keeps what came before
 }
 
-// Runs on the sound server's thread: only copies the data and wakes the writer.
-void WaveDevice::onStreamReadable() {
-    const WaveFormat format = this->format();
-    const int blockAlign = format.blockAlign();
-    while (pa_stream_readable_size(stream_) > 0) {
-        const void* data = nullptr;
-        size_t size = 0;
-        if (pa_stream_peek(stream_, &data, &size) < 0)
-            return;
-        if (size == 0)
-            return;
-        if (mode_ == Mode::Recording) {
-            const size_t whole = size - size % static_cast<size_t>(blockAlign);
-            bool full = false;
-            {
-                std::lock_guard lock(mutex_);
-                const size_t at = pending_.size();
-                pending_.resize(at + whole);
-                if (data)
-                    std::memcpy(pending_.data() + at, data, whole);
-                else // a hole in the stream: silence
-                    std::memset(pending_.data() + at, format.bitsPerSample == 8 ? 0x80 : 0, whole);
-                capturedBytes_ += static_cast<qint64>(whole);
-                full = batchFull_ = pending_.size() >= batchBytes_;
-            }
-            if (full)
-                wake_.notify_one();
-        }
-        pa_stream_drop(stream_);
-    }
+// Ends a recording under way on its own: nothing more is taken, and the length is what the spool
+// holds. The first failure is the one reported.
+void WaveDevice::fail(int failure) {
+    std::lock_guard lock(mutex_);
+    Mode recording = Mode::Recording;
+    if (!mode_.compare_exchange_strong(recording, Mode::Stopped))
+        return;
+    failure_ = failure;
+    if (failure == mci::kFileWriteFailed)
+        capturedBytes_ = writtenBytes_ - writtenBytes_ % format_.blockAlign();
 }
 
 void WaveDevice::tearDownStream() {
-    if (!mainloop_)
-        return;
-    pa_threaded_mainloop_lock(mainloop_);
     if (stream_) {
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -296,38 +339,37 @@ void WaveDevice::tearDownStream() {
         stream_ = nullptr;
     }
     if (context_) {
-        pa_context_set_state_callback(context_, nullptr, nullptr);
         pa_context_disconnect(context_);
         pa_context_unref(context_);
         context_ = nullptr;
     }
-    pa_threaded_mainloop_unlock(mainloop_);
-    pa_threaded_mainloop_stop(mainloop_);
-    pa_threaded_mainloop_free(mainloop_);
-    mainloop_ = nullptr;
+    if (mainloop_) {
+        pa_mainloop_free(mainloop_);
+        mainloop_ = nullptr;
+    }
 }
 
+// The capture thread takes what was delivered before it ends; the connection goes after it.
 void WaveDevice::stopCapture() {
-    tearDownStream();
-    if (writer_.joinable()) {
-        {
-            std::lock_guard lock(mutex_);
-            writerStop_ = true;
-        }
-        wake_.notify_one();
-        writer_.join();
+    if (capturer_.joinable()) {
+        stopRequested_ = true;
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto signalled = ::write(stopSignal_, &one, sizeof one);
+        capturer_.join();
+        uint64_t count = 0;
+        [[maybe_unused]] const auto cleared = ::read(stopSignal_, &count, sizeof count);
     }
-    position_ = lengthFrames();
+    tearDownStream();
+    position_ = capturedBytes_ / format().blockAlign();
 }
 
 int WaveDevice::stop() {
-    const bool wasFailed = failed_;
     if (mode_ == Mode::Playing || player_.joinable())
         stopPlayback();
-    if (writer_.joinable())
+    if (capturer_.joinable())
         stopCapture();
     mode_ = Mode::Stopped;
-    return wasFailed ? mci::kHardwareError : mci::kOk;
+    return failure_.exchange(mci::kOk);
 }
 
 // Saving ---------------------------------------------------------------------------------------

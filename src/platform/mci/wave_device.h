@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -10,7 +9,8 @@
 
 struct pa_context;
 struct pa_stream;
-struct pa_threaded_mainloop;
+struct pa_mainloop;
+struct pollfd;
 struct pa_simple;
 struct sf_private_tag;
 
@@ -39,6 +39,8 @@ public:
 
     // source: the sound server source to record ("@DEFAULT_MONITOR@" for what the speakers play).
     // spoolFolder: where the capture is kept while the device is open.
+    // The spool is locked while the device has it, so that a later run never mistakes it for the
+    // capture of a run that ended without cleaning up.
     WaveDevice(QString source, QString spoolFolder);
     ~WaveDevice(); // stops, and discards the capture
     WaveDevice(const WaveDevice&) = delete;
@@ -51,6 +53,10 @@ public:
     void seekToStart();
 
     int record();
+    // Stops; the result says what ended a recording before it was asked to stop (once):
+    // kHardwareError when the source or the sound server went away, kFileWriteFailed when the
+    // spool could not be written. What was written before stays, and the length is what the file
+    // holds.
     int stop();
     int save(const QString& path);
     int play(qint64 fromMs);
@@ -62,35 +68,42 @@ public:
 private:
     int startCapture();
     void stopCapture();
-    void writeLoop();
+    void captureLoop();
+    int batchedPoll(pollfd* fds, unsigned long count, int timeout);
+    void writeBatch();
     int openSpoolForWriting();
     void playLoop(sf_private_tag* file, pa_simple* out, qint64 fromFrame);
     void stopPlayback();
     void onStreamReadable();
     void onStreamState();
-    void onContextState();
     void tearDownStream();
+    void fail(int failure);
+    void lockSpool();
 
     const QString source_;
     const QString spoolPath_;
     WaveFormat format_;
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<char> pending_; // received, not yet written
-    size_t batchBytes_ = 0;
-    bool batchFull_ = false;
-    bool writerStop_ = false;
     std::atomic<Mode> mode_{Mode::Stopped};
-    std::atomic<qint64> capturedBytes_{0}; // received from the server, written or not
-    std::atomic<qint64> position_{0};      // frames
-    std::atomic<bool> failed_{false};
+    std::atomic<qint64> capturedBytes_{0};      // taken from the server
+    mutable std::atomic<qint64> shownBytes_{0}; // the length last reported while recording
+    std::atomic<qint64> lastTakeMs_{0};         // when the last batch was taken
+    std::atomic<qint64> position_{0};           // frames
+    std::atomic<int> failure_{0}; // what ended the recording early, as an error number
+    int spoolLock_ = -1;
 
-    pa_threaded_mainloop* mainloop_ = nullptr;
+    // The capture thread's own, while it runs.
+    pa_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     sf_private_tag* spool_ = nullptr;
-    std::thread writer_;
+    WaveFormat captureFormat_;
+    std::vector<char> batch_;
+    qint64 writtenBytes_ = 0; // on disk
+    std::thread capturer_;
+    std::atomic<bool> stopRequested_{false};
+    const int stopSignal_; // an eventfd that wakes the capture thread to stop
 
     std::thread player_;
     std::atomic<bool> playerStop_{false};

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -229,4 +230,129 @@ TEST_F(WaveDeviceTest, ASourceThatVanishesEndsTheRecordingAndKeepsWhatCameBefore
     EXPECT_GT(infoOf(folder.filePath("kept.wav")).frames, 0);
     player.kill();
     player.waitForFinished();
+}
+
+namespace {
+
+// The sizes a spool's header gives and its file holds, in bytes of sound.
+struct SpoolSizes {
+    qint64 header = -1;
+    qint64 onDisk = -1;
+};
+
+SpoolSizes spoolSizes(const QString& folder) {
+    const QStringList spools = QDir(folder).entryList({"capture-*.wav"}, QDir::Files);
+    SpoolSizes sizes;
+    if (spools.size() != 1)
+        return sizes;
+    QFile file(QDir(folder).filePath(spools.front()));
+    if (!file.open(QIODevice::ReadOnly))
+        return sizes;
+    const QByteArray head = file.read(4096);
+    const qint64 data = head.indexOf("data");
+    if (data < 0 || head.size() < data + 8)
+        return sizes;
+    sizes.header = qFromLittleEndian<quint32>(head.constData() + data + 4);
+    sizes.onDisk = file.size() - (data + 8);
+    return sizes;
+}
+
+int openStereo(Mci& device) {
+    device.send("open new type waveaudio alias capture");
+    return device.send("set capture alignment 4 bitspersample 16 samplespersec 44100 channels 2 "
+                       "bytespersec 176400");
+}
+
+} // namespace
+
+TEST_F(WaveDeviceTest, TheSpoolHeaderKeepsUpWithTheSoundWithinHalfASecond) {
+    test::TonePlayer tone(440);
+    openWithFormat(16, 2, 44100);
+    ASSERT_EQ(mci.send("record capture"), mci::kOk);
+    const QString spools = folder.filePath("spool");
+    for (int sample = 0; sample < 8; ++sample) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(370));
+        const SpoolSizes sizes = spoolSizes(spools);
+        ASSERT_GE(sizes.header, 0);
+        EXPECT_LE(sizes.onDisk - sizes.header, 176400 / 2) << "sample " << sample;
+    }
+    ASSERT_EQ(mci.send("stop capture"), mci::kOk);
+}
+
+// What a full disk does to the spool: on a small tmpfs when the run provides one
+// (QUILLORA_SMALL_DISK), else under a file size limit, which fails the writes the same way.
+TEST_F(WaveDeviceTest, AFullDiskEndsTheRecordingAtOnceAndKeepsWhatIsOnDisk) {
+    const QByteArray smallDisk = qgetenv("QUILLORA_SMALL_DISK");
+    const QString spools = smallDisk.isEmpty() ? folder.filePath("full")
+                                               : QString::fromLocal8Bit(smallDisk) + "/spool";
+    constexpr qint64 kRoom = 256 * 1024;
+    SoundServerMci device(test::kTestMonitor, spools);
+    ASSERT_EQ(openStereo(device), mci::kOk);
+    test::TonePlayer tone(440);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    if (smallDisk.isEmpty()) {
+        rlimit small = saved;
+        small.rlim_cur = kRoom;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(device.send("record capture"), mci::kOk);
+    QString answer;
+    const bool ended = test::waitUntil(
+        [&] {
+            device.send("status capture mode", &answer);
+            return answer == "stopped";
+        },
+        10000);
+    const double endedAfter =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    ASSERT_TRUE(ended);
+    // The room fills in about 1.5 s of sound; the recording ends within a second of that.
+    EXPECT_LT(endedAfter, static_cast<double>(kRoom) / 176400 + 1.0);
+    EXPECT_EQ(device.send("stop capture"), mci::kFileWriteFailed);
+    EXPECT_EQ(device.send("stop capture"), mci::kOk); // said once
+    device.send("set capture time format bytes");
+    device.send("status capture length", &answer);
+    const SpoolSizes sizes = spoolSizes(spools);
+    EXPECT_GT(sizes.onDisk, 0);
+    EXPECT_EQ(answer.toLongLong(), sizes.onDisk);
+    EXPECT_EQ(sizes.header, sizes.onDisk);
+    const QString kept = folder.filePath("kept.wav"); // on another file system when on tmpfs
+    ASSERT_EQ(device.send("save capture " + kept), mci::kOk);
+    EXPECT_EQ(infoOf(kept).frames * 4, sizes.onDisk);
+    EXPECT_NEAR(test::toneFrequency(kept), 440, 15);
+}
+
+TEST_F(WaveDeviceTest, ASoundServerThatDiesEndsTheRecordingAndKeepsWhatCameBefore) {
+    QTemporaryDir serverFolder;
+    const QString script = QStringLiteral(QUILLORA_PULSE_SCRIPT);
+    const QString server = serverFolder.filePath("server");
+    ASSERT_EQ(QProcess::execute(script, {"start", server}), 0);
+    const QByteArray shared = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(server) + "/native");
+    SoundServerMci device(QStringLiteral("@DEFAULT_MONITOR@"), folder.filePath("spool4"));
+    ASSERT_EQ(openStereo(device), mci::kOk);
+    const int recording = device.send("record capture");
+    qputenv("PULSE_SERVER", shared);
+    ASSERT_EQ(recording, mci::kOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    ASSERT_EQ(QProcess::execute(script, {"stop", server}), 0);
+    QString answer;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            device.send("status capture mode", &answer);
+            return answer == "stopped";
+        },
+        5000));
+    EXPECT_EQ(device.send("stop capture"), mci::kHardwareError);
+    device.send("set capture time format bytes");
+    device.send("status capture length", &answer);
+    EXPECT_GT(answer.toInt(), 176400);
+    EXPECT_EQ(device.send("save capture " + folder.filePath("kept.wav")), mci::kOk);
+    EXPECT_EQ(infoOf(folder.filePath("kept.wav")).frames * 4, answer.toLongLong());
 }
