@@ -21,10 +21,10 @@ Platform makeDesktopPlatform(const InstallationSettings& installation) {
     platform.session =
         std::make_unique<QtDesktopSession>([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     // The capture is spooled in the user's cache, on disk: a long recording never sits in memory.
-    platform.mci = std::make_unique<SoundServerMci>(
-        installation.CaptureSource,
-        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-            .filePath(QStringLiteral("capture")));
+    platform.spoolFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                               .filePath(QStringLiteral("capture"));
+    platform.mci =
+        std::make_unique<SoundServerMci>(installation.CaptureSource, platform.spoolFolder);
     platform.mediaPlayer = std::make_unique<QtMediaPlayer>();
     if (installation.PowerActions.compare(QStringLiteral("dry-run"), Qt::CaseInsensitive) == 0)
         platform.power = std::make_unique<DryRunPowerControl>();

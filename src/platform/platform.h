@@ -32,6 +32,8 @@ struct Platform {
     std::unique_ptr<MediaPlayer> mediaPlayer;
     std::unique_ptr<PowerControl> power;
     std::unique_ptr<InstanceLock> instance;
+    // Where recordings are kept on disk while they are made (the capture spools).
+    QString spoolFolder;
 };
 
 Platform makeDesktopPlatform(const InstallationSettings& installation);

@@ -3,10 +3,12 @@
 #include "app/ui/main_window.h"
 #include "platform/dialogs.h"
 #include "product/titles.h"
+#include "recording/core/left_recordings.h"
 #include "station/core/browser_engine.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 namespace quillora {
 
@@ -36,6 +38,10 @@ Program::~Program() = default;
 
 void Program::start() {
     windows_->mainWindow();
+    // Asked once the first window shows: a recording an earlier run could not save.
+    QTimer::singleShot(0, &windows_->mainWindow(), [this] {
+        offerLeftRecordings(*platform_.dialogs, platform_.spoolFolder, folder_.recordingsFolder());
+    });
 }
 
 } // namespace quillora

@@ -53,6 +53,7 @@ RecorderWindowServices WindowRegistry::recorderWindowServices() {
                               context_.dateTimeText,
                               context_.folder.recordingsFolder(),
                               context_.folder.dataFolder,
+                              context_.platform.spoolFolder,
                               *this,
                               programmedStepBusy_};
     return RecorderWindowServices{recorder, exitServices()};

@@ -97,6 +97,8 @@ int RecordingMci::send(const QString& command, QString* answer) {
     commands << command;
     if (answer)
         *answer = answers.value(command);
+    if (onceResults.contains(command))
+        return onceResults.take(command);
     return results.value(command, 0);
 }
 

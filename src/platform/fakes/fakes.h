@@ -104,6 +104,8 @@ public:
     int send(const QString& command, QString* answer) override;
     QStringList commands;
     QMap<QString, int> results;
+    // Results given once, before results: what a device reports once, as an early end.
+    QMap<QString, int> onceResults;
     QMap<QString, QString> answers;
 };
 

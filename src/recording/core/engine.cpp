@@ -99,7 +99,7 @@ void Engine::ApplyCaptureFormat() {
          QString());
 }
 
-void Engine::StartRecording() {
+bool Engine::StartRecording() {
     if (!settings_.MidiFileName.isEmpty()) {
         if (settings_.RecordImmediate)
             show(QStringLiteral("Midi file ") + settings_.MidiFileName +
@@ -109,8 +109,15 @@ void Engine::StartRecording() {
              QStringLiteral("Opening midi file failed!"));
         send(QStringLiteral("play midi"), QStringLiteral("Playing midi file failed!"));
     }
-    send(QStringLiteral("record capture"),
-         QStringLiteral("Recording not possible, please restart your computer..."));
+    return send(QStringLiteral("record capture"),
+                QStringLiteral("Recording not possible, please restart your computer..."));
+}
+
+int Engine::EndInterruptedRecording() {
+    const int reason = mci_.send(QStringLiteral("stop capture"));
+    if (!settings_.MidiFileName.isEmpty())
+        send(QStringLiteral("stop midi"), QStringLiteral("Stopping playing midi file failed!"));
+    return reason;
 }
 
 void Engine::StopRecording() {

@@ -28,8 +28,12 @@ public:
 
     void OpenCaptureDevice();
     void ApplyCaptureFormat();
-    void StartRecording();
+    // False when the device could not start recording (the message was shown).
+    bool StartRecording();
     void StopRecording();
+    // Ends a recording that the device ended on its own, without a message: the device's account
+    // of why (mci::kHardwareError, mci::kFileWriteFailed, or 0 when it gives none).
+    int EndInterruptedRecording();
     bool SaveCapture(const QString& path);
     void RefreshStatusText();
     void RefreshStatistics();

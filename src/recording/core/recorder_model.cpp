@@ -2,7 +2,9 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/mci/mci.h"
 #include "recording/core/engine.h"
+#include "recording/core/left_recordings.h"
 #include "recording/core/recorder_startup.h"
 #include "recording/core/recording_names.h"
 #include "recording/core/settings_store_io.h"
@@ -84,16 +86,21 @@ void RecorderModel::setButtons(std::optional<bool> record, std::optional<bool> s
         setSaveEnabled(*save);
 }
 
-void RecorderModel::startNewCapture() {
+bool RecorderModel::startNewCapture() {
+    captureRunning_ = false;
     services_.engine.OpenCaptureDevice();
     services_.engine.ApplyCaptureFormat();
-    services_.engine.StartRecording();
+    captureRunning_ = services_.engine.StartRecording();
+    return captureRunning_;
 }
 
 void RecorderModel::record() {
-    startNewCapture();
+    const bool started = startNewCapture();
     services_.settings.StartTime = services_.clock.now();
-    if (offline())
+    if (!started) // the source cannot record: 录音 stays usable for another try
+        setButtons(true, false, offline() ? std::optional(false) : std::nullopt,
+                   offline() ? std::optional(false) : std::nullopt);
+    else if (offline())
         setButtons(false, true, false, false);
     else
         setButtons(false, true, std::nullopt, std::nullopt);
@@ -101,6 +108,7 @@ void RecorderModel::record() {
 
 void RecorderModel::stop() {
     RecordingSettings& s = services_.settings;
+    captureRunning_ = false;
     services_.engine.StopRecording();
     setButtons(true, false, true, offline() ? std::optional(true) : std::nullopt);
 
@@ -150,6 +158,7 @@ void RecorderModel::play() {
 }
 
 void RecorderModel::resetButtonsAndSlider() {
+    captureRunning_ = false;
     setSliderMaximum(100);
     setSliderValue(0);
     Q_EMIT sliderRedrawn();
@@ -200,6 +209,7 @@ bool RecorderModel::saveBeforePowerAction() {
     if (!recording())
         return false;
     RecordingSettings& s = services_.settings;
+    captureRunning_ = false;
     services_.engine.StopRecording();
     s.StopTime = services_.clock.now();
     if (s.ProgrammedActive)
@@ -221,8 +231,40 @@ void RecorderModel::tick() {
     if (services_.engine.showingMessage() || services_.programmedStepBusy)
         return;
     services_.programmedStepBusy = true;
-    runDueProgrammedSteps();
+    if (captureInterrupted())
+        endInterruptedCapture();
+    else
+        runDueProgrammedSteps();
     services_.programmedStepBusy = false;
+}
+
+bool RecorderModel::captureInterrupted() const {
+    return captureRunning_ && modeText_.contains(kStoppedWord);
+}
+
+QString RecorderModel::interruptionText(int reason) const {
+    if (reason == mci::kFileWriteFailed)
+        return QStringLiteral("磁盘已满，文件夹 %1 无法再写入").arg(services_.spoolFolder);
+    if (reason == mci::kHardwareError)
+        return QStringLiteral("录音来源已断开（声音服务器停止或声卡被移除）");
+    return QStringLiteral("录音设备出错（错误 %1）").arg(reason);
+}
+
+// The device ended the recording on its own (the disk filled, the sound server or the source went
+// away). What it holds is kept: said to the user and saved as a stop would save it.
+void RecorderModel::endInterruptedCapture() {
+    captureRunning_ = false;
+    const QString reason = interruptionText(services_.engine.EndInterruptedRecording());
+    if (services_.settings.ProgrammedActive) {
+        programmedStop(reason);
+        return;
+    }
+    const QString length = recordingLengthText(services_.engine.CapturePosition());
+    services_.dialogs.message(
+        QStringLiteral("录音意外停止：") + reason +
+            QStringLiteral("。\r\n已录下的 %1 已保留，可以保存。").arg(length),
+        kApplicationTitle, BoxIcon::Warning);
+    stop();
 }
 
 void RecorderModel::refreshDisplay() {
@@ -257,19 +299,34 @@ void RecorderModel::runDueProgrammedSteps() {
 void RecorderModel::programmedStart() {
     // The flag is set first, so that no other tick can start the same recording again while a
     // message of the engine is open.
-    services_.settings.ProgrammedActive = true;
-    startNewCapture();
-    setButtons(false, true, false, false);
+    RecordingSettings& s = services_.settings;
+    s.ProgrammedActive = true;
+    if (startNewCapture()) {
+        setButtons(false, true, false, false);
+        return;
+    }
+    // The source cannot record (the message was shown): the plan ends here, nothing is saved.
+    s.ProgrammedActive = false;
+    s.ProgrammedDone = true;
+    setButtons(true, false, std::nullopt, std::nullopt);
+    services_.settingsWindow.selectRecordImmediate();
 }
 
-void RecorderModel::programmedStop() {
+void RecorderModel::programmedStop(const QString& cutShort) {
     RecordingSettings& s = services_.settings;
     s.ProgrammedDone = true; // before any message box: the stop runs once
+    captureRunning_ = false;
     services_.engine.StopRecording();
     setButtons(std::nullopt, false, true, true);
     const qint32 position = services_.engine.CapturePosition();
     setSliderMaximum(position > 0 ? position : 100);
     s.ProgrammedActive = false;
+    // A recording cut short says so, with how much it holds.
+    const QString shortNote =
+        cutShort.isEmpty()
+            ? QString()
+            : QStringLiteral("录音提前结束：") + cutShort + QStringLiteral("。\r\n只录下了 ") +
+                  recordingLengthText(position > 0 ? position : 0) + QStringLiteral("。\r\n");
     if (s.AutomaticSave) {
         s.WaveFileName = automaticSaveName(
             offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix, s, services_.dateTimeText);
@@ -278,11 +335,17 @@ void RecorderModel::programmedStop() {
         const QString path = QDir(services_.automaticSaveFolder).filePath(s.WaveFileName);
         if (services_.engine.SaveCapture(path))
             services_.dialogs.message(
-                QStringLiteral("你的计划录音已完成，录音已被保存！\r\n文件名: ") + s.WaveFileName,
-                kApplicationTitle);
+                shortNote +
+                    (cutShort.isEmpty() ? QStringLiteral("你的计划录音已完成，录音已被保存！")
+                                        : QStringLiteral("已录下的部分已被保存！")) +
+                    QStringLiteral("\r\n文件名: ") + s.WaveFileName,
+                kApplicationTitle, cutShort.isEmpty() ? BoxIcon::None : BoxIcon::Warning);
     } else {
-        services_.dialogs.message(QStringLiteral("录音完成！\r\n请点击“保存”按钮保存录音。"),
-                                  kApplicationTitle);
+        services_.dialogs.message(
+            shortNote + (cutShort.isEmpty()
+                             ? QStringLiteral("录音完成！\r\n请点击“保存”按钮保存录音。")
+                             : QStringLiteral("请点击“保存”按钮保存已录下的部分。")),
+            kApplicationTitle, cutShort.isEmpty() ? BoxIcon::None : BoxIcon::Warning);
     }
     services_.settingsWindow.selectRecordImmediate();
 }

@@ -40,6 +40,7 @@ struct RecorderServices {
     DateTimeText dateTimeText;
     QString recordingsFolder;    // where the save dialog opens
     QString automaticSaveFolder; // where programmed recordings are saved by their generated name
+    QString spoolFolder;         // where recordings are kept while they are made
     SettingsWindowAccess& settingsWindow;
     // Set while a programmed start or stop runs, so that a tick from inside one of its message
     // boxes, on this window or another, does not run it a second time.
@@ -123,13 +124,17 @@ private:
     void setSliderMaximum(int maximum);
     void setText(QString& field, const QString& text,
                  void (RecorderModel::*changed)(const QString&));
-    void startNewCapture();
+    bool startNewCapture();
+    bool captureInterrupted() const;
+    void endInterruptedCapture();
+    QString interruptionText(int reason) const;
     void resetButtonsAndSlider();
     void saveThroughDialog();
     void refreshDisplay();
     void runDueProgrammedSteps();
     void programmedStart();
-    void programmedStop();
+    // cutShort: why the recording ended before its stop time, when it did.
+    void programmedStop(const QString& cutShort = QString());
 
     RecorderServices services_;
     RecorderWindowKind kind_;
@@ -143,6 +148,7 @@ private:
     bool saveEnabled_ = false;
     int sliderMaximum_ = 100;
     int sliderValue_ = 0;
+    bool captureRunning_ = false; // started here and not stopped here
 };
 
 } // namespace quillora

@@ -34,7 +34,7 @@ void RecorderFixture::remake(const DateTimeText& form) {
     model_ = std::make_unique<RecorderModel>(
         RecorderServices{engine, settings, *fake.settings, *fake.clock, *fake.dialogs, form,
                          QStringLiteral("/program/录音文件"), QStringLiteral("/program"),
-                         settingsWindow, programmedStepBusy},
+                         QStringLiteral("/cache/capture"), settingsWindow, programmedStepBusy},
         kind_);
 }
 

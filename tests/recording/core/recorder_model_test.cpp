@@ -1,3 +1,4 @@
+#include "platform/mci/mci.h"
 #include "recorder_fixture.h"
 
 #include <functional>
@@ -145,6 +146,7 @@ TEST_F(MainRecorder, ProgrammedRecordingStartsAndStopsStrictlyAfterItsTimes) {
     EXPECT_EQ(enabledStates(), "0100");
     EXPECT_TRUE(settingsWindow.timesLabel().startsWith("Start time:  2009-3-15 14:20:00\r\n"));
     EXPECT_TRUE(settings.StatisticsText.contains("Programmed recording (automatic save)\r\n\r\n"));
+    deviceMode(QStringLiteral("recording"));
 
     fake.clock->set(settings.StopTime.addSecs(1));
     fake.mci->answers["status capture position"] = "900000";
@@ -248,7 +250,10 @@ TEST_F(MainRecorder, TicksInsideAnEngineMessageDoNotReenterAndTheDueStartRunsOnc
     model().tick();
     EXPECT_EQ(nestedTicks, 1);
     EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
-    EXPECT_TRUE(settings.ProgrammedActive);
+    // A start the device refused ends the plan: nothing would be recorded to save at its end.
+    EXPECT_FALSE(settings.ProgrammedActive);
+    EXPECT_TRUE(settings.ProgrammedDone);
+    EXPECT_TRUE(mainRecordEnabled);
 }
 
 TEST_F(MainRecorder, RepeatedStatusFailureIsShownOnce) {
@@ -306,4 +311,77 @@ TEST_F(MainRecorder, ModelPropertiesAnnounceEveryChange) {
 
     EXPECT_EQ(changes, (QStringList{"record 0", "stop 1", QStringLiteral("正在录音"), "record 1",
                                     "stop 0", "max 4200"}));
+}
+
+// The device ends a recording on its own: what it holds is kept, and the user is told why.
+TEST_F(OfflineRecorder, ADiskThatFillsEndsTheRecordingSaysWhichFolderAndKeepsItSaveable) {
+    model().record();
+    deviceMode(QStringLiteral("recording"));
+    model().tick();
+    fake.mci->onceResults["stop capture"] = mci::kFileWriteFailed;
+    fake.mci->answers["status capture position"] = "61000";
+    deviceMode(QStringLiteral("stopped"));
+    model().tick();
+    model().tick(); // reported once
+
+    EXPECT_EQ(fake.dialogs->messageTexts(),
+              QStringList{QStringLiteral("录音意外停止：磁盘已满，文件夹 /cache/capture "
+                                         "无法再写入。\r\n已录下的 1分1秒 已保留，可以保存。")});
+    EXPECT_EQ(enabledStates(), "1011"); // record again, play, and save
+    EXPECT_TRUE(model().unsavedRecording());
+}
+
+TEST_F(MainRecorder, ASoundServerThatGoesAwayIsToldAndTheSaveDialogOffered) {
+    fake.dialogs->fileAnswers = {QStringLiteral("/music/kept.wav")};
+    model().record();
+    deviceMode(QStringLiteral("recording"));
+    model().tick();
+    fake.mci->onceResults["stop capture"] = mci::kHardwareError;
+    fake.mci->answers["status capture position"] = "5000";
+    deviceMode(QStringLiteral("stopped"));
+    model().tick();
+
+    EXPECT_EQ(
+        fake.dialogs->messageTexts(),
+        QStringList{QStringLiteral("录音意外停止：录音来源已断开（声音服务器停止或声卡被移除）"
+                                   "。\r\n已录下的 5秒 已保留，可以保存。")});
+    EXPECT_TRUE(fake.mci->commands.contains("save capture /music/kept.wav"));
+    EXPECT_EQ(enabledStates(), "1010");
+}
+
+TEST_F(MainRecorder, AProgrammedRecordingCutShortSavesWhatItHasAndSaysItIsShort) {
+    arm();
+    fake.clock->set(settings.StartTime.addSecs(1));
+    model().tick();
+    deviceMode(QStringLiteral("recording"));
+    model().tick();
+    fake.mci->onceResults["stop capture"] = mci::kFileWriteFailed;
+    fake.mci->answers["status capture position"] = "30000";
+    deviceMode(QStringLiteral("stopped"));
+    model().tick();
+
+    EXPECT_TRUE(settings.ProgrammedDone);
+    EXPECT_FALSE(settings.ProgrammedActive);
+    EXPECT_TRUE(fake.mci->commands.last().startsWith("save capture /program/录音_从"));
+    const QStringList said = fake.dialogs->messageTexts();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.front().startsWith(QStringLiteral(
+        "录音提前结束：磁盘已满，文件夹 /cache/capture 无法再写入。\r\n只录下了 30秒。\r\n"
+        "已录下的部分已被保存！\r\n文件名: 录音_从")))
+        << said.front().toStdString();
+}
+
+TEST_F(MainRecorder, ARefusedStartLeavesRecordUsable) {
+    fake.mci->results["record capture"] = mci::kCannotLoadDriver;
+    model().record();
+    model().tick();
+    EXPECT_EQ(enabledStates(), "1010");
+    EXPECT_EQ(fake.dialogs->messageTexts(),
+              QStringList{"Recording not possible, please restart your computer..."});
+}
+
+TEST_F(OfflineRecorder, ARefusedStartLeavesRecordUsable) {
+    fake.mci->results["record capture"] = mci::kCannotLoadDriver;
+    model().record();
+    EXPECT_EQ(enabledStates(), "1000");
 }

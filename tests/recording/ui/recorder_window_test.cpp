@@ -40,8 +40,8 @@ protected:
         fake.mci->answers["status capture mode"] = "stopped";
         window = new ShellWindow(RecorderWindowServices{
             RecorderServices{engine, settings, *fake.settings, *fake.clock, *fake.dialogs,
-                             DateTimeText{QStringLiteral("yyyy-M-d")}, "/r", "/p", settingsWindow,
-                             programmedStepBusy},
+                             DateTimeText{QStringLiteral("yyyy-M-d")}, "/r", "/p", "/spool",
+                             settingsWindow, programmedStepBusy},
             ProgramExitServices{*fake.session, *fake.dialogs, exit, [this] { ++closesRefused; }}});
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();

@@ -1,0 +1,126 @@
+#include "platform/mci/left_captures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace quillora {
+
+namespace {
+
+constexpr qint64 kHeaderSearch = 4096;
+
+quint32 le32(const QByteArray& bytes, qint64 at) {
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+quint16 le16(const QByteArray& bytes, qint64 at) {
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
+bool writeLe32(QFile& file, qint64 at, quint32 value) {
+    uchar bytes[4];
+    qToLittleEndian(value, bytes);
+    return file.seek(at) && file.write(reinterpret_cast<const char*>(bytes), 4) == 4;
+}
+
+bool writeLe64(QFile& file, qint64 at, qint64 value) {
+    uchar bytes[8];
+    qToLittleEndian(static_cast<quint64>(value), bytes);
+    return file.seek(at) && file.write(reinterpret_cast<const char*>(bytes), 8) == 8;
+}
+
+// True while a running device holds the spool: it keeps an exclusive lock on it.
+bool heldByARun(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true; // not ours to judge
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
+bool repairWaveHeader(const QString& path, qint64* frames, WaveFormat* format) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 size = file.size();
+    const QByteArray head = file.read(kHeaderSearch);
+    const bool rf64 = head.startsWith("RF64");
+    if (head.size() < 12 || !(head.startsWith("RIFF") || rf64) || head.mid(8, 4) != "WAVE")
+        return false;
+    WaveFormat found;
+    bool haveFormat = false;
+    qint64 ds64 = -1; // where an RF64 file keeps its 64-bit sizes
+    for (qint64 at = 12; at + 8 <= head.size();) {
+        const QByteArray id = head.mid(at, 4);
+        const qint64 chunkSize = le32(head, at + 4);
+        if (id == "ds64") {
+            ds64 = at;
+        } else if (id == "fmt " && at + 24 <= head.size()) {
+            found.channels = le16(head, at + 10);
+            found.sampleRate = static_cast<int>(le32(head, at + 12));
+            found.bitsPerSample = le16(head, at + 22);
+            haveFormat = found.blockAlign() > 0 && found.sampleRate > 0;
+        } else if (id == "data") {
+            if (!haveFormat)
+                return false;
+            const qint64 dataStart = at + 8;
+            const qint64 dataSize = (size - dataStart) - (size - dataStart) % found.blockAlign();
+            const qint64 riffSize = dataStart + dataSize - 8;
+            bool written = false;
+            if (rf64 && ds64 >= 0) {
+                written = writeLe64(file, ds64 + 8, riffSize) &&
+                          writeLe64(file, ds64 + 16, dataSize) &&
+                          writeLe64(file, ds64 + 24, dataSize / found.blockAlign());
+            } else if (!rf64 && riffSize <= 0xFFFFFFFFLL) {
+                // Past 4 GiB a plain WAV header cannot say the size: such a file is left as it is.
+                written = writeLe32(file, at + 4, static_cast<quint32>(dataSize)) &&
+                          writeLe32(file, 4, static_cast<quint32>(riffSize));
+            }
+            if (!written || !file.resize(dataStart + dataSize))
+                return false;
+            if (frames)
+                *frames = dataSize / found.blockAlign();
+            if (format)
+                *format = found;
+            return true;
+        }
+        at += 8 + chunkSize + (chunkSize & 1);
+    }
+    return false;
+}
+
+QList<LeftCapture> collectLeftCaptures(const QString& folder) {
+    QList<LeftCapture> left;
+    const QFileInfoList spools =
+        QDir(folder).entryInfoList({QStringLiteral("capture-*.wav")}, QDir::Files, QDir::Time);
+    for (const QFileInfo& spool : spools) {
+        const QString path = spool.absoluteFilePath();
+        if (heldByARun(path))
+            continue;
+        LeftCapture capture;
+        capture.path = path;
+        capture.modified = spool.lastModified();
+        if (spool.size() == 0) {
+            QFile::remove(path); // made for a recording that never began
+            continue;
+        }
+        if (!repairWaveHeader(path, &capture.frames, &capture.format))
+            continue; // not a capture this program can read: left as it is
+        if (capture.frames == 0) {
+            QFile::remove(path);
+            continue;
+        }
+        left << capture;
+    }
+    return left;
+}
+
+} // namespace quillora

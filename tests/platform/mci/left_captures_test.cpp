@@ -1,0 +1,80 @@
+// Spools that earlier runs left behind: found, repaired from what they hold, or left alone.
+#include "platform/mci/left_captures.h"
+#include "platform/mci/wave_device.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+using namespace quillora;
+
+namespace {
+
+// A 16-bit stereo 44100 Hz spool of headerSeconds, then moreBytes of sound its header does not
+// count, as a run killed between two header updates leaves it.
+void writeSpool(const QString& path, double headerSeconds, qint64 moreBytes) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<short> frames(static_cast<size_t>(headerSeconds * 44100) * 2, 1000);
+    sf_writef_short(file, frames.data(), static_cast<sf_count_t>(frames.size() / 2));
+    sf_close(file);
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::Append));
+    raw.write(QByteArray(static_cast<int>(moreBytes), '\x01'));
+}
+
+sf_count_t framesOf(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return -1;
+    sf_close(file);
+    return info.frames;
+}
+
+} // namespace
+
+TEST(LeftCaptures, AKilledRunsSpoolIsRepairedFromItsSizeToWholeFrames) {
+    QTemporaryDir folder;
+    const QString spool = folder.filePath("capture-abc123.wav");
+    writeSpool(spool, 1.0, 44100 * 4 / 2 + 3); // half a second more, and a partial frame
+    ASSERT_EQ(framesOf(spool), 44100);
+
+    const QList<LeftCapture> left = collectLeftCaptures(folder.path());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.front().path, spool);
+    EXPECT_EQ(left.front().frames, 66150);
+    EXPECT_EQ(left.front().milliseconds(), 1500);
+    EXPECT_EQ(left.front().format.channels, 2);
+    EXPECT_EQ(left.front().format.sampleRate, 44100);
+    EXPECT_EQ(framesOf(spool), 66150);
+    EXPECT_EQ(QFileInfo(spool).size() % 4, 44 % 4); // the partial frame is cut off
+}
+
+TEST(LeftCaptures, SpoolsOfRunningDevicesAreNotTouchedAndEmptyOnesGo) {
+    QTemporaryDir folder;
+    WaveDevice running(QStringLiteral("@DEFAULT_MONITOR@"), folder.path()); // holds its spool
+    const QString runningSpool = running.spoolPath();
+    writeSpool(runningSpool, 0.5, 4000); // as if it were recording now
+    const QString empty = folder.filePath("capture-empty1.wav");
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString headerOnly = folder.filePath("capture-header.wav");
+    writeSpool(headerOnly, 0, 0);
+    const QString stranger = folder.filePath("capture-notwav.wav");
+    QFile text(stranger);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a recording");
+    text.close();
+
+    EXPECT_TRUE(collectLeftCaptures(folder.path()).isEmpty());
+    EXPECT_EQ(framesOf(runningSpool), 22050); // its header left as the running device wrote it
+    EXPECT_FALSE(QFile::exists(empty));
+    EXPECT_FALSE(QFile::exists(headerOnly));
+    EXPECT_TRUE(QFile::exists(stranger));
+}
