@@ -1,7 +1,9 @@
 // The schedule runner's figures:
-//  1. Tick alignment over a simulated day (86 400 s) with timer jitter and handler stalls up to
-//     300 ms: seconds missed and seconds examined twice, for the runner's re-armed single-shot
-//     timer and, as the reference, a plain repeating 1000 ms timer.
+//  1. A simulated day (86 400 s) of 48 listening plans, with timer jitter, stalls of the event
+//     loop up to 5 s in 3 % of the ticks, and one 2-hour suspend: plans missed, started twice, and
+//     started late against the rules (a plan without an end that fell in the suspend). Ours
+//     examines every second passed and nets the actions; the reference examines only the second
+//     of each tick, as a plain per-second check does.
 //  2. The cost of one tick with 1 000 plans in the schedule window's list, against a bare scan of
 //     the same texts in a vector.
 #include "platform/second_ticker.h"
@@ -20,42 +22,77 @@ using namespace quillora;
 
 namespace {
 
+const QDateTime kMidnight(QDate(2026, 12, 15), QTime(0, 0));
+constexpr qint64 kSuspendFromMs = 3 * 3'600'000LL + 17'000; // 3:00:17 to 5:00:17
+constexpr qint64 kSuspendMs = 2 * 3'600'000LL;
+
 struct Outcome {
     int missed = 0;
     int twice = 0;
+    int late = 0;
 };
 
-const QDateTime kMidnight(QDate(2026, 12, 15), QTime(0, 0));
+// Every half hour a plan of 20 minutes; every third one has no end.
+std::vector<ListeningPlan> dayPlans() {
+    std::vector<ListeningPlan> plans;
+    for (int i = 0; i < 48; ++i) {
+        const QTime start = QTime(0, 0).addSecs(i * 1800 + 7);
+        plans.push_back({timeOfDayText(start),
+                         i % 3 == 2 ? kNoEnd : timeOfDayText(start.addSecs(1200)),
+                         QStringLiteral("电台%1").arg(i)});
+    }
+    return plans;
+}
 
-Outcome simulateDay(bool realigned, std::mt19937& random) {
-    std::uniform_int_distribution<int> lateness(0, 15);  // a timer fires up to 15 ms late
-    std::uniform_int_distribution<int> earliness(0, 10); // ... and now and then early
-    std::uniform_int_distribution<int> stall(0, 300);    // the thread is busy that long
-    std::bernoulli_distribution early(0.02);
-    std::bernoulli_distribution stalled(0.05);
-    const qint64 dayMs = 86'400'000;
-    std::map<qint64, int> examined;
+// Started while awake, or asleep at its start with its end still ahead at the waking.
+bool expectedToStart(const ListeningPlan& plan) {
+    const qint64 startMs = QTime::fromString(plan.StartText, "H:mm:ss").msecsSinceStartOfDay();
+    const bool asleep = startMs >= kSuspendFromMs && startMs < kSuspendFromMs + kSuspendMs;
+    if (!asleep)
+        return true;
+    if (plan.EndText == kNoEnd)
+        return false;
+    const qint64 endMs = QTime::fromString(plan.EndText, "H:mm:ss").msecsSinceStartOfDay();
+    return endMs > kSuspendFromMs + kSuspendMs;
+}
+
+Outcome simulateDay(bool everySecond, const ListeningSchedule& schedule, std::mt19937& random) {
+    std::uniform_int_distribution<int> lateness(0, 15); // a timer fires up to 15 ms late
+    std::uniform_int_distribution<int> stall(0, 5000);  // the event loop is busy that long
+    std::bernoulli_distribution stalled(0.03);
+    std::map<QString, int> starts;
     SecondGate gate;
-    qint64 now = 0;
-    qint64 due = realigned ? msToNextSecond(kMidnight) : 1000;
-    while (due < dayMs) {
-        now = due + (early(random) ? -earliness(random) : lateness(random));
-        const QDateTime when = kMidnight.addMSecs(now);
-        if (!realigned || gate.admit(when))
-            ++examined[now / 1000];
-        if (stalled(random))
-            now += stall(random);
-        due = realigned ? now + msToNextSecond(kMidnight.addMSecs(now)) : due + 1000;
-        if (due <= now)
-            due = now;
+    qint64 wallMs = msToNextSecond(kMidnight);
+    qint64 awakeMs = wallMs;
+    bool slept = false;
+    while (wallMs < 86'400'000 - 10'000) {
+        const QDateTime now = kMidnight.addMSecs(wallMs);
+        if (const auto passed = gate.admit(now, awakeMs)) {
+            const TickActions actions =
+                everySecond ? RunScheduleSeconds(schedule, *passed)
+                            : RunScheduleTick(schedule, timeOfDayText(passed->last.time()));
+            if (actions.startStation)
+                ++starts[*actions.startStation];
+        }
+        qint64 busy = lateness(random) + (stalled(random) ? stall(random) : 0);
+        if (!slept && wallMs >= kSuspendFromMs) {
+            slept = true;
+            wallMs += kSuspendMs; // the machine sleeps: the wall clock moves, the awake time not
+        }
+        const qint64 next = msToNextSecond(kMidnight.addMSecs(wallMs + busy)) + busy;
+        wallMs += next;
+        awakeMs += next;
     }
     Outcome outcome;
-    for (qint64 second = 1; second < 86'400; ++second) {
-        const auto it = examined.find(second);
-        if (it == examined.end())
+    for (int row = 0; row < schedule.rowCount(); ++row) {
+        const ListeningPlan plan = schedule.plan(row);
+        const int count = starts[plan.StationName];
+        if (expectedToStart(plan) && count == 0)
             ++outcome.missed;
-        else if (it->second > 1)
+        if (count > 1)
             ++outcome.twice;
+        if (!expectedToStart(plan) && count > 0)
+            ++outcome.late;
     }
     return outcome;
 }
@@ -83,12 +120,15 @@ template <typename Tick> double microsecondsPerTick(Tick&& tick, int ticks) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     std::mt19937 random(20261215);
-    const Outcome ours = simulateDay(true, random);
-    const Outcome plain = simulateDay(false, random);
-    std::printf("simulated day, re-armed second timer: %d seconds missed, %d examined twice\n",
-                ours.missed, ours.twice);
-    std::printf("simulated day, plain 1000 ms timer:   %d seconds missed, %d examined twice\n",
-                plain.missed, plain.twice);
+    const VectorSchedule day(dayPlans());
+    for (const bool everySecond : {true, false}) {
+        const Outcome outcome = simulateDay(everySecond, day, random);
+        std::printf("simulated day, %s: %d of 48 plans missed, %d started twice, %d started late "
+                    "against the rules\n",
+                    everySecond ? "every second passed, netted"
+                                : "reference, the tick's second only",
+                    outcome.missed, outcome.twice, outcome.late);
+    }
 
     QTreeWidget list;
     std::vector<ListeningPlan> plans;

@@ -4,21 +4,38 @@
 
 namespace quillora {
 
-bool SecondGate::admit(const QDateTime& now) {
+bool PassedSeconds::includesTimeOfDay(const QTime& at, qint64 withinSeconds) const {
+    const qint64 back = (at.secsTo(last.time()) + 86'400) % 86'400; // seconds from at to last
+    return back < count() && back <= withinSeconds;
+}
+
+std::optional<PassedSeconds> SecondGate::admit(const QDateTime& now, qint64 awakeMs) {
     const qint64 second = now.toSecsSinceEpoch();
-    if (last_ && *last_ == second)
-        return false;
-    last_ = second;
-    return true;
+    const qint64 wallMs = now.toMSecsSinceEpoch();
+    if (lastSecond_ && *lastSecond_ == second)
+        return std::nullopt;
+    PassedSeconds seconds;
+    seconds.last = now.addMSecs(-now.time().msec());
+    seconds.first = seconds.last;
+    if (lastSecond_ && *lastSecond_ < second) {
+        seconds.first = seconds.last.addSecs(-std::min(second - *lastSecond_ - 1, qint64{86'399}));
+        seconds.afterSuspend = (wallMs - lastWallMs_) - (awakeMs - lastAwakeMs_) > kSuspendSlackMs;
+    } else if (lastSecond_) {
+        seconds.afterSuspend = true; // the clock was set back: only the present second counts
+    }
+    lastSecond_ = second;
+    lastWallMs_ = wallMs;
+    lastAwakeMs_ = awakeMs;
+    return seconds;
 }
 
 int msToNextSecond(const QDateTime& now) {
     return 1000 - now.time().msec() + kLandingMs;
 }
 
-SecondTicker::SecondTicker(const Clock& clock, std::function<void(const QDateTime&)> onSecond,
+SecondTicker::SecondTicker(const Clock& clock, std::function<void(const PassedSeconds&)> onSeconds,
                            QObject* parent)
-    : QObject(parent), clock_(clock), onSecond_(std::move(onSecond)) {
+    : QObject(parent), clock_(clock), onSeconds_(std::move(onSeconds)) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &SecondTicker::tick);
@@ -29,9 +46,8 @@ void SecondTicker::start() {
 }
 
 void SecondTicker::tick() {
-    const QDateTime now = clock_.now();
-    if (gate_.admit(now))
-        onSecond_(now);
+    if (const auto seconds = gate_.admit(clock_.now(), clock_.awakeMs()))
+        onSeconds_(*seconds);
     timer_.start(msToNextSecond(clock_.now()));
 }
 

@@ -10,26 +10,48 @@ namespace quillora {
 
 class Clock;
 
-// Admits each wall-clock second once: a timer that fires twice in one second, early or late,
-// never examines that second twice.
+// The wall-clock seconds one tick examines: every second after the one examined last, up to the
+// present one, in order. Usually just the present second; more after the event loop stalled, and
+// after the machine slept.
+struct PassedSeconds {
+    QDateTime first;
+    QDateTime last; // the present second
+    // The machine was suspended (or the clock set forward) since the last tick, rather than busy.
+    bool afterSuspend = false;
+
+    qint64 count() const { return first.secsTo(last) + 1; }
+    friend bool operator==(const PassedSeconds&, const PassedSeconds&) = default;
+    // True when one of the seconds, at most withinSeconds before the present one, is at the time
+    // of day at.
+    bool includesTimeOfDay(const QTime& at, qint64 withinSeconds = 86'399) const;
+};
+
+// Admits each wall-clock second once, and every second a stall skipped: a timer that fires twice
+// in one second, early or late, never examines a second twice, and one that fires late never
+// skips one. Spans reach back a day at most.
 class SecondGate {
 public:
-    bool admit(const QDateTime& now);
+    std::optional<PassedSeconds> admit(const QDateTime& now, qint64 awakeMs);
 
 private:
-    std::optional<qint64> last_;
+    std::optional<qint64> lastSecond_;
+    qint64 lastWallMs_ = 0;
+    qint64 lastAwakeMs_ = 0;
 };
+
+// A gap in the wall clock this much longer than the awake time that passed is a suspend.
+inline constexpr qint64 kSuspendSlackMs = 3000;
 
 // How long to wait from now so that the next tick lands just after the next second boundary.
 int msToNextSecond(const QDateTime& now);
 inline constexpr int kLandingMs = 20;
 
-// Calls onSecond once for each wall-clock second, a little after the second begins. The timer is
-// re-armed from the clock at each tick, so its ticks never drift across a boundary.
+// Calls onSeconds for the seconds passed, a little after each second begins. The timer is re-armed
+// from the clock at each tick, so its ticks never drift across a boundary.
 class SecondTicker : public QObject {
     Q_OBJECT
 public:
-    SecondTicker(const Clock& clock, std::function<void(const QDateTime&)> onSecond,
+    SecondTicker(const Clock& clock, std::function<void(const PassedSeconds&)> onSeconds,
                  QObject* parent = nullptr);
     void start();
 
@@ -37,7 +59,7 @@ private:
     void tick();
 
     const Clock& clock_;
-    std::function<void(const QDateTime&)> onSecond_;
+    std::function<void(const PassedSeconds&)> onSeconds_;
     SecondGate gate_;
     QTimer timer_;
 };

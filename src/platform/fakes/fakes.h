@@ -14,11 +14,19 @@ public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2009, 3, 15), QTime(14, 5, 0)))
         : now_(std::move(start)) {}
     QDateTime now() const override { return now_; }
-    void set(const QDateTime& when) { now_ = when; }
-    void advanceSeconds(qint64 seconds) { now_ = now_.addSecs(seconds); }
+    qint64 awakeMs() const override { return awakeMs_; }
+    // The time moves on while the machine is awake.
+    void set(const QDateTime& when) {
+        awakeMs_ += now_.msecsTo(when);
+        now_ = when;
+    }
+    void advanceSeconds(qint64 seconds) { set(now_.addSecs(seconds)); }
+    // The machine sleeps: the wall clock moves on, the awake time does not.
+    void suspendSeconds(qint64 seconds) { now_ = now_.addSecs(seconds); }
 
 private:
     QDateTime now_;
+    qint64 awakeMs_ = 1'000'000;
 };
 
 class MemorySettingsStore final : public SettingsStore {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/second_ticker.h"
 #include "schedule/core/listening_schedule.h"
 
 #include <QString>
@@ -15,5 +16,11 @@ struct TickActions {
 };
 
 TickActions RunScheduleTick(const ListeningSchedule& schedule, const QString& clockText);
+
+// What the seconds passed ask for. One second is one tick. Over several (the event loop stalled,
+// or the machine slept) every second is examined in order and the actions are netted, so that
+// only the final state is applied, once: the latest start or stop wins, a stop over a start of
+// the same second. After a suspend a plan without an end is not started late.
+TickActions RunScheduleSeconds(const ListeningSchedule& schedule, const PassedSeconds& seconds);
 
 } // namespace quillora

@@ -62,9 +62,9 @@ ScheduleWindow::ScheduleWindow(ScheduleWindowServices services, QWidget* parent)
     setFixedSize(pxSize(kWidth, kHeight));
     makeControls();
     reminderTimer_ = std::make_unique<SecondTicker>(
-        services_.clock, [this](const QDateTime& now) { RunScheduleTick(now); });
+        services_.clock, [this](const PassedSeconds& seconds) { RunScheduleTick(seconds); });
     clockTimer_ = std::make_unique<SecondTicker>(
-        services_.clock, [this](const QDateTime& now) { RefreshClockLabel(now); });
+        services_.clock, [this](const PassedSeconds& seconds) { RefreshClockLabel(seconds.last); });
 
     placeBesideMainWindow();
     services_.skin.SkinWindow(this);
@@ -289,8 +289,8 @@ bool ScheduleWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void ScheduleWindow::RunScheduleTick(const QDateTime& now) {
-    const TickActions actions = quillora::RunScheduleTick(scheduleRows_, timeOfDayText(now.time()));
+void ScheduleWindow::RunScheduleTick(const PassedSeconds& seconds) {
+    const TickActions actions = RunScheduleSeconds(scheduleRows_, seconds);
     if (actions.startStation) {
         stationHandOff_->setText(*actions.startStation);
         services_.host.showMainWindow();

@@ -19,6 +19,7 @@ class Clock;
 class Dialogs;
 class ListeningHost;
 class SecondTicker;
+struct PassedSeconds;
 class Skinner;
 class PlanEditor;
 
@@ -60,7 +61,7 @@ public:
     void mnuEdit_Click();
     void mnuDelete_Click();
     // One tick of each of the two one-second timers.
-    void RunScheduleTick(const QDateTime& now);
+    void RunScheduleTick(const PassedSeconds& seconds);
     void RefreshClockLabel(const QDateTime& now);
 
     const ListeningSchedule& schedule() const { return scheduleRows_; }

@@ -26,8 +26,9 @@ QString clockModeLabel(const QString& actionText, const ClockTime& at) {
            QStringLiteral("时间为：%1:%2:%3").arg(at.hour).arg(at.minute).arg(at.second);
 }
 
-bool clockTimeDue(const QTime& now, const ClockTime& at) {
-    return now.hour() == at.hour && now.minute() == at.minute && now.second() == at.second;
+bool clockTimeDue(const PassedSeconds& seconds, const ClockTime& at) {
+    return seconds.includesTimeOfDay(QTime(at.hour, at.minute, at.second),
+                                     seconds.afterSuspend ? 0 : 60);
 }
 
 void Countdown::decrement() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/second_ticker.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -27,8 +29,10 @@ ClockTime presetClockTime(const QTime& now);
 // "关机时间为：14:5:0".
 QString clockModeLabel(const QString& actionText, const ClockTime& at);
 
-// Clock mode fires on the exact second, whatever the day.
-bool clockTimeDue(const QTime& now, const ClockTime& at);
+// Clock mode fires on the exact second, whatever the day. A second that a stall of up to a minute
+// skipped fires late; none that passed while the machine slept does, so that a laptop never
+// shuts down the moment it is opened.
+bool clockTimeDue(const PassedSeconds& seconds, const ClockTime& at);
 
 // The countdown: hours, minutes and seconds that remain, each a 16-bit signed number.
 struct Countdown {

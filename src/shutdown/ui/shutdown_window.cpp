@@ -45,8 +45,8 @@ ShutdownWindow::ShutdownWindow(ShutdownWindowServices services, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(pxSize(6015, 2205));
     makeControls();
-    ticker_ = std::make_unique<SecondTicker>(services_.clock,
-                                             [this](const QDateTime& now) { tick(now); });
+    ticker_ = std::make_unique<SecondTicker>(
+        services_.clock, [this](const PassedSeconds& seconds) { tick(seconds); });
 
     // The load.
     information_->move(information_->x(), information_->y() - px(50));
@@ -218,27 +218,35 @@ void ShutdownWindow::cancel() {
     information_->clear();
 }
 
-void ShutdownWindow::tick(const QDateTime& now) {
-    Timer1_Timer(now);
+void ShutdownWindow::tick(const PassedSeconds& seconds) {
+    Timer1_Timer(seconds.last);
     if (clockArmed_)
-        Timer2_Timer(now);
+        Timer2_Timer(seconds);
     if (countdownArmed_)
-        Timer3_Timer();
+        Timer3_Timer(seconds);
 }
 
 void ShutdownWindow::Timer1_Timer(const QDateTime& now) {
     frame_->setTitle(kClockCaption + services_.dateTimeText.text(now));
 }
 
-void ShutdownWindow::Timer2_Timer(const QDateTime& now) {
-    if (clockTimeDue(now.time(), clockTime_))
+void ShutdownWindow::Timer2_Timer(const PassedSeconds& seconds) {
+    if (clockTimeDue(seconds, clockTime_))
         fire(clockActionBox_->currentText());
 }
 
-void ShutdownWindow::Timer3_Timer() {
-    if (countdown_.atZero())
-        fire(countdownActionBox_->currentText());
-    countdown_.decrement();
+// The countdown counts the seconds the machine was awake: a stall does not slow it, a suspend
+// does not run it out.
+void ShutdownWindow::Timer3_Timer(const PassedSeconds& seconds) {
+    const qint64 steps = seconds.afterSuspend ? 1 : seconds.count();
+    for (qint64 step = 0; step < steps; ++step) {
+        const bool due = countdown_.atZero();
+        if (due)
+            fire(countdownActionBox_->currentText());
+        countdown_.decrement();
+        if (due)
+            break;
+    }
     information_->setText(countdownLabel(countdown_, countdownActionBox_->currentText()));
 }
 

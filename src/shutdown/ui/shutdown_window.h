@@ -22,6 +22,7 @@ class InstanceLock;
 class PowerControl;
 class ProcessControl;
 class SecondTicker;
+struct PassedSeconds;
 
 struct ShutdownWindowServices {
     const Clock& clock;
@@ -57,8 +58,8 @@ public:
     void CmdStart_Click();
     // One tick of each timer: the clock caption, the clock-mode trigger, the countdown.
     void Timer1_Timer(const QDateTime& now);
-    void Timer2_Timer(const QDateTime& now);
-    void Timer3_Timer();
+    void Timer2_Timer(const PassedSeconds& seconds);
+    void Timer3_Timer(const PassedSeconds& seconds);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,7 +72,7 @@ private:
     void start();
     void cancel();
     void fire(const QString& actionText);
-    void tick(const QDateTime& now);
+    void tick(const PassedSeconds& seconds);
 
     ShutdownWindowServices services_;
     QGroupBox* frame_;

@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, ARecordingIsSavedBeforeThePowerActionAndHoldsOffOtherShut
     ShutdownWindow& timer = windows->shutdownWindow();
     child<QComboBox>(&timer, "CBoxMin2")->setCurrentText("0");
     child<QPushButton>(&timer, "CmdStart")->click();
-    timer.Timer3_Timer();
+    timer.Timer3_Timer(PassedSeconds{fake.clock->now(), fake.clock->now(), false});
 
     EXPECT_EQ(fake.power->calls.last(), "exit 5");
     const QStringList saves = commandsAtExit.filter("save capture ");

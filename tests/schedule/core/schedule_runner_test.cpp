@@ -40,11 +40,23 @@ TEST(RunScheduleTick, PlanWithEqualStartAndEndStartsAndStopsInOneTick) {
 TEST(SecondGate, ExaminesEachSecondOnceHoweverTheTimerFires) {
     const QDateTime base(QDate(2026, 12, 15), QTime(9, 0, 0));
     SecondGate gate;
-    EXPECT_TRUE(gate.admit(base.addMSecs(20)));
-    EXPECT_FALSE(gate.admit(base.addMSecs(990))); // an early tick in the same second
-    EXPECT_TRUE(gate.admit(base.addMSecs(1300))); // a late tick lands in the next second
-    EXPECT_FALSE(gate.admit(base.addMSecs(1999)));
-    EXPECT_TRUE(gate.admit(base.addMSecs(2000)));
+    // The awake time moves with the wall clock unless said otherwise.
+    const auto admit = [&](qint64 ms, qint64 asleepMs = 0) {
+        return gate.admit(base.addMSecs(ms), 5'000'000 + ms - asleepMs);
+    };
+    const auto span = [&](qint64 firstSecond, qint64 lastSecond, bool suspended) {
+        return std::optional(
+            PassedSeconds{base.addSecs(firstSecond), base.addSecs(lastSecond), suspended});
+    };
+    EXPECT_EQ(admit(20), span(0, 0, false));
+    EXPECT_EQ(admit(990), std::nullopt);       // an early tick in the same second
+    EXPECT_EQ(admit(1300), span(1, 1, false)); // a late tick lands in the next second
+    EXPECT_EQ(admit(1999), std::nullopt);
+    EXPECT_EQ(admit(6500), span(2, 6, false)); // a stall: every second it skipped, in order
+    EXPECT_EQ(admit(7200'000, 7200'000 - 7000), span(7, 7200, true)); // asleep for two hours
+    EXPECT_EQ(admit(7200'000 + 3 * 86'400'000LL),
+              span(3 * 86'400 + 7200 - 86'399, 3 * 86'400 + 7200, false)); // a day back
+    EXPECT_EQ(admit(60'000), span(60, 60, true)); // the clock set back: the present second only
 }
 
 TEST(SecondGate, NextTickLandsJustAfterTheNextBoundary) {
@@ -52,4 +64,40 @@ TEST(SecondGate, NextTickLandsJustAfterTheNextBoundary) {
     EXPECT_EQ(msToNextSecond(QDateTime(day, QTime(9, 0, 0, 0))), 1000 + kLandingMs);
     EXPECT_EQ(msToNextSecond(QDateTime(day, QTime(9, 0, 0, 980))), 20 + kLandingMs);
     EXPECT_EQ(msToNextSecond(QDateTime(day, QTime(9, 0, 0, 320))), 680 + kLandingMs);
+}
+
+TEST(RunScheduleSeconds, StallsAndSuspendsMissNoPlanAndApplyOnlyTheFinalState) {
+    const test::Plans plans{{"7:00:00", "7:30:00", "环球资讯"},
+                            {"7:00:00", "8:00:00", "北京音乐"},
+                            {"7:45:00", "不确定", "英国BBC"},
+                            {"23:59:59", "0:00:02", "美国之音"}};
+    const QDate day(2026, 12, 15);
+    const auto seconds = [&](QTime first, QTime last, bool suspended) {
+        const QDateTime end(first <= last ? day : day.addDays(1), last);
+        return PassedSeconds{QDateTime(day, first), end, suspended};
+    };
+    const struct {
+        PassedSeconds passed;
+        std::optional<QString> start;
+        bool stop;
+        const char* what;
+    } cases[] = {
+        {seconds({7, 0, 0}, {7, 0, 0}, false), "环球资讯", false, "a second as it comes"},
+        {seconds({6, 59, 58}, {7, 0, 3}, false), "环球资讯", false, "a start in a stall"},
+        {seconds({7, 29, 59}, {7, 30, 2}, false), std::nullopt, true, "a stop in a stall"},
+        {seconds({7, 44, 0}, {7, 46, 0}, false), "英国BBC", false, "a start without end"},
+        {seconds({7, 29, 0}, {7, 50, 0}, false), "英国BBC", false, "a stop, then a start"},
+        {seconds({7, 40, 0}, {8, 0, 5}, false), std::nullopt, true, "a start, then a stop"},
+        {seconds({23, 59, 58}, {0, 0, 1}, false), "美国之音", false, "across midnight"},
+        {seconds({6, 0, 0}, {7, 15, 0}, true), "环球资讯", false, "woken with the end ahead"},
+        {seconds({7, 40, 0}, {7, 50, 0}, true), std::nullopt, false, "no late start without end"},
+        {seconds({7, 20, 0}, {7, 50, 0}, true), std::nullopt, true, "a stop while asleep"},
+        {seconds({6, 0, 0}, {9, 0, 0}, true), std::nullopt, true, "a whole plan while asleep"},
+        {seconds({8, 0, 1}, {8, 30, 0}, false), std::nullopt, false, "nothing due"},
+    };
+    for (const auto& c : cases) {
+        const TickActions actions = RunScheduleSeconds(plans, c.passed);
+        EXPECT_EQ(actions.startStation, c.start) << c.what;
+        EXPECT_EQ(actions.stop, c.stop) << c.what;
+    }
 }

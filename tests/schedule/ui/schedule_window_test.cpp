@@ -1,4 +1,5 @@
 #include "platform/fakes/fakes.h"
+#include "platform/second_ticker.h"
 #include "schedule/core/listening_host.h"
 #include "schedule/ui/plan_editor.h"
 #include "schedule/ui/schedule_window.h"
@@ -16,6 +17,10 @@
 using namespace quillora;
 
 namespace {
+
+PassedSeconds oneSecond(const QDateTime& now) {
+    return PassedSeconds{now, now, false};
+}
 
 class FakeHost final : public ListeningHost {
 public:
@@ -236,11 +241,11 @@ TEST_F(ScheduleWindowTest, TicksStartAndStopThroughTheMainWindowWithTheNameHande
     add("9", "00", "00", "5分钟", "北京音乐");
     const QDate day(2026, 12, 15);
 
-    window->RunScheduleTick(QDateTime(day, QTime(9, 0, 0)));
+    window->RunScheduleTick(oneSecond(QDateTime(day, QTime(9, 0, 0))));
     EXPECT_EQ(test::child<QLineEdit>(window, "TBoxMingCheng")->text(), QStringLiteral("环球资讯"));
     EXPECT_EQ(host.calls, (QStringList{"show", "start"}));
 
-    window->RunScheduleTick(QDateTime(day, QTime(9, 5, 0)));
+    window->RunScheduleTick(oneSecond(QDateTime(day, QTime(9, 5, 0))));
     EXPECT_EQ(host.calls, (QStringList{"show", "start", "show", "stop"}));
 }
 

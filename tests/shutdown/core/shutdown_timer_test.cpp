@@ -74,10 +74,27 @@ TEST(ShutdownTimer, ACountdownOfTSecondsIsZeroAfterTTicksAndThenGoesBelowZero) {
     EXPECT_FALSE(countdown.atZero());
 }
 
-TEST(ShutdownTimer, ClockModeIsDueOnTheExactSecondOnly) {
+TEST(ShutdownTimer, ClockModeIsDueOnItsSecondOrAfterAShortStallNeverAfterASuspend) {
     const ClockTime at{14, 5, 0};
-    EXPECT_TRUE(clockTimeDue(QTime(14, 5, 0, 900), at));
-    EXPECT_FALSE(clockTimeDue(QTime(14, 5, 1), at));
-    EXPECT_FALSE(clockTimeDue(QTime(14, 4, 59), at));
-    EXPECT_FALSE(clockTimeDue(QTime(2, 5, 0), at));
+    const QDate day(2026, 12, 15);
+    const auto span = [&](QTime first, QTime last, bool suspended) {
+        return PassedSeconds{QDateTime(day, first), QDateTime(day, last), suspended};
+    };
+    const struct {
+        PassedSeconds seconds;
+        bool due;
+        const char* what;
+    } cases[] = {
+        {span({14, 5, 0}, {14, 5, 0}, false), true, "the second itself"},
+        {span({14, 5, 1}, {14, 5, 1}, false), false, "a second later"},
+        {span({14, 4, 59}, {14, 4, 59}, false), false, "a second early"},
+        {span({2, 5, 0}, {2, 5, 0}, false), false, "another hour"},
+        {span({14, 4, 58}, {14, 5, 4}, false), true, "a stall of seconds"},
+        {span({14, 4, 30}, {14, 6, 0}, false), true, "missed a minute ago"},
+        {span({14, 4, 30}, {14, 6, 1}, false), false, "missed longer ago"},
+        {span({13, 0, 0}, {14, 30, 0}, true), false, "asleep at the time"},
+        {span({13, 0, 0}, {14, 5, 0}, true), true, "woken on the second itself"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clockTimeDue(c.seconds, at), c.due) << c.what;
 }

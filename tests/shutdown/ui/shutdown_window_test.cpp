@@ -1,4 +1,5 @@
 #include "platform/fakes/fakes.h"
+#include "platform/second_ticker.h"
 #include "shutdown/ui/shutdown_window.h"
 #include "support/widgets.h"
 
@@ -11,6 +12,10 @@ using namespace quillora;
 using quillora::test::child;
 
 namespace {
+
+PassedSeconds oneSecond(const QDateTime& now) {
+    return PassedSeconds{now, now, false};
+}
 
 class ShutdownWindowTest : public ::testing::Test {
 protected:
@@ -34,7 +39,7 @@ protected:
     QPushButton* startButton() { return child<QPushButton>(window, "CmdStart"); }
     void tickSeconds(int seconds) {
         for (int second = 0; second < seconds; ++second)
-            window->Timer3_Timer();
+            window->Timer3_Timer(oneSecond(fake.clock->now()));
     }
     int exits() const { return static_cast<int>(fake.power->calls.filter("exit").size()); }
 
@@ -130,11 +135,11 @@ TEST_F(ShutdownWindowTest, ClockModeFiresOnItsSecondAndAgainTheNextDay) {
     startButton()->click();
     EXPECT_EQ(window->information(), QStringLiteral("注销时间为：14:5:0"));
     const QDate today(2026, 12, 15);
-    window->Timer2_Timer(QDateTime(today, QTime(14, 4, 59)));
+    window->Timer2_Timer(oneSecond(QDateTime(today, QTime(14, 4, 59))));
     EXPECT_EQ(exits(), 0);
-    window->Timer2_Timer(QDateTime(today, QTime(14, 5, 0)));
+    window->Timer2_Timer(oneSecond(QDateTime(today, QTime(14, 5, 0))));
     EXPECT_EQ(fake.power->calls.last(), "exit 4");
-    window->Timer2_Timer(QDateTime(today.addDays(1), QTime(14, 5, 0)));
+    window->Timer2_Timer(oneSecond(QDateTime(today.addDays(1), QTime(14, 5, 0))));
     EXPECT_EQ(exits(), 2);
 }
 
