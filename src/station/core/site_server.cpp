@@ -1,9 +1,14 @@
 #include "station/core/site_server.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <chrono>
-#include <httplib.h>
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
 
 namespace quillora {
 
@@ -43,6 +48,212 @@ QString folderRedirectTarget(const QString& siteFolder, const QString& requestPa
     return requestPath + QLatin1Char('/');
 }
 
+namespace {
+
+// A client has this long to send its whole request, and a response that makes no progress this
+// long is given up: a slow or idle local client never holds the site up.
+constexpr int kRequestDeadlineMs = 2000;
+constexpr int kStalledWriteMs = 2000;
+constexpr qsizetype kMaxRequestBytes = 16 * 1024;
+// Beyond this many open connections the oldest is closed for the newest.
+constexpr qsizetype kMaxConnections = 64;
+constexpr qint64 kChunkBytes = 64 * 1024;
+
+QByteArray contentTypeOf(const QString& path) {
+    static const QHash<QString, QByteArray> types{
+        {QStringLiteral("html"), "text/html; charset=utf-8"},
+        {QStringLiteral("htm"), "text/html; charset=utf-8"},
+        {QStringLiteral("css"), "text/css; charset=utf-8"},
+        {QStringLiteral("js"), "text/javascript; charset=utf-8"},
+        {QStringLiteral("json"), "application/json"},
+        {QStringLiteral("txt"), "text/plain; charset=utf-8"},
+        {QStringLiteral("svg"), "image/svg+xml"},
+        {QStringLiteral("png"), "image/png"},
+        {QStringLiteral("jpg"), "image/jpeg"},
+        {QStringLiteral("jpeg"), "image/jpeg"},
+        {QStringLiteral("gif"), "image/gif"},
+        {QStringLiteral("ico"), "image/x-icon"},
+        {QStringLiteral("m3u8"), "application/vnd.apple.mpegurl"},
+        {QStringLiteral("ts"), "video/mp2t"},
+        {QStringLiteral("aac"), "audio/aac"},
+        {QStringLiteral("mp3"), "audio/mpeg"},
+        {QStringLiteral("wav"), "audio/wav"},
+    };
+    return types.value(QFileInfo(path).suffix().toLower(), "application/octet-stream");
+}
+
+QByteArray reasonOf(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    default:
+        return "Request Header Fields Too Large";
+    }
+}
+
+} // namespace
+
+// The site's HTTP service, on the server's own thread and event loop: no connection has a thread
+// of its own to hold, so slow and idle clients cost nothing, and stopping waits for none of them.
+class SiteHttpService : public QObject {
+public:
+    explicit SiteHttpService(QString folder)
+        : folder_(std::move(folder)), root_(QFileInfo(folder_).canonicalFilePath()),
+          missing_(!QFileInfo(folder_).isDir()) {}
+
+    // The connections go first, while the records their signals update still exist.
+    ~SiteHttpService() override {
+        for (QTcpSocket* socket : std::as_const(open_)) {
+            socket->disconnect(this);
+            socket->abort();
+            delete socket;
+        }
+    }
+
+    int listen() {
+        server_ = new QTcpServer(this);
+        if (!server_->listen(QHostAddress::LocalHost))
+            return -1;
+        connect(server_, &QTcpServer::newConnection, this, &SiteHttpService::accept);
+        return server_->serverPort();
+    }
+
+private:
+    void accept() {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            if (open_.size() >= kMaxConnections)
+                open_.takeFirst()->abort();
+            open_.append(socket);
+            Connection& connection = connections_[socket];
+            connection.deadline = new QTimer(socket);
+            connection.deadline->setSingleShot(true);
+            connect(connection.deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
+            connection.deadline->start(kRequestDeadlineMs);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { sendMore(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                open_.removeOne(socket);
+                connections_.remove(socket);
+                socket->deleteLater();
+            });
+        }
+    }
+
+    void read(QTcpSocket* socket) {
+        Connection& connection = connections_[socket];
+        if (connection.answered) {
+            socket->readAll(); // one request per connection: what follows is not read
+            return;
+        }
+        connection.request += socket->readAll();
+        if (!connection.request.contains("\r\n\r\n")) {
+            if (connection.request.size() > kMaxRequestBytes)
+                answer(socket, 431, QByteArray());
+            return;
+        }
+        const QByteArray requestLine = connection.request.left(connection.request.indexOf("\r\n"));
+        connection.request.clear();
+        respond(socket, requestLine);
+    }
+
+    void respond(QTcpSocket* socket, const QByteArray& requestLine) {
+        const QList<QByteArray> parts = requestLine.split(' ');
+        if (parts.size() != 3 || !parts[1].startsWith('/'))
+            return answer(socket, 400, QByteArray());
+        const bool head = parts[0] == "HEAD";
+        if (parts[0] != "GET" && !head)
+            return answer(socket, 405, QByteArray());
+        if (missing_)
+            return answer(socket, 404, missingSitePage(folder_).toUtf8(),
+                          "text/html; charset=utf-8", head);
+        const QByteArray target = parts[1];
+        const qsizetype query = target.indexOf('?');
+        const QString path = QUrl::fromPercentEncoding(query < 0 ? target : target.first(query));
+        // A folder's page is its index.html.
+        const QString wanted =
+            path.endsWith(QLatin1Char('/')) ? path + QStringLiteral("index.html") : path;
+        if (path.contains(QChar(0)) || !servesInside(root_, wanted))
+            return answer(socket, 404, QByteArray());
+        const QString file = QDir(root_).filePath(QDir::cleanPath(QStringLiteral("./") + wanted));
+        if (QFileInfo(file).isFile())
+            return sendFile(socket, file, head);
+        const QString redirect = folderRedirectTarget(folder_, path);
+        if (!redirect.isEmpty())
+            return answer(socket, 301, QByteArray(), "text/plain", head,
+                          "Location: " + QUrl::toPercentEncoding(redirect, "/") + "\r\n");
+        answer(socket, 404, QByteArray());
+    }
+
+    void writeHead(QTcpSocket* socket, int status, qint64 length, const QByteArray& type,
+                   const QByteArray& extra = QByteArray()) {
+        Connection& connection = connections_[socket];
+        connection.answered = true;
+        connection.deadline->start(kStalledWriteMs);
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) +
+                      "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                      QByteArray::number(length) + "\r\nConnection: close\r\n" + extra + "\r\n");
+    }
+
+    void answer(QTcpSocket* socket, int status, const QByteArray& body,
+                const QByteArray& type = "text/plain", bool head = false,
+                const QByteArray& extra = QByteArray()) {
+        writeHead(socket, status, body.size(), type, extra);
+        if (!head)
+            socket->write(body);
+        socket->disconnectFromHost(); // once what was written has gone
+    }
+
+    void sendFile(QTcpSocket* socket, const QString& path, bool head) {
+        auto* file = new QFile(path, socket);
+        if (!file->open(QIODevice::ReadOnly))
+            return answer(socket, 404, QByteArray());
+        writeHead(socket, 200, file->size(), contentTypeOf(path));
+        if (head) {
+            socket->disconnectFromHost();
+            return;
+        }
+        connections_[socket].file = file;
+        sendMore(socket);
+    }
+
+    // Writes the file on in chunks as the client takes them; each chunk taken is progress.
+    void sendMore(QTcpSocket* socket) {
+        Connection& connection = connections_[socket];
+        connection.deadline->start(kStalledWriteMs);
+        if (!connection.file || socket->bytesToWrite() >= kChunkBytes)
+            return;
+        const QByteArray chunk = connection.file->read(kChunkBytes);
+        if (!chunk.isEmpty())
+            socket->write(chunk);
+        if (connection.file->atEnd()) {
+            connection.file = nullptr;
+            socket->disconnectFromHost();
+        }
+    }
+
+    const QString folder_;
+    const QString root_;
+    const bool missing_;
+    struct Connection {
+        QTimer* deadline = nullptr; // the socket's child
+        QByteArray request;         // as far as it came
+        bool answered = false;
+        QFile* file = nullptr; // the socket's child, while it is being sent
+    };
+
+    QTcpServer* server_ = nullptr;
+    QList<QTcpSocket*> open_; // the oldest first
+    QHash<QTcpSocket*, Connection> connections_;
+};
+
 StationSiteServer::StationSiteServer(QString siteFolder) : folder_(std::move(siteFolder)) {}
 
 StationSiteServer::~StationSiteServer() {
@@ -50,76 +261,35 @@ StationSiteServer::~StationSiteServer() {
 }
 
 bool StationSiteServer::start() {
-    if (server_)
+    if (thread_)
         return false;
-    server_ = std::make_unique<httplib::Server>();
-    if (!QFileInfo(folder_).isDir()) {
-        // Without its files the site still answers, with a page that says what is missing,
-        // rather than leaving the main window blank.
-        const std::string page = missingSitePage(folder_).toStdString();
-        server_->Get(R"(/.*)", [page](const httplib::Request&, httplib::Response& response) {
-            response.status = 404;
-            response.set_content(page, "text/html; charset=utf-8");
-        });
-        return listen();
-    }
-    // One request per connection: a browser's idle keep-alive connection would otherwise hold
-    // up stopping the server, and with it the program's exit, for seconds.
-    server_->set_keep_alive_max_count(1);
-    server_->set_file_extension_and_mimetype_mapping("json", "application/json");
-    server_->set_file_extension_and_mimetype_mapping("js", "text/javascript");
-    // Stations kept on the site itself (recorded programmes, test streams).
-    server_->set_file_extension_and_mimetype_mapping("m3u8", "application/vnd.apple.mpegurl");
-    server_->set_file_extension_and_mimetype_mapping("ts", "video/mp2t");
-    server_->set_file_extension_and_mimetype_mapping("aac", "audio/aac");
-    if (!server_->set_mount_point("/", QFile::encodeName(folder_).toStdString())) {
-        server_.reset();
+    thread_ = std::make_unique<QThread>();
+    thread_->setObjectName(QStringLiteral("station site"));
+    service_ = new SiteHttpService(folder_);
+    service_->moveToThread(thread_.get());
+    thread_->start();
+    int port = -1;
+    QMetaObject::invokeMethod(
+        service_, [&port, service = service_] { port = service->listen(); },
+        Qt::BlockingQueuedConnection);
+    if (port < 0) {
+        stop();
         return false;
     }
-    // Only regular files whose real path lies inside the site: a link that leads out of it
-    // serves nothing.
-    const QString root = QFileInfo(folder_).canonicalFilePath();
-    server_->set_pre_routing_handler(
-        [root](const httplib::Request& request, httplib::Response& response) {
-            if (servesInside(root, QString::fromStdString(request.path)))
-                return httplib::Server::HandlerResponse::Unhandled;
-            response.status = 404;
-            return httplib::Server::HandlerResponse::Handled;
-        });
-    // "/radio" names a folder: send the browser on to "/radio/", whose index.html is the page.
-    const QString folder = folder_;
-    server_->Get(R"(/.*)", [folder](const httplib::Request& request, httplib::Response& response) {
-        const QString target = folderRedirectTarget(folder, QString::fromStdString(request.path));
-        if (target.isEmpty()) {
-            response.status = 404;
-            return;
-        }
-        response.set_redirect(target.toStdString(), 301);
-    });
-    return listen();
-}
-
-bool StationSiteServer::listen() {
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ < 0) {
-        server_.reset();
-        return false;
-    }
-    thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
-    // A stop that came before the server runs would be lost, and the thread never end: start()
-    // returns once it runs.
-    for (int waited = 0; !server_->is_running() && waited < 2000; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    port_ = port;
     return true;
 }
 
 void StationSiteServer::stop() {
-    if (!server_)
+    if (!thread_)
         return;
-    server_->stop();
-    if (thread_.joinable())
-        thread_.join();
-    server_.reset();
+    // The service goes on its own thread, closing every connection as it goes.
+    QMetaObject::invokeMethod(
+        service_, [service = service_] { delete service; }, Qt::BlockingQueuedConnection);
+    service_ = nullptr;
+    thread_->quit();
+    thread_->wait();
+    thread_.reset();
     port_ = -1;
 }
 

@@ -2,15 +2,15 @@
 
 #include <QString>
 #include <memory>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
+class QThread;
 
 namespace quillora {
 
-// Serves the program's own station site: static files of one folder, on 127.0.0.1 only.
+class SiteHttpService;
+
+// Serves the program's own station site: static files of one folder, on 127.0.0.1 only, one
+// request per connection. It runs on a thread of its own; stopping it never waits for clients.
 class StationSiteServer {
 public:
     explicit StationSiteServer(QString siteFolder);
@@ -26,11 +26,9 @@ public:
     QString address() const;
 
 private:
-    bool listen();
-
     QString folder_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<QThread> thread_;
+    SiteHttpService* service_ = nullptr; // lives on thread_
     int port_ = -1;
 };
 

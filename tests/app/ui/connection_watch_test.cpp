@@ -56,7 +56,9 @@ protected:
             std::make_unique<CountingProbe>(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
         probe = counting.get();
         fake.platform.probe = std::move(counting);
+        fake.probe = nullptr;                                  // gone with the fake it replaced
         fake.platform.clock = std::make_unique<SystemClock>(); // the plans follow the wall clock
+        fake.clock = nullptr;
         makeProgram();
     }
 

@@ -58,11 +58,10 @@ ProgramFixture::~ProgramFixture() {
 }
 
 MainWindow& ProgramFixture::start(bool online) {
-    fake.probe->connected = online;
+    if (fake.probe) // a test with a probe of its own answers through it instead
+        fake.probe->connected = online;
     MainWindow& main = windows->mainWindow();
-    bool loaded = false;
-    QObject::connect(&main, &MainWindow::loadFinished, [&](bool) { loaded = true; });
-    EXPECT_TRUE(waitUntil([&] { return loaded; }));
+    EXPECT_TRUE(waitForSignal(&main, &MainWindow::loadFinished));
     return main;
 }
 
@@ -76,9 +75,7 @@ MainWindow& ProgramFixture::startWithToneStation(const QString& stationText, dou
                    .toUtf8(),
                "text/html; charset=utf-8");
     MainWindow& main = start(true);
-    bool loaded = false;
-    QObject::connect(&main.stationPage(), &QWebEngineView::loadFinished, [&] { loaded = true; });
-    EXPECT_TRUE(waitUntil([&] { return loaded; }, 30000));
+    EXPECT_TRUE(waitForSignal(&main.stationPage(), &QWebEngineView::loadFinished, 30000));
     return main;
 }
 

@@ -9,8 +9,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace quillora;
 
@@ -199,4 +205,68 @@ TEST(StationSiteSetting, ARefusedSettingUsesTheBuiltinSite) {
     EXPECT_FALSE(choice.refusal.isEmpty());
     EXPECT_EQ(choice.site.homePage(), server.address());
     EXPECT_TRUE(choice.site.homePage().startsWith("http://127.0.0.1:"));
+}
+
+namespace {
+
+// A loopback connection to port, blocking; -1 when it could not be made.
+int connectTo(quint16 port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+TEST(BuiltinSiteServer, SlowAndIdleClientsHoldUpNeitherAPageNorTheStop) {
+    QTemporaryDir site;
+    QFile page(site.filePath("index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<p>page</p>");
+    page.close();
+    auto server = std::make_unique<StationSiteServer>(site.path());
+    ASSERT_TRUE(server->start());
+    const QUrl url(server->address());
+    const auto port = static_cast<quint16>(url.port());
+
+    std::vector<int> clients;
+    for (int idle = 0; idle < 200; ++idle) // connect and say nothing
+        clients.push_back(connectTo(port));
+    for (int slow = 0; slow < 16; ++slow) { // a request that never ends
+        clients.push_back(connectTo(port));
+        ASSERT_EQ(::send(clients.back(), "GET / HT", 8, MSG_NOSIGNAL), 8);
+    }
+    ASSERT_EQ(std::count(clients.begin(), clients.end(), -1), 0);
+
+    httplib::Client client(url.host().toStdString(), url.port());
+    auto asked = std::chrono::steady_clock::now();
+    const auto answer = client.Get("/");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_LT(secondsSince(asked), 1.0);
+
+    // A client that says nothing is let go after a short wait.
+    char byte = 0;
+    timeval patience{4, 0};
+    ::setsockopt(clients.back(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    asked = std::chrono::steady_clock::now();
+    EXPECT_LE(::recv(clients.back(), &byte, 1, 0), 0);
+    EXPECT_LT(secondsSince(asked), 3.0);
+
+    const auto stopping = std::chrono::steady_clock::now();
+    server.reset();
+    EXPECT_LT(secondsSince(stopping), 1.0);
+    for (const int fd : clients)
+        ::close(fd);
 }

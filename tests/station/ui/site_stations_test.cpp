@@ -66,9 +66,11 @@ protected:
         ASSERT_TRUE(server->start());
         page.resize(800, 400);
         bool loaded = false;
-        QObject::connect(&page, &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
+        const QMetaObject::Connection connection =
+            QObject::connect(&page, &QWebEngineView::loadFinished, [&loaded] { loaded = true; });
         page.Navigate(server->address() + "/radio/english");
         ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
+        QObject::disconnect(connection);
         ASSERT_TRUE(waitUntil([&] { return pageText().contains(QStringLiteral("坏台")); }));
         ASSERT_TRUE(silent()) << "the private sound server cannot be read, or is not silent";
     }
