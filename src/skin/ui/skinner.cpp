@@ -1,21 +1,332 @@
 #include "skin/ui/skinner.h"
 
+#include "skin/core/skin_raster.h"
+#include "skin/ui/skin_style.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionFocusRect>
+
 namespace quillora {
 
-void Skinner::SkinWindow(QWidget* window) {
-    if (window && !isSkinned(window))
-        skinned_ << window;
+namespace {
+
+constexpr int kFadeMs = 15;
+constexpr int kFadeStep = 3;
+constexpr int kLeaveLevel = 140;
+constexpr int kReleaseLevel = 60;
+enum FaceState { Normal = 0, Hover = 1, Pressed = 2, Disabled = 3 };
+
+// A rectangle with each corner pixel cut off: the rounded outline of a push button.
+QRegion roundedRegion(const QSize& size) {
+    QRegion region(QRect(QPoint(), size));
+    const int right = size.width() - 1;
+    const int bottom = size.height() - 1;
+    for (const QPoint& corner :
+         {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+        region -= QRegion(corner.x(), corner.y(), 1, 1);
+    return region;
 }
 
-void Skinner::UnskinWindow(QWidget* window) {
-    skinned_.removeAll(window);
+} // namespace
+
+Skinner::Skinner() = default;
+
+Skinner::~Skinner() {
+    for (QWidget* widget : QSet<QWidget*>(attached_))
+        detach(widget);
+    if (watchingApplication_ && qApp)
+        qApp->removeEventFilter(this);
 }
 
-bool Skinner::isSkinned(const QWidget* window) const {
-    for (const auto& w : skinned_)
-        if (w == window)
-            return true;
+bool Skinner::isSkinned(const QWidget* widget) const {
+    return attached_.contains(const_cast<QWidget*>(widget));
+}
+
+int Skinner::SkinWindow(QWidget* window) {
+    if (!window || isSkinned(window))
+        return 0;
+    attachTree(window);
+    return 1;
+}
+
+int Skinner::UnskinWindow(QWidget* window) {
+    if (!window || !isSkinned(window))
+        return 0;
+    const QList<QWidget*> descendants = window->findChildren<QWidget*>();
+    for (QWidget* child : descendants)
+        if (isSkinned(child) && !child->isWindow())
+            detach(child);
+    detach(window);
+    return 1;
+}
+
+void Skinner::attachTree(QWidget* window) {
+    attach(window);
+    const QList<QWidget*> descendants = window->findChildren<QWidget*>();
+    for (QWidget* child : descendants)
+        if (!isSkinned(child))
+            attach(child);
+}
+
+void Skinner::attach(QWidget* widget) {
+    if (!bitmaps_) {
+        bitmaps_ = std::make_unique<SkinBitmaps>(SkinBitmaps::build());
+        style_ = std::make_unique<SkinStyle>(*bitmaps_);
+    }
+    if (!watchingApplication_ && qApp) {
+        qApp->installEventFilter(this); // to catch the windows skinned windows raise
+        watchingApplication_ = true;
+    }
+    // One filter on the application sees the events of every attached widget.
+    attached_.insert(widget);
+    connect(widget, &QObject::destroyed, this, [this, widget] { forget(widget); });
+    widget->setStyle(style_.get());
+    widget->setAttribute(Qt::WA_Hover);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        auto skin = std::make_shared<ButtonSkin>();
+        skin->state = button->isEnabled() ? Normal : Disabled;
+        skin->fade.setInterval(kFadeMs);
+        connect(&skin->fade, &QTimer::timeout, this, [this, button] {
+            if (const auto found = buttons_.value(button))
+                fadeStep(button, *found);
+        });
+        buttons_.insert(button, skin);
+        renderFaces(button, *skin);
+        skin->shown = skin->faces[static_cast<size_t>(skin->state)];
+        button->setMask(roundedRegion(button->size()));
+    }
+    widget->update();
+}
+
+void Skinner::detach(QWidget* widget) {
+    disconnect(widget, &QObject::destroyed, this, nullptr);
+    widget->setStyle(nullptr);
+    if (buttons_.remove(widget))
+        widget->clearMask();
+    widget->update();
+    forget(widget);
+}
+
+// A widget that went, or was detached: the shared bitmaps go with the last one.
+void Skinner::forget(QWidget* widget) {
+    buttons_.remove(widget);
+    if (attached_.remove(widget))
+        releaseWhenUnused();
+}
+
+void Skinner::releaseWhenUnused() {
+    if (!attached_.isEmpty())
+        return;
+    style_.reset();
+    bitmaps_.reset();
+    if (watchingApplication_ && qApp)
+        qApp->removeEventFilter(this);
+    watchingApplication_ = false;
+}
+
+int Skinner::skinProperty(const QWidget* widget, const QString& name) const {
+    const auto skin = buttons_.value(const_cast<QWidget*>(widget));
+    if (!skin)
+        return -1;
+    if (name == QLatin1String("OLDSTATE"))
+        return skin->state;
+    if (name == QLatin1String("ALPHALEVEL"))
+        return skin->alpha;
+    if (name == QLatin1String("TIMERID"))
+        return skin->fade.isActive() ? 1 : 0;
+    if (name == QLatin1String("MOUSEFLAG"))
+        return skin->mouse ? 1 : 0;
+    if (name == QLatin1String("BLENDS"))
+        return skin->blends;
+    return -1;
+}
+
+// Message boxes, dialogs and other windows shown while a skinned window is active, or by one,
+// are skinned too; so are the new children of skinned widgets (a combo's list, made when it
+// first opens).
+void Skinner::catchRaisedWindow(QWidget* window) {
+    if (isSkinned(window))
+        return;
+    const QWidget* owner = window->parentWidget();
+    const QWidget* active = QApplication::activeWindow();
+    if ((owner && isSkinned(owner->window())) || (active && isSkinned(active)))
+        attachTree(window);
+}
+
+bool Skinner::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow())
+            catchRaisedWindow(widget);
+        else if (!isSkinned(widget) && widget->parentWidget() && isSkinned(widget->parentWidget()))
+            attachTree(widget);
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !isSkinned(widget))
+        return false;
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+        if (const auto skin = buttons_.value(button))
+            return buttonEvent(button, *skin, event);
     return false;
+}
+
+bool Skinner::buttonEvent(QPushButton* button, ButtonSkin& skin, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Paint: {
+        QPainter painter(button);
+        painter.drawImage(0, 0, skin.shown);
+        return true; // the face is the whole button
+    }
+    case QEvent::Resize:
+        renderFaces(button, skin);
+        skin.shown = skin.faces[static_cast<size_t>(skin.state)];
+        button->setMask(roundedRegion(button->size()));
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        renderFaces(button, skin); // the focus rectangle comes or goes
+        skin.alpha = 0;
+        startFade(skin);
+        break;
+    case QEvent::EnabledChange:
+        // Shown at once: the disabled face is pinned, and the normal one comes back whole.
+        skin.fade.stop();
+        skin.state = button->isEnabled() ? Normal : Disabled;
+        skin.alpha = 255;
+        blend(button, skin);
+        skin.alpha = 0;
+        break;
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        if (!skin.mouse) {
+            skin.mouse = true;
+            skin.state = Hover;
+            skin.alpha = 0;
+            startFade(skin);
+        }
+        break;
+    case QEvent::HoverLeave:
+        skin.fade.stop();
+        skin.mouse = false;
+        skin.state = Hover;
+        skin.alpha = kLeaveLevel;
+        blend(button, skin);
+        skin.state = Normal;
+        skin.alpha = 0;
+        startFade(skin);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            break;
+        [[fallthrough]];
+    case QEvent::KeyPress:
+        if (event->type() == QEvent::KeyPress &&
+            (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Space ||
+             static_cast<QKeyEvent*>(event)->isAutoRepeat()))
+            break;
+        skin.fade.stop();
+        skin.state = Pressed;
+        skin.alpha = 255;
+        blend(button, skin);
+        skin.alpha = 0;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            break;
+        skin.mouse = false;
+        skin.state = Normal;
+        skin.alpha = kReleaseLevel;
+        startFade(skin);
+        break;
+    case QEvent::KeyRelease:
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Space ||
+            static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            break;
+        skin.mouse = false;
+        skin.alpha = 0;
+        skin.state = Normal;
+        startFade(skin);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// The four faces at the button's size in screen pixels: the face tile stretched over the
+// button, then its caption, grey when disabled, and the focus rectangle when it has the focus.
+void Skinner::renderFaces(QPushButton* button, ButtonSkin& skin) {
+    const qreal ratio = button->devicePixelRatioF();
+    const int scale = std::max(1, qRound(ratio));
+    const QSize size = button->size();
+    for (int state = Normal; state <= Disabled; ++state) {
+        QImage face(size * scale, QImage::Format_ARGB32_Premultiplied);
+        face.fill(Qt::transparent);
+        const QImage tile = bitmaps_->buttonFaces.copy(skin::buttonFace(state))
+                                .scaled(QSize(7, skin::kFaceHeight) * scale, Qt::IgnoreAspectRatio,
+                                        Qt::FastTransformation);
+        StretchNineGrid(face, face.rect(), tile, tile.rect(),
+                        {3 * scale, 3 * scale, 3 * scale, 3 * scale});
+        face.setDevicePixelRatio(scale);
+        QPainter painter(&face);
+        painter.setFont(button->font());
+        painter.setPen(state == Disabled ? QColor::fromRgb(skin::kDisabledCaption) : Qt::black);
+        const QRect box(2, 2, size.width() - 4, size.height() - 4);
+        QRect textBox = box;
+        if (!button->icon().isNull()) {
+            const QSize iconSize = button->iconSize();
+            const QPixmap icon = button->icon().pixmap(iconSize, state == Disabled ? QIcon::Disabled
+                                                                                   : QIcon::Normal);
+            const int left = button->text().isEmpty() ? (size.width() - iconSize.width()) / 2 : 6;
+            painter.drawPixmap(left, (size.height() - iconSize.height()) / 2, icon);
+            if (!button->text().isEmpty())
+                textBox.setLeft(left + iconSize.width() + 2);
+        }
+        const QString caption = painter.fontMetrics().elidedText(
+            button->text(), Qt::ElideRight, textBox.width(), Qt::TextShowMnemonic);
+        painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                         caption);
+        if (button->hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(button);
+            focus.rect = box;
+            button->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, button);
+        }
+        painter.end();
+        skin.faces[static_cast<size_t>(state)] = face;
+    }
+}
+
+// The current face over what the button shows, at the current opacity: a run of these with
+// rising opacity is a cross-fade. A disabled button shows its disabled face, whatever happens.
+void Skinner::blend(QPushButton* button, ButtonSkin& skin) {
+    if (!button->isEnabled())
+        skin.state = Disabled;
+    if (skin.shown.size() != skin.faces[0].size())
+        skin.shown = skin.faces[static_cast<size_t>(skin.state)];
+    BlendConstant(skin.shown, skin.faces[static_cast<size_t>(skin.state)], skin.alpha);
+    ++skin.blends;
+    button->update();
+}
+
+void Skinner::startFade(ButtonSkin& skin) {
+    if (!skin.fade.isActive())
+        skin.fade.start();
+}
+
+void Skinner::fadeStep(QPushButton* button, ButtonSkin& skin) {
+    blend(button, skin);
+    skin.alpha += kFadeStep;
+    if (skin.alpha > 255) {
+        skin.fade.stop();
+        skin.alpha = 0;
+    }
 }
 
 } // namespace quillora

@@ -1,21 +1,77 @@
 #pragma once
 
-#include <QList>
-#include <QPointer>
-#include <QWidget>
+#include "skin/core/skin_bitmaps.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <array>
+#include <memory>
+#include <optional>
+
+class QPushButton;
+class QWidget;
 
 namespace quillora {
 
-// Keeps the list of windows that carry the program's own look; drawing that look comes with the
-// skin itself, until then the windows keep the desktop's style.
-class Skinner {
+class SkinStyle;
+
+// Gives windows the program's own flat blue look. A window is attached with its descendants, and
+// with the message boxes, dialogs and drop-down lists it raises later. Push buttons get rounded
+// corners and four faces rendered once (normal, hover, pressed, disabled) that cross-fade: every
+// 15 ms a fade blends the face once more, 3 more opaque each time. Other controls are drawn by the
+// skin's style. The shared bitmaps exist while any widget is attached.
+class Skinner : public QObject {
+    Q_OBJECT
 public:
-    void SkinWindow(QWidget* window);
-    void UnskinWindow(QWidget* window);
-    bool isSkinned(const QWidget* window) const;
+    Skinner();
+    ~Skinner() override;
+
+    // 1 when the window was attached now; 0 for none, or one attached already.
+    int SkinWindow(QWidget* window);
+    // 1 when the window was attached and is detached now, with its descendants; 0 otherwise.
+    int UnskinWindow(QWidget* window);
+    bool isSkinned(const QWidget* widget) const;
+
+    int skinnedCount() const { return static_cast<int>(attached_.size()); }
+    bool bitmapsReady() const { return bitmaps_ != nullptr; }
+    // A push button's skin state by its names: "OLDSTATE" (0 normal, 1 hover, 2 pressed,
+    // 3 disabled), "ALPHALEVEL", "TIMERID" (1 while a fade runs), "MOUSEFLAG"; and "BLENDS", the
+    // blends drawn so far. -1 for a widget without that state.
+    int skinProperty(const QWidget* widget, const QString& name) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QList<QPointer<QWidget>> skinned_;
+    struct ButtonSkin {
+        std::array<QImage, 4> faces;
+        QImage shown; // what the button shows: faces blended over one another
+        int state = 0;
+        int alpha = 0;
+        bool mouse = false;
+        int blends = 0;
+        QTimer fade;
+    };
+
+    void attachTree(QWidget* window);
+    void attach(QWidget* widget);
+    void detach(QWidget* widget);
+    void forget(QWidget* widget);
+    void releaseWhenUnused();
+    bool buttonEvent(QPushButton* button, ButtonSkin& skin, QEvent* event);
+    void renderFaces(QPushButton* button, ButtonSkin& skin);
+    void blend(QPushButton* button, ButtonSkin& skin);
+    void startFade(ButtonSkin& skin);
+    void fadeStep(QPushButton* button, ButtonSkin& skin);
+    void catchRaisedWindow(QWidget* window);
+
+    std::unique_ptr<SkinBitmaps> bitmaps_;
+    std::unique_ptr<SkinStyle> style_;
+    QSet<QWidget*> attached_;
+    QHash<QWidget*, std::shared_ptr<ButtonSkin>> buttons_;
+    bool watchingApplication_ = false;
 };
 
 } // namespace quillora

@@ -1,0 +1,239 @@
+#include "skin/ui/skin_style.h"
+
+#include "skin/core/skin_bitmaps.h"
+#include "skin/core/skin_raster.h"
+
+#include <QPainter>
+#include <QStyleOption>
+
+namespace quillora {
+
+namespace {
+
+// An image of a logical size at the painter's device pixels, and the whole-number factor the
+// skin's pixel art is scaled by for it.
+struct Canvas {
+    QImage image;
+    int scale = 1;
+};
+
+Canvas canvasFor(const QPainter* painter, const QSize& size, QRgb fill) {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    Canvas canvas;
+    canvas.scale = std::max(1, qRound(ratio));
+    canvas.image = QImage(size * canvas.scale, QImage::Format_ARGB32_Premultiplied);
+    canvas.image.fill(fill);
+    canvas.image.setDevicePixelRatio(canvas.scale);
+    return canvas;
+}
+
+// Part of a bitmap, scaled by a whole number without blurring.
+QImage scaledPart(const QImage& bitmap, const QRect& part, int scale) {
+    return bitmap.copy(part).scaled(part.size() * scale, Qt::IgnoreAspectRatio,
+                                    Qt::FastTransformation);
+}
+
+void nineGrid(Canvas& canvas, const QRect& to, const QImage& bitmap, const QRect& part,
+              Margins margins, std::optional<QRgb> key = std::nullopt) {
+    const int s = canvas.scale;
+    const QImage source = scaledPart(bitmap, part, s);
+    StretchNineGrid(canvas.image, QRect(to.topLeft() * s, to.size() * s), source, source.rect(),
+                    {margins.left * s, margins.top * s, margins.right * s, margins.bottom * s},
+                    key);
+}
+
+void keyed(Canvas& canvas, const QPoint& at, const QImage& bitmap, const QRect& part) {
+    const QImage source = scaledPart(bitmap, part, canvas.scale);
+    BlitKeyed(canvas.image, at * canvas.scale, source, source.rect());
+}
+
+void frame(Canvas& canvas, const QRect& box, QRgb colour) {
+    const int s = canvas.scale;
+    for (int ring = 0; ring < s; ++ring)
+        FrameBox(canvas.image,
+                 QRect(box.topLeft() * s, box.size() * s).adjusted(ring, ring, -ring, -ring),
+                 colour);
+}
+
+bool enabled(const QStyleOption* option) {
+    return option->state & QStyle::State_Enabled;
+}
+
+QRgb frameColour(const QStyleOption* option) {
+    return enabled(option) ? skin::kFrameEnabled : skin::kFrameDisabled;
+}
+
+} // namespace
+
+SkinStyle::SkinStyle(const SkinBitmaps& bitmaps) : bitmaps_(bitmaps) {}
+
+void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                              QPainter* painter, const QWidget* widget) const {
+    switch (element) {
+    case PE_IndicatorCheckBox:
+        return drawCheckBox(option, painter);
+    case PE_IndicatorRadioButton:
+        return drawOptionButton(option, painter);
+    case PE_Frame:
+    case PE_FrameLineEdit:
+        if (option->state & (State_Sunken | State_Raised) || element == PE_FrameLineEdit)
+            return drawFrame(option, painter);
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void SkinStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const {
+    switch (element) {
+    case CE_ProgressBarGroove:
+        return; // the contents draw the whole bar
+    case CE_ProgressBarContents:
+        return drawProgressBar(option, painter);
+    case CE_HeaderSection:
+        return drawHeaderSection(option, painter);
+    default:
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+}
+
+void SkinStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                   QPainter* painter, const QWidget* widget) const {
+    if (control == CC_ComboBox)
+        return drawComboBox(option, painter, widget);
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+void SkinStyle::drawCheckBox(const QStyleOption* option, QPainter* painter) const {
+    const QSize size = option->rect.size();
+    Canvas box = canvasFor(painter, size, qRgb(255, 255, 255));
+    const QRect inside(1, 1, size.width() - 2, size.height() - 2);
+    const bool pressed = option->state & State_Sunken;
+    if (enabled(option)) {
+        frame(box, QRect(QPoint(), size), pressed ? skin::kFramePressedCheck : skin::kFrameEnabled);
+        if (pressed)
+            nineGrid(box, inside, bitmaps_.radioFaces, skin::kCheckPressedStrip, {});
+        else if (option->state & State_MouseOver)
+            nineGrid(box, inside, bitmaps_.radioFaces, skin::kCheckHoverStrip, {});
+    } else {
+        frame(box, QRect(QPoint(), size), skin::kFrameDisabled);
+    }
+    const auto centred = [&](const QRect& part) {
+        return QPoint((size.width() - part.width()) / 2, (size.height() - part.height()) / 2);
+    };
+    if (option->state & State_On) {
+        const QRect mark = enabled(option) ? skin::kCheckEnabled : skin::kCheckDisabled;
+        keyed(box, centred(mark), bitmaps_.skinGlyphs, mark);
+    } else if (option->state & State_NoChange) {
+        const QRect mark = enabled(option) ? skin::kSquareEnabled : skin::kSquareDisabled;
+        keyed(box, centred(mark), bitmaps_.skinGlyphs, mark);
+    }
+    painter->drawImage(option->rect.topLeft(), box.image);
+}
+
+void SkinStyle::drawOptionButton(const QStyleOption* option, QPainter* painter) const {
+    const QSize size = option->rect.size();
+    Canvas circle = canvasFor(painter, size, kKeyColour);
+    int state = 0;
+    if (!enabled(option))
+        state = 3;
+    else if (option->state & State_Sunken)
+        state = 2;
+    else if (option->state & State_MouseOver)
+        state = 1;
+    nineGrid(circle, QRect(QPoint(), size), bitmaps_.radioFaces, skin::radioFace(state),
+             {5, 5, 5, 5});
+    if (option->state & State_On) {
+        const QRect dot = enabled(option) ? skin::kDotEnabled : skin::kDotDisabled;
+        keyed(circle, QPoint((size.width() - dot.width()) / 2, (size.height() - dot.height()) / 2),
+              bitmaps_.skinGlyphs, dot);
+    }
+    // What is left of the key colour is not drawn.
+    QImage shown = circle.image;
+    for (int y = 0; y < shown.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            if (line[x] == kKeyColour)
+                line[x] = 0;
+    }
+    painter->drawImage(option->rect.topLeft(), shown);
+}
+
+void SkinStyle::drawFrame(const QStyleOption* option, QPainter* painter) const {
+    painter->save();
+    painter->setPen(QColor::fromRgb(frameColour(option)));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void SkinStyle::drawProgressBar(const QStyleOption* option, QPainter* painter) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionProgressBar*>(option);
+    if (!bar)
+        return;
+    const QRect area = option->rect;
+    painter->fillRect(area, Qt::white);
+    const qint64 span = qint64(bar->maximum) - bar->minimum;
+    if (span > 0 && bar->progress > bar->minimum) {
+        const double fraction = double(bar->progress - bar->minimum) / double(span);
+        const bool vertical = !(bar->state & State_Horizontal);
+        QRect filled = area;
+        if (vertical)
+            filled.setTop(area.bottom() + 1 - qRound(fraction * area.height()));
+        else
+            filled.setWidth(qRound(fraction * area.width()));
+        painter->fillRect(filled, QColor::fromRgb(skin::kProgressFill));
+    }
+    painter->save();
+    painter->setPen(QColor::fromRgb(frameColour(option)));
+    painter->drawRect(area.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void SkinStyle::drawHeaderSection(const QStyleOption* option, QPainter* painter) const {
+    int state = 0;
+    if (option->state & State_Sunken)
+        state = 2;
+    else if (option->state & State_MouseOver)
+        state = 1;
+    Canvas item = canvasFor(painter, option->rect.size(), qRgb(255, 255, 255));
+    nineGrid(item, QRect(QPoint(), option->rect.size()), bitmaps_.headerFaces,
+             skin::headerFace(state), {1, 1, 1, 1});
+    painter->drawImage(option->rect.topLeft(), item.image);
+}
+
+void SkinStyle::drawComboBox(const QStyleOptionComplex* option, QPainter* painter,
+                             const QWidget* widget) const {
+    const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (!combo)
+        return QProxyStyle::drawComplexControl(CC_ComboBox, option, painter, widget);
+    painter->fillRect(option->rect, Qt::white);
+    painter->save();
+    painter->setPen(QColor::fromRgb(frameColour(option)));
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+    const QRect arrowArea = subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget)
+                                .intersected(option->rect.adjusted(1, 1, -1, -1));
+    if (arrowArea.isEmpty())
+        return;
+    Canvas button = canvasFor(painter, arrowArea.size(), qRgb(255, 255, 255));
+    const bool dropped = combo->state & State_On;
+    const bool pressed =
+        dropped || (combo->activeSubControls & SC_ComboBoxArrow && combo->state & State_Sunken);
+    if (pressed)
+        nineGrid(button, QRect(QPoint(), arrowArea.size()), bitmaps_.comboParts,
+                 skin::kComboPressed, {2, 1, 1, 1});
+    else if (combo->state & State_MouseOver)
+        nineGrid(button, QRect(QPoint(), arrowArea.size()), bitmaps_.comboParts, skin::kComboHover,
+                 {2, 1, 1, 1});
+    const QRect arrow = enabled(option) ? skin::kArrowEnabled : skin::kArrowDisabled;
+    keyed(
+        button,
+        QPoint((arrowArea.width() - arrow.width()) / 2, (arrowArea.height() - arrow.height()) / 2),
+        bitmaps_.comboParts, arrow);
+    painter->drawImage(arrowArea.topLeft(), button.image);
+}
+
+} // namespace quillora

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace quillora {
+
+struct SkinBitmaps;
+
+// How the skinned controls other than push buttons are drawn: frames, the drop-down button of
+// combo boxes, check and option marks, header items and flat progress bars, from the skin's
+// bitmaps, scaled to the screen's pixels without blurring. Everything else is the desktop's.
+class SkinStyle final : public QProxyStyle {
+public:
+    explicit SkinStyle(const SkinBitmaps& bitmaps);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
+
+private:
+    void drawCheckBox(const QStyleOption* option, QPainter* painter) const;
+    void drawOptionButton(const QStyleOption* option, QPainter* painter) const;
+    void drawFrame(const QStyleOption* option, QPainter* painter) const;
+    void drawProgressBar(const QStyleOption* option, QPainter* painter) const;
+    void drawHeaderSection(const QStyleOption* option, QPainter* painter) const;
+    void drawComboBox(const QStyleOptionComplex* option, QPainter* painter,
+                      const QWidget* widget) const;
+
+    const SkinBitmaps& bitmaps_;
+};
+
+// The skin's colours.
+namespace skin {
+inline constexpr QRgb kFrameEnabled = 0xFF54A5D5;      // 84, 165, 213
+inline constexpr QRgb kFrameDisabled = 0xFFA4CFE9;     // 164, 207, 233
+inline constexpr QRgb kFramePressedCheck = 0xFF3986C4; // 57, 134, 196
+inline constexpr QRgb kProgressFill = 0xFF4CD6F6;      // 76, 214, 246
+inline constexpr QRgb kDisabledCaption = 0xFF798A96;   // 121, 138, 150
+} // namespace skin
+
+} // namespace quillora

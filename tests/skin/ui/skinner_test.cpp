@@ -1,0 +1,170 @@
+// The skin on real widgets, offscreen: what attaching does and undoes, the faces a push button
+// shows and how they fade, and the windows and controls the skin reaches.
+#include "skin/core/skin_bitmaps.h"
+#include "skin/ui/skin_style.h"
+#include "skin/ui/skinner.h"
+#include "support/wait.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace quillora;
+
+namespace {
+
+class SkinTest : public ::testing::Test {
+protected:
+    SkinTest() {
+        window.resize(200, 120);
+        button = new QPushButton(&window);
+        button->setGeometry(10, 10, 80, 24);
+        window.show();
+    }
+
+    // The pixel of a face tile that a point of an 80 x 24 button shows, nine-grid with margins 3.
+    static QRgb facePixel(int state, int column, int row) {
+        static const SkinBitmaps bitmaps = SkinBitmaps::build();
+        return bitmaps.buttonFaces.pixel(column, row + skin::kFaceHeight * state) | 0xFF000000;
+    }
+
+    QRgb shown(int x, int y) { return button->grab().toImage().pixel(x, y) | 0xFF000000; }
+
+    void send(QEvent::Type type) {
+        if (type == QEvent::HoverEnter || type == QEvent::HoverLeave) {
+            QHoverEvent event(type, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+            QApplication::sendEvent(button, &event);
+        } else {
+            QMouseEvent event(type, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(button, &event);
+        }
+    }
+
+    int property(const char* name) { return skin.skinProperty(button, QString::fromLatin1(name)); }
+    bool fadeEnds() {
+        return test::waitUntil([this] { return property("TIMERID") == 0; }, 5000);
+    }
+
+    Skinner skin;
+    QWidget window;
+    QPushButton* button = nullptr;
+};
+
+} // namespace
+
+TEST_F(SkinTest, AttachAndDetachAnswerOnceAndTheBitmapsLiveWhileAnythingIsSkinned) {
+    EXPECT_EQ(skin.SkinWindow(nullptr), 0);
+    EXPECT_EQ(skin.UnskinWindow(&window), 0);
+    EXPECT_FALSE(skin.bitmapsReady());
+    EXPECT_EQ(skin.SkinWindow(&window), 1);
+    EXPECT_EQ(skin.SkinWindow(&window), 0);
+    EXPECT_TRUE(skin.isSkinned(button)); // with its descendants
+    EXPECT_EQ(skin.skinnedCount(), 2);
+    EXPECT_TRUE(skin.bitmapsReady());
+    EXPECT_EQ(skin.UnskinWindow(&window), 1);
+    EXPECT_EQ(skin.UnskinWindow(&window), 0);
+    EXPECT_FALSE(skin.isSkinned(button));
+    EXPECT_EQ(skin.skinnedCount(), 0);
+    EXPECT_FALSE(skin.bitmapsReady());                // released with the last one
+    EXPECT_EQ(skin.property("OLDSTATE"), QVariant()); // nothing left behind on the widget
+
+    EXPECT_EQ(skin.SkinWindow(&window), 1); // built again
+    EXPECT_TRUE(skin.bitmapsReady());
+    delete button; // a destroyed widget detaches itself
+    EXPECT_EQ(skin.skinnedCount(), 1);
+}
+
+TEST_F(SkinTest, APushButtonShowsItsFacesAndHasRoundedCorners) {
+    skin.SkinWindow(&window);
+    EXPECT_EQ(shown(1, 12), facePixel(0, 1, 10));  // the left frame
+    EXPECT_EQ(shown(4, 12), facePixel(0, 3, 10));  // the body
+    EXPECT_EQ(shown(3, 0), facePixel(0, 3, 0));    // the top edge
+    EXPECT_EQ(shown(79, 23), facePixel(0, 6, 20)); // a corner at its own size
+    EXPECT_FALSE(button->mask().contains(QPoint(0, 0)));
+    EXPECT_FALSE(button->mask().contains(QPoint(79, 23)));
+    EXPECT_TRUE(button->mask().contains(QPoint(1, 0)));
+
+    send(QEvent::MouseButtonPress); // pressed shows at once
+    EXPECT_EQ(property("OLDSTATE"), 2);
+    EXPECT_EQ(shown(4, 12), facePixel(2, 3, 10));
+    send(QEvent::MouseButtonRelease);
+    ASSERT_TRUE(fadeEnds());
+    EXPECT_EQ(shown(4, 12), facePixel(0, 3, 10)); // faded back to normal
+}
+
+TEST_F(SkinTest, ADisabledButtonShowsItsDisabledFaceWhateverTheMouseDoes) {
+    skin.SkinWindow(&window);
+    button->setEnabled(false);
+    EXPECT_EQ(shown(4, 12), facePixel(3, 3, 10));
+    for (const auto type : {QEvent::HoverEnter, QEvent::HoverLeave, QEvent::MouseButtonPress,
+                            QEvent::MouseButtonRelease})
+        send(type);
+    fadeEnds();
+    EXPECT_EQ(property("OLDSTATE"), 3);
+    EXPECT_EQ(shown(4, 12), facePixel(3, 3, 10));
+    EXPECT_EQ(shown(1, 12), facePixel(3, 1, 10));
+}
+
+TEST_F(SkinTest, FadesTakeEightySixBlendsFromNothingAndSixtySixAfterARelease) {
+    skin.SkinWindow(&window);
+    send(QEvent::HoverEnter);
+    EXPECT_EQ(property("OLDSTATE"), 1);
+    EXPECT_EQ(property("TIMERID"), 1);
+    ASSERT_TRUE(fadeEnds());
+    EXPECT_EQ(property("BLENDS"), 86);
+    EXPECT_EQ(shown(4, 12), facePixel(1, 3, 10));
+
+    send(QEvent::MouseButtonPress);
+    const int pressed = property("BLENDS");
+    send(QEvent::MouseButtonRelease);
+    ASSERT_TRUE(fadeEnds());
+    EXPECT_EQ(property("BLENDS") - pressed, 66);
+
+    // Leaving blends hover at 140 at once, then fades to normal from nothing.
+    send(QEvent::HoverEnter);
+    ASSERT_TRUE(fadeEnds());
+    const int before = property("BLENDS");
+    send(QEvent::HoverLeave);
+    EXPECT_EQ(property("BLENDS"), before + 1);
+    EXPECT_EQ(property("OLDSTATE"), 0);
+    EXPECT_EQ(property("ALPHALEVEL"), 0);
+    ASSERT_TRUE(fadeEnds());
+    EXPECT_EQ(property("BLENDS"), before + 1 + 86);
+}
+
+TEST_F(SkinTest, AMessageBoxRaisedFromASkinnedWindowIsSkinnedWithItsButtons) {
+    skin.SkinWindow(&window);
+    auto* box =
+        new QMessageBox(QMessageBox::Information, "Quillora", "已保存", QMessageBox::Ok, &window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    EXPECT_TRUE(skin.isSkinned(box));
+    EXPECT_TRUE(skin.isSkinned(box->button(QMessageBox::Ok)));
+    box->close();
+}
+
+TEST_F(SkinTest, AProgressBarAtHalfFillsHalfItsWidthInTheFillColour) {
+    auto* bar = new QProgressBar(&window);
+    bar->setGeometry(10, 50, 180, 20);
+    bar->setTextVisible(false);
+    bar->setValue(50);
+    bar->show();
+    skin.SkinWindow(&window);
+    const QImage image = bar->grab().toImage();
+    int filled = 0;
+    int white = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = image.pixel(x, 10) | 0xFF000000;
+        filled += pixel == skin::kProgressFill;
+        white += pixel == qRgb(255, 255, 255);
+    }
+    EXPECT_GT(filled, 80);
+    EXPECT_LE(std::abs(filled - white), 2);
+    EXPECT_EQ(image.pixel(image.width() - 1, 10) | 0xFF000000, skin::kFrameEnabled);
+}
