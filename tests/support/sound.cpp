@@ -168,4 +168,13 @@ double toneFrequency(const QString& wavPath) {
     return crossings / 2.0 / (static_cast<double>(info.frames) / info.samplerate);
 }
 
+qint64 framesOf(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return -1;
+    sf_close(file);
+    return info.frames;
+}
+
 } // namespace quillora::test

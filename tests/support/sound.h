@@ -5,6 +5,9 @@
 
 namespace quillora::test {
 
+// The frames a sound file's header gives; -1 when it cannot be read.
+qint64 framesOf(const QString& path);
+
 // A WAV file of a sine tone, 16-bit mono.
 QByteArray toneWav(double frequency, double seconds, int sampleRate = 44100);
 

@@ -1,6 +1,7 @@
 // Spools that earlier runs left behind: found, repaired from what they hold, or left alone.
 #include "platform/mci/left_captures.h"
 #include "platform/mci/wave_device.h"
+#include "support/sound.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,22 +30,13 @@ void writeSpool(const QString& path, double headerSeconds, qint64 moreBytes) {
     raw.write(QByteArray(static_cast<int>(moreBytes), '\x01'));
 }
 
-sf_count_t framesOf(const QString& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return -1;
-    sf_close(file);
-    return info.frames;
-}
-
 } // namespace
 
 TEST(LeftCaptures, AKilledRunsSpoolIsRepairedFromItsSizeToWholeFrames) {
     QTemporaryDir folder;
     const QString spool = folder.filePath("capture-abc123.wav");
     writeSpool(spool, 1.0, 44100 * 4 / 2 + 3); // half a second more, and a partial frame
-    ASSERT_EQ(framesOf(spool), 44100);
+    ASSERT_EQ(test::framesOf(spool), 44100);
 
     const QList<LeftCapture> left = collectLeftCaptures(folder.path());
     ASSERT_EQ(left.size(), 1);
@@ -53,7 +45,7 @@ TEST(LeftCaptures, AKilledRunsSpoolIsRepairedFromItsSizeToWholeFrames) {
     EXPECT_EQ(left.front().milliseconds(), 1500);
     EXPECT_EQ(left.front().format.channels, 2);
     EXPECT_EQ(left.front().format.sampleRate, 44100);
-    EXPECT_EQ(framesOf(spool), 66150);
+    EXPECT_EQ(test::framesOf(spool), 66150);
     EXPECT_EQ(QFileInfo(spool).size() % 4, 44 % 4); // the partial frame is cut off
 }
 
@@ -73,7 +65,8 @@ TEST(LeftCaptures, SpoolsOfRunningDevicesAreNotTouchedAndEmptyOnesGo) {
     text.close();
 
     EXPECT_TRUE(collectLeftCaptures(folder.path()).isEmpty());
-    EXPECT_EQ(framesOf(runningSpool), 22050); // its header left as the running device wrote it
+    EXPECT_EQ(test::framesOf(runningSpool),
+              22050); // its header left as the running device wrote it
     EXPECT_FALSE(QFile::exists(empty));
     EXPECT_FALSE(QFile::exists(headerOnly));
     EXPECT_TRUE(QFile::exists(stranger));

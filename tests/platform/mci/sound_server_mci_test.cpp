@@ -58,6 +58,17 @@ protected:
     SoundServerMci mci{test::kTestMonitor, folder.filePath(QStringLiteral("spool"))};
 };
 
+// Waits until a recording device reports that it stopped.
+bool endsOnItsOwn(Mci& device, int timeoutMs = 5000) {
+    return test::waitUntil(
+        [&] {
+            QString mode;
+            device.send("status capture mode", &mode);
+            return mode == "stopped";
+        },
+        timeoutMs);
+}
+
 SF_INFO infoOf(const QString& path) {
     SF_INFO info{};
     if (SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info))
@@ -215,13 +226,8 @@ TEST_F(WaveDeviceTest, ASourceThatVanishesEndsTheRecordingAndKeepsWhatCameBefore
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 
     QProcess::execute("pactl", {"unload-module", module});
+    EXPECT_TRUE(endsOnItsOwn(device));
     QString answer;
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-            device.send("status capture mode", &answer);
-            return answer == "stopped";
-        },
-        5000));
     EXPECT_EQ(device.send("stop capture"), mci::kHardwareError);
     device.send("set capture time format ms");
     device.send("status capture length", &answer);
@@ -299,13 +305,7 @@ TEST_F(WaveDeviceTest, AFullDiskEndsTheRecordingAtOnceAndKeepsWhatIsOnDisk) {
     }
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(device.send("record capture"), mci::kOk);
-    QString answer;
-    const bool ended = test::waitUntil(
-        [&] {
-            device.send("status capture mode", &answer);
-            return answer == "stopped";
-        },
-        10000);
+    const bool ended = endsOnItsOwn(device, 10000);
     const double endedAfter =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -315,6 +315,7 @@ TEST_F(WaveDeviceTest, AFullDiskEndsTheRecordingAtOnceAndKeepsWhatIsOnDisk) {
     EXPECT_LT(endedAfter, static_cast<double>(kRoom) / 176400 + 1.0);
     EXPECT_EQ(device.send("stop capture"), mci::kFileWriteFailed);
     EXPECT_EQ(device.send("stop capture"), mci::kOk); // said once
+    QString answer;
     device.send("set capture time format bytes");
     device.send("status capture length", &answer);
     const SpoolSizes sizes = spoolSizes(spools);
@@ -342,13 +343,8 @@ TEST_F(WaveDeviceTest, ASoundServerThatDiesEndsTheRecordingAndKeepsWhatCameBefor
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
     ASSERT_EQ(QProcess::execute(script, {"stop", server}), 0);
+    EXPECT_TRUE(endsOnItsOwn(device));
     QString answer;
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-            device.send("status capture mode", &answer);
-            return answer == "stopped";
-        },
-        5000));
     EXPECT_EQ(device.send("stop capture"), mci::kHardwareError);
     device.send("set capture time format bytes");
     device.send("status capture length", &answer);

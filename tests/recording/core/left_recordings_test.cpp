@@ -1,6 +1,7 @@
 // At start, recordings that an earlier run left unsaved are offered once each.
 #include "platform/fakes/fakes.h"
 #include "recording/core/left_recordings.h"
+#include "support/sound.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,15 +27,6 @@ QString leaveSpool(const QString& folder, const QString& name, int seconds) {
     raw.open(QIODevice::Append);
     raw.write(QByteArray(seconds * 8000 * 2, '\x02'));
     return path;
-}
-
-sf_count_t framesOf(const QString& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return -1;
-    sf_close(file);
-    return info.frames;
 }
 
 } // namespace
@@ -78,7 +70,7 @@ TEST(LeftRecordings, YesSavesNoDeletesCancelKeepsForNextTime) {
     ASSERT_EQ(dialogs.shown.size(), 5);
     EXPECT_EQ(dialogs.shown[1].file.folder, recordings.path());
     EXPECT_TRUE(dialogs.shown[1].file.fileName.startsWith("录音_"));
-    EXPECT_EQ(framesOf(target), 3 * 8000);
+    EXPECT_EQ(test::framesOf(target), 3 * 8000);
     EXPECT_FALSE(QFile::exists(saved));
     EXPECT_FALSE(QFile::exists(deleted));
     EXPECT_TRUE(QFile::exists(kept));
