@@ -208,14 +208,13 @@ void WaveDevice::captureLoop() {
 }
 
 int WaveDevice::batchedPoll(pollfd* fds, unsigned long count, int timeout) {
+    // A stop ends the loop after this round, even while fragments keep coming.
+    if (stopRequested_)
+        pa_mainloop_quit(mainloop_, 0);
     const int ready = ::poll(fds, count, 0);
-    if (ready != 0)
+    if (ready != 0 || stopRequested_)
         return ready; // fragments or the server's messages are waiting: take them now
     writeBatch();
-    if (stopRequested_) {
-        pa_mainloop_quit(mainloop_, 0);
-        return ::poll(fds, count, 0);
-    }
     // Idle: let the next batch gather, waking early only to stop. The wait never outlasts a
     // batch, so that a stop is seen even when the connection is gone.
     pollfd stop{stopSignal_, POLLIN, 0};
@@ -234,13 +233,26 @@ void WaveDevice::writeBatch() {
     if (failure_ != mci::kFileWriteFailed) {
         const sf_count_t written = sf_write_raw(spool_, batch_.data(), size);
         writtenBytes_ += std::max<sf_count_t>(written, 0);
+        if (written != size)
+            cutToWholeFrames(); // the disk is full: keep what was written, in whole frames
         // A header kept current with every batch leaves a playable file, short of at most a
         // batch, should the program end unexpectedly.
         sf_command(spool_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
         if (written != size)
-            fail(mci::kFileWriteFailed); // the disk is full: keep what was written
+            fail(mci::kFileWriteFailed);
     }
     batch_.clear();
+}
+
+// A write cut short can leave part of a frame at the end: it goes, so that the file holds exactly
+// the sound its header and the length say.
+void WaveDevice::cutToWholeFrames() {
+    const qint64 partial = writtenBytes_ % captureFormat_.blockAlign();
+    struct stat info {};
+    if (partial == 0 || ::stat(nativePath(spoolPath_).constData(), &info) != 0)
+        return;
+    if (::truncate(nativePath(spoolPath_).constData(), info.st_size - partial) == 0)
+        writtenBytes_ -= partial;
 }
 
 // Runs on the capture thread for each fragment: only copies it into the batch.

@@ -71,6 +71,7 @@ private:
     void captureLoop();
     int batchedPoll(pollfd* fds, unsigned long count, int timeout);
     void writeBatch();
+    void cutToWholeFrames();
     int openSpoolForWriting();
     void playLoop(sf_private_tag* file, pa_simple* out, qint64 fromFrame);
     void stopPlayback();
