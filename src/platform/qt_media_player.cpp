@@ -9,12 +9,16 @@ namespace {
 // Scans move five times as fast as playing.
 constexpr double kScanRate = 5.0;
 constexpr int kReverseStepMs = 100;
+// How often a forward scan checks that the position really moves.
+constexpr int kForwardWatchMs = 500;
 } // namespace
 
 QtMediaPlayer::QtMediaPlayer(QObject* parent) : MediaPlayer(parent) {
     player_.setAudioOutput(&output_);
     reverseSteps_.setInterval(kReverseStepMs);
     connect(&reverseSteps_, &QTimer::timeout, this, &QtMediaPlayer::stepBack);
+    forwardWatch_.setInterval(kForwardWatchMs);
+    connect(&forwardWatch_, &QTimer::timeout, this, &QtMediaPlayer::keepScanningForward);
     connect(&player_, &QMediaPlayer::playbackStateChanged, this, &QtMediaPlayer::followPlayer);
     connect(&player_, &QMediaPlayer::mediaStatusChanged, this, &QtMediaPlayer::followPlayer);
     connect(&player_, &QMediaPlayer::positionChanged, this, &MediaPlayer::positionChanged);
@@ -57,7 +61,21 @@ void QtMediaPlayer::fastForward() {
     playedSinceOpening_ = true;
     player_.setPlaybackRate(kScanRate);
     player_.play();
+    watchedPosition_ = player_.position();
+    forwardWatch_.start();
     followPlayer();
+}
+
+// A busy machine's sound pipeline can take a change of rate and then not move: the scan goes on
+// in steps rather than standing still.
+void QtMediaPlayer::keepScanningForward() {
+    const qint64 now = player_.position();
+    if (now <= watchedPosition_ && player_.playbackState() == QMediaPlayer::PlayingState) {
+        const qint64 ahead = now + static_cast<qint64>(kForwardWatchMs * kScanRate);
+        if (player_.duration() <= 0 || ahead < player_.duration())
+            player_.setPosition(ahead);
+    }
+    watchedPosition_ = player_.position();
 }
 
 void QtMediaPlayer::fastReverse() {
@@ -71,6 +89,7 @@ void QtMediaPlayer::fastReverse() {
 
 void QtMediaPlayer::endScan() {
     reverseSteps_.stop();
+    forwardWatch_.stop();
     if (scanningForward_) {
         scanningForward_ = false;
         player_.setPlaybackRate(1.0);

@@ -30,6 +30,7 @@ public:
 private:
     void endScan();
     void stepBack();
+    void keepScanningForward();
     void followPlayer();
     int stateOfPlayer() const;
     void announce(int state);
@@ -37,6 +38,8 @@ private:
     QMediaPlayer player_;
     QAudioOutput output_;
     QTimer reverseSteps_;
+    QTimer forwardWatch_;
+    qint64 watchedPosition_ = 0;
     QString url_;
     int state_ = Undefined;
     bool scanningForward_ = false;

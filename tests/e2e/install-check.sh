@@ -38,8 +38,10 @@ program=$!
 # The loopback port the program listens on: one of its own sockets in the LISTEN state.
 port=""
 for _ in $(seq 300); do
+  # Descriptors come and go while the program starts: find may miss one and say so.
   inodes=$(find "/proc/$program/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null |
-           sed -n 's/socket:\[\([0-9]*\)\]/\1/p')
+           sed -n 's/socket:\[\([0-9]*\)\]/\1/p' || true)
+  kill -0 "$program" 2>/dev/null || { cat "$work/log"; fail "the installed program ended at start"; }
   for inode in $inodes; do
     hex=$(awk -v inode="$inode" '$4 == "0A" && $10 == inode {split($2, a, ":"); print a[2]}' \
           /proc/net/tcp)

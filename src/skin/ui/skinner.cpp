@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
+#include <QToolButton>
 
 namespace quillora {
 
@@ -30,6 +31,14 @@ QRegion roundedRegion(const QSize& size) {
          {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
         region -= QRegion(corner.x(), corner.y(), 1, 1);
     return region;
+}
+
+// Push buttons and tool buttons (the recorder's tool bars) wear the faces; check boxes and option
+// buttons are drawn by the style.
+QAbstractButton* facedButton(QWidget* widget) {
+    if (auto* push = qobject_cast<QPushButton*>(widget))
+        return push;
+    return qobject_cast<QToolButton*>(widget);
 }
 
 } // namespace
@@ -87,7 +96,7 @@ void Skinner::attach(QWidget* widget) {
     connect(widget, &QObject::destroyed, this, [this, widget] { forget(widget); });
     widget->setStyle(style_.get());
     widget->setAttribute(Qt::WA_Hover);
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    if (QAbstractButton* button = facedButton(widget)) {
         auto skin = std::make_shared<ButtonSkin>();
         skin->state = button->isEnabled() ? Normal : Disabled;
         skin->fade.setInterval(kFadeMs);
@@ -146,15 +155,12 @@ int Skinner::skinProperty(const QWidget* widget, const QString& name) const {
     return -1;
 }
 
-// Message boxes, dialogs and other windows shown while a skinned window is active, or by one,
-// are skinned too; so are the new children of skinned widgets (a combo's list, made when it
-// first opens).
+// The program's other windows are caught as they show while the skin is on: message boxes,
+// dialogs, the windows one window opens for another (the offline window stands in for a hidden
+// main window, so "raised by the active skinned window" alone would miss it), and the drop-down
+// lists of combo boxes when they first open.
 void Skinner::catchRaisedWindow(QWidget* window) {
-    if (isSkinned(window))
-        return;
-    const QWidget* owner = window->parentWidget();
-    const QWidget* active = QApplication::activeWindow();
-    if ((owner && isSkinned(owner->window())) || (active && isSkinned(active)))
+    if (!isSkinned(window) && !attached_.isEmpty())
         attachTree(window);
 }
 
@@ -169,13 +175,13 @@ bool Skinner::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !isSkinned(widget))
         return false;
-    if (auto* button = qobject_cast<QPushButton*>(widget))
+    if (QAbstractButton* button = facedButton(widget))
         if (const auto skin = buttons_.value(button))
             return buttonEvent(button, *skin, event);
     return false;
 }
 
-bool Skinner::buttonEvent(QPushButton* button, ButtonSkin& skin, QEvent* event) {
+bool Skinner::buttonEvent(QAbstractButton* button, ButtonSkin& skin, QEvent* event) {
     switch (event->type()) {
     case QEvent::Paint: {
         QPainter painter(button);
@@ -261,7 +267,7 @@ bool Skinner::buttonEvent(QPushButton* button, ButtonSkin& skin, QEvent* event) 
 
 // The four faces at the button's size in screen pixels: the face tile stretched over the
 // button, then its caption, grey when disabled, and the focus rectangle when it has the focus.
-void Skinner::renderFaces(QPushButton* button, ButtonSkin& skin) {
+void Skinner::renderFaces(QAbstractButton* button, ButtonSkin& skin) {
     const qreal ratio = button->devicePixelRatioF();
     const int scale = std::max(1, qRound(ratio));
     const QSize size = button->size();
@@ -278,20 +284,13 @@ void Skinner::renderFaces(QPushButton* button, ButtonSkin& skin) {
         painter.setFont(button->font());
         painter.setPen(state == Disabled ? QColor::fromRgb(skin::kDisabledCaption) : Qt::black);
         const QRect box(2, 2, size.width() - 4, size.height() - 4);
-        QRect textBox = box;
-        if (!button->icon().isNull()) {
-            const QSize iconSize = button->iconSize();
-            const QPixmap icon = button->icon().pixmap(iconSize, state == Disabled ? QIcon::Disabled
-                                                                                   : QIcon::Normal);
-            const int left = button->text().isEmpty() ? (size.width() - iconSize.width()) / 2 : 6;
-            painter.drawPixmap(left, (size.height() - iconSize.height()) / 2, icon);
-            if (!button->text().isEmpty())
-                textBox.setLeft(left + iconSize.width() + 2);
+        const QRect textBox = drawIcon(painter, button, box, state == Disabled);
+        if (!textBox.isEmpty()) {
+            const QString caption = painter.fontMetrics().elidedText(
+                button->text(), Qt::ElideRight, textBox.width(), Qt::TextShowMnemonic);
+            painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                             caption);
         }
-        const QString caption = painter.fontMetrics().elidedText(
-            button->text(), Qt::ElideRight, textBox.width(), Qt::TextShowMnemonic);
-        painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                         caption);
         if (button->hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(button);
@@ -303,9 +302,33 @@ void Skinner::renderFaces(QPushButton* button, ButtonSkin& skin) {
     }
 }
 
+// The button's icon in its place (above the caption on a tool bar, left of it elsewhere, centred
+// when alone); the box left for the caption.
+QRect Skinner::drawIcon(QPainter& painter, QAbstractButton* button, const QRect& box,
+                        bool disabled) {
+    if (button->icon().isNull())
+        return box;
+    const QSize iconSize = button->iconSize();
+    const QPixmap icon =
+        button->icon().pixmap(iconSize, disabled ? QIcon::Disabled : QIcon::Normal);
+    const auto* tool = qobject_cast<QToolButton*>(button);
+    if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)) {
+        painter.drawPixmap(box.center() - QPoint(iconSize.width(), iconSize.height()) / 2, icon);
+        return QRect();
+    }
+    if (tool && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+        const int top = box.top() + 2;
+        painter.drawPixmap(box.center().x() - iconSize.width() / 2, top, icon);
+        return QRect(box.left(), top + iconSize.height(), box.width(),
+                     box.bottom() - top - iconSize.height());
+    }
+    painter.drawPixmap(box.left() + 4, box.center().y() - iconSize.height() / 2, icon);
+    return box.adjusted(iconSize.width() + 6, 0, 0, 0);
+}
+
 // The current face over what the button shows, at the current opacity: a run of these with
 // rising opacity is a cross-fade. A disabled button shows its disabled face, whatever happens.
-void Skinner::blend(QPushButton* button, ButtonSkin& skin) {
+void Skinner::blend(QAbstractButton* button, ButtonSkin& skin) {
     if (!button->isEnabled())
         skin.state = Disabled;
     if (skin.shown.size() != skin.faces[0].size())
@@ -320,7 +343,7 @@ void Skinner::startFade(ButtonSkin& skin) {
         skin.fade.start();
 }
 
-void Skinner::fadeStep(QPushButton* button, ButtonSkin& skin) {
+void Skinner::fadeStep(QAbstractButton* button, ButtonSkin& skin) {
     blend(button, skin);
     skin.alpha += kFadeStep;
     if (skin.alpha > 255) {

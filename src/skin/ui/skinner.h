@@ -10,7 +10,8 @@
 #include <memory>
 #include <optional>
 
-class QPushButton;
+class QAbstractButton;
+class QPainter;
 class QWidget;
 
 namespace quillora {
@@ -21,7 +22,8 @@ class SkinStyle;
 // with the message boxes, dialogs and drop-down lists it raises later. Push buttons get rounded
 // corners and four faces rendered once (normal, hover, pressed, disabled) that cross-fade: every
 // 15 ms a fade blends the face once more, 3 more opaque each time. Other controls are drawn by the
-// skin's style. The shared bitmaps exist while any widget is attached.
+// skin's style; tool buttons wear the push-button faces too. The shared bitmaps exist while any
+// widget is attached.
 class Skinner : public QObject {
     Q_OBJECT
 public:
@@ -60,11 +62,13 @@ private:
     void detach(QWidget* widget);
     void forget(QWidget* widget);
     void releaseWhenUnused();
-    bool buttonEvent(QPushButton* button, ButtonSkin& skin, QEvent* event);
-    void renderFaces(QPushButton* button, ButtonSkin& skin);
-    void blend(QPushButton* button, ButtonSkin& skin);
+    bool buttonEvent(QAbstractButton* button, ButtonSkin& skin, QEvent* event);
+    void renderFaces(QAbstractButton* button, ButtonSkin& skin);
+    static QRect drawIcon(QPainter& painter, QAbstractButton* button, const QRect& box,
+                          bool disabled);
+    void blend(QAbstractButton* button, ButtonSkin& skin);
     void startFade(ButtonSkin& skin);
-    void fadeStep(QPushButton* button, ButtonSkin& skin);
+    void fadeStep(QAbstractButton* button, ButtonSkin& skin);
     void catchRaisedWindow(QWidget* window);
 
     std::unique_ptr<SkinBitmaps> bitmaps_;

@@ -5,11 +5,16 @@
 #include "skin/ui/skinner.h"
 #include "support/wait.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -167,4 +172,60 @@ TEST_F(SkinTest, AProgressBarAtHalfFillsHalfItsWidthInTheFillColour) {
     EXPECT_GT(filled, 80);
     EXPECT_LE(std::abs(filled - white), 2);
     EXPECT_EQ(image.pixel(image.width() - 1, 10) | 0xFF000000, skin::kFrameEnabled);
+}
+
+TEST_F(SkinTest, ToolButtonsWearTheFacesAndLaterWindowsAndListsAreCaught) {
+    auto* tool = new QToolButton(&window);
+    tool->setText(QStringLiteral("录音"));
+    tool->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tool->setGeometry(100, 10, 41, 49);
+    auto* combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral("环球资讯"), QStringLiteral("北京音乐")});
+    combo->setGeometry(10, 70, 120, 22);
+    tool->show();
+    combo->show();
+    skin.SkinWindow(&window);
+    EXPECT_EQ(skin.skinProperty(tool, "OLDSTATE"), 0);
+    EXPECT_EQ(tool->grab().toImage().pixel(1, 24) | 0xFF000000, facePixel(0, 1, 10));
+
+    // A window of the program's shown while the skin is on, with no skinned window active or
+    // owning it (the offline window when the main window is hidden).
+    window.hide();
+    QWidget standIn;
+    auto* standInButton = new QPushButton(QStringLiteral("重置"), &standIn);
+    standIn.show();
+    EXPECT_TRUE(skin.isSkinned(&standIn));
+    EXPECT_TRUE(skin.isSkinned(standInButton));
+
+    combo->showPopup(); // the drop-down list, made when it first opens
+    EXPECT_TRUE(skin.isSkinned(combo->view()->window()));
+    combo->hidePopup();
+}
+
+TEST(SkinStyleScaling, MarksAreScaledByWholePixelsWithoutBlurring) {
+    const SkinBitmaps bitmaps = SkinBitmaps::build();
+    SkinStyle style(bitmaps);
+    QImage canvas(QSize(13, 13) * 2, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2); // a screen at 200 %
+    canvas.fill(Qt::white);
+    QStyleOptionButton option;
+    option.rect = QRect(0, 0, 13, 13);
+    option.state = QStyle::State_Enabled | QStyle::State_On;
+    QPainter painter(&canvas);
+    style.drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
+    painter.end();
+    // Every logical pixel is a 2 x 2 block of one colour, and the mark's colours are the
+    // bitmap's own, not blends of them.
+    int markPixels = 0;
+    for (int y = 0; y < 26; y += 2)
+        for (int x = 0; x < 26; x += 2) {
+            const QRgb pixel = canvas.pixel(x, y);
+            EXPECT_EQ(canvas.pixel(x + 1, y), pixel);
+            EXPECT_EQ(canvas.pixel(x, y + 1), pixel);
+            EXPECT_EQ(canvas.pixel(x + 1, y + 1), pixel);
+            if (qGreen(pixel) > qBlue(pixel) + 60) // green, not the blue frame
+                ++markPixels;
+        }
+    EXPECT_EQ(markPixels, 26); // the check mark's pixels, each drawn as one block
+    EXPECT_EQ(canvas.pixel(0, 0) | 0xFF000000, skin::kFrameEnabled);
 }
