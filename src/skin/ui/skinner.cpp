@@ -37,7 +37,7 @@ QRegion roundedRegion(const QSize& size) {
 // buttons are drawn by the style.
 QAbstractButton* facedButton(QWidget* widget) {
     if (auto* push = qobject_cast<QPushButton*>(widget))
-        return push;
+        return push->isFlat() ? nullptr : push; // a flat button keeps its own painting
     return qobject_cast<QToolButton*>(widget);
 }
 

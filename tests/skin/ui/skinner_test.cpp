@@ -182,10 +182,15 @@ TEST_F(SkinTest, ToolButtonsWearTheFacesAndLaterWindowsAndListsAreCaught) {
     auto* combo = new QComboBox(&window);
     combo->addItems({QStringLiteral("环球资讯"), QStringLiteral("北京音乐")});
     combo->setGeometry(10, 70, 120, 22);
+    auto* flat = new QPushButton(&window); // a flat button keeps its own painting
+    flat->setFlat(true);
     tool->show();
     combo->show();
+    flat->show();
     skin.SkinWindow(&window);
     EXPECT_EQ(skin.skinProperty(tool, "OLDSTATE"), 0);
+    EXPECT_EQ(skin.skinProperty(flat, "OLDSTATE"), -1);
+    EXPECT_TRUE(skin.isSkinned(flat));
     EXPECT_EQ(tool->grab().toImage().pixel(1, 24) | 0xFF000000, facePixel(0, 1, 10));
 
     // A window of the program's shown while the skin is on, with no skinned window active or
