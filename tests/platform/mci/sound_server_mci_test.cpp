@@ -1,5 +1,6 @@
 // The wave-audio device on the private sound server: a tone played into the null sink is recorded
 // from its monitor.
+#include "platform/mci/left_captures.h"
 #include "platform/mci/mci.h"
 #include "platform/mci/sound_server_mci.h"
 #include "support/sound.h"
@@ -351,4 +352,31 @@ TEST_F(WaveDeviceTest, ASoundServerThatDiesEndsTheRecordingAndKeepsWhatCameBefor
     EXPECT_GT(answer.toInt(), 176400);
     EXPECT_EQ(device.send("save capture " + folder.filePath("kept.wav")), mci::kOk);
     EXPECT_EQ(infoOf(folder.filePath("kept.wav")).frames * 4, answer.toLongLong());
+}
+
+// A recorder killed mid-recording leaves a spool that the next start finds, repairs and saves
+// with the sound up to the kill, short of half a second at most.
+TEST(CrashedRecording, TheLeftSpoolHoldsTheSoundUpToTheKill) {
+    QTemporaryDir folder;
+    const QString spools = folder.filePath("spool");
+    test::TonePlayer tone(440);
+    QProcess recorder;
+    recorder.start(QStringLiteral(QUILLORA_CRASHING_RECORDER), {spools});
+    ASSERT_TRUE(recorder.waitForReadyRead(10000));
+    ASSERT_EQ(recorder.readAll().trimmed(), "recording");
+    const auto started = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGKILL);
+    const double recorded =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    recorder.waitForFinished();
+
+    const QList<LeftCapture> left = collectLeftCaptures(spools);
+    ASSERT_EQ(left.size(), 1);
+    const QString saved = folder.filePath("recovered.wav");
+    ASSERT_EQ(saveCaptureFile(left.front().path, saved, left.front().format), mci::kOk);
+    const double kept = static_cast<double>(infoOf(saved).frames) / 44100;
+    EXPECT_GT(kept, recorded - 0.5) << "recorded " << recorded << " s";
+    EXPECT_LE(kept, recorded + 0.1);
+    EXPECT_NEAR(test::toneFrequency(saved), 440, 15);
 }

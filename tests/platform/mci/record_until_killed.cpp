@@ -1,0 +1,25 @@
+// Records the test sound server's monitor into a spool in the folder given, says "recording" once
+// the capture runs, and goes on until it is killed: a recorder that crashes.
+//   record_until_killed SPOOL_FOLDER
+#include "platform/mci/sound_server_mci.h"
+#include "support/sound.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <thread>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2)
+        return 2;
+    quillora::SoundServerMci mci(quillora::test::kTestMonitor, QString::fromLocal8Bit(argv[1]));
+    mci.send(QStringLiteral("open new type waveaudio alias capture"));
+    mci.send(QStringLiteral("set capture alignment 4 bitspersample 16 samplespersec 44100 "
+                            "channels 2 bytespersec 176400"));
+    if (mci.send(QStringLiteral("record capture")) != 0)
+        return 1;
+    std::printf("recording\n");
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
