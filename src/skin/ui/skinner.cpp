@@ -165,19 +165,18 @@ void Skinner::catchRaisedWindow(QWidget* window) {
 }
 
 bool Skinner::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
+    // Every object's events pass here while the skin is on: the cheap tests come first.
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show) {
         if (widget->isWindow())
             catchRaisedWindow(widget);
         else if (!isSkinned(widget) && widget->parentWidget() && isSkinned(widget->parentWidget()))
             attachTree(widget);
     }
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !isSkinned(widget))
-        return false;
-    if (QAbstractButton* button = facedButton(widget))
-        if (const auto skin = buttons_.value(button))
-            return buttonEvent(button, *skin, event);
+    if (const auto skin = buttons_.value(widget))
+        return buttonEvent(static_cast<QAbstractButton*>(widget), *skin, event);
     return false;
 }
 
