@@ -66,16 +66,19 @@ void QtMediaPlayer::fastForward() {
     followPlayer();
 }
 
-// A busy machine's sound pipeline can take a change of rate and then not move: the scan goes on
-// in steps rather than standing still.
+// A busy machine's sound pipeline can take a change of rate and then crawl or stand still: when
+// the scan falls more than a watch period behind where it should be, it goes on by a step.
 void QtMediaPlayer::keepScanningForward() {
     const qint64 now = player_.position();
-    if (now <= watchedPosition_ && player_.playbackState() == QMediaPlayer::PlayingState) {
-        const qint64 ahead = now + static_cast<qint64>(kForwardWatchMs * kScanRate);
-        if (player_.duration() <= 0 || ahead < player_.duration())
-            player_.setPosition(ahead);
+    const auto due = watchedPosition_ + static_cast<qint64>(kForwardWatchMs * kScanRate);
+    const bool behind = now < due - kForwardWatchMs;
+    if (behind && player_.playbackState() == QMediaPlayer::PlayingState &&
+        (player_.duration() <= 0 || due < player_.duration())) {
+        player_.setPosition(due);
+        watchedPosition_ = due;
+        return;
     }
-    watchedPosition_ = player_.position();
+    watchedPosition_ = now;
 }
 
 void QtMediaPlayer::fastReverse() {
