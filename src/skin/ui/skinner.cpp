@@ -95,7 +95,10 @@ void Skinner::attach(QWidget* widget) {
     attached_.insert(widget);
     connect(widget, &QObject::destroyed, this, [this, widget] { forget(widget); });
     widget->setStyle(style_.get());
-    widget->setAttribute(Qt::WA_Hover);
+    if (!widget->testAttribute(Qt::WA_Hover)) {
+        widget->setAttribute(Qt::WA_Hover);
+        hoverGiven_.insert(widget);
+    }
     if (QAbstractButton* button = facedButton(widget)) {
         auto skin = std::make_shared<ButtonSkin>();
         skin->state = button->isEnabled() ? Normal : Disabled;
@@ -115,6 +118,8 @@ void Skinner::attach(QWidget* widget) {
 void Skinner::detach(QWidget* widget) {
     disconnect(widget, &QObject::destroyed, this, nullptr);
     widget->setStyle(nullptr);
+    if (hoverGiven_.remove(widget))
+        widget->setAttribute(Qt::WA_Hover, false);
     if (buttons_.remove(widget))
         widget->clearMask();
     widget->update();
@@ -124,6 +129,7 @@ void Skinner::detach(QWidget* widget) {
 // A widget that went, or was detached: the shared bitmaps go with the last one.
 void Skinner::forget(QWidget* widget) {
     buttons_.remove(widget);
+    hoverGiven_.remove(widget);
     if (attached_.remove(widget))
         releaseWhenUnused();
 }

@@ -74,6 +74,7 @@ private:
     std::unique_ptr<SkinBitmaps> bitmaps_;
     std::unique_ptr<SkinStyle> style_;
     QSet<QWidget*> attached_;
+    QSet<QWidget*> hoverGiven_; // widgets that had no hover events before the skin
     QHash<QWidget*, std::shared_ptr<ButtonSkin>> buttons_;
     bool watchingApplication_ = false;
 };

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,25 +65,32 @@ protected:
 } // namespace
 
 TEST_F(SkinTest, AttachAndDetachAnswerOnceAndTheBitmapsLiveWhileAnythingIsSkinned) {
+    auto* label = new QLabel(QStringLiteral("录音机:"), &window);
     EXPECT_EQ(skin.SkinWindow(nullptr), 0);
     EXPECT_EQ(skin.UnskinWindow(&window), 0);
     EXPECT_FALSE(skin.bitmapsReady());
     EXPECT_EQ(skin.SkinWindow(&window), 1);
     EXPECT_EQ(skin.SkinWindow(&window), 0);
     EXPECT_TRUE(skin.isSkinned(button)); // with its descendants
-    EXPECT_EQ(skin.skinnedCount(), 2);
+    EXPECT_EQ(skin.skinnedCount(), 3);
     EXPECT_TRUE(skin.bitmapsReady());
+    EXPECT_NE(button->style(), QApplication::style());
+    EXPECT_EQ(property("OLDSTATE"), 0);
     EXPECT_EQ(skin.UnskinWindow(&window), 1);
     EXPECT_EQ(skin.UnskinWindow(&window), 0);
     EXPECT_FALSE(skin.isSkinned(button));
     EXPECT_EQ(skin.skinnedCount(), 0);
-    EXPECT_FALSE(skin.bitmapsReady());                // released with the last one
-    EXPECT_EQ(skin.property("OLDSTATE"), QVariant()); // nothing left behind on the widget
+    EXPECT_FALSE(skin.bitmapsReady()); // released with the last one
+    // Nothing of the skin is left on the widgets.
+    EXPECT_EQ(property("OLDSTATE"), -1);
+    EXPECT_TRUE(button->mask().isEmpty());
+    EXPECT_EQ(button->style(), QApplication::style());
+    EXPECT_FALSE(label->testAttribute(Qt::WA_Hover));
 
     EXPECT_EQ(skin.SkinWindow(&window), 1); // built again
     EXPECT_TRUE(skin.bitmapsReady());
     delete button; // a destroyed widget detaches itself
-    EXPECT_EQ(skin.skinnedCount(), 1);
+    EXPECT_EQ(skin.skinnedCount(), 2);
 }
 
 TEST_F(SkinTest, APushButtonShowsItsFacesAndHasRoundedCorners) {
