@@ -21,4 +21,10 @@ inline bool copyFolder(const QString& from, const QString& to) {
     return true;
 }
 
+// Writes a file whole; false when it could not be written.
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace quillora::test

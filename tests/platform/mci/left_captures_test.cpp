@@ -1,6 +1,7 @@
 // Spools that earlier runs left behind: found, repaired from what they hold, or left alone.
 #include "platform/mci/left_captures.h"
 #include "platform/mci/wave_device.h"
+#include "support/files.h"
 #include "support/sound.h"
 
 #include <QDir>
@@ -55,14 +56,11 @@ TEST(LeftCaptures, SpoolsOfRunningDevicesAreNotTouchedAndEmptyOnesGo) {
     const QString runningSpool = running.spoolPath();
     writeSpool(runningSpool, 0.5, 4000); // as if it were recording now
     const QString empty = folder.filePath("capture-empty1.wav");
-    QFile(empty).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(test::writeFile(empty, QByteArray()));
     const QString headerOnly = folder.filePath("capture-header.wav");
     writeSpool(headerOnly, 0, 0);
     const QString stranger = folder.filePath("capture-notwav.wav");
-    QFile text(stranger);
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("not a recording");
-    text.close();
+    ASSERT_TRUE(test::writeFile(stranger, "not a recording"));
 
     EXPECT_TRUE(collectLeftCaptures(folder.path()).isEmpty());
     EXPECT_EQ(test::framesOf(runningSpool),

@@ -2,6 +2,7 @@
 #include "station/core/browser_engine.h"
 #include "station/core/site_address.h"
 #include "station/core/site_server.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,16 +119,11 @@ TEST(BuiltinSiteServer, AMissingFolderIsAPageThatSaysSo) {
 
 TEST(BuiltinSiteServer, OnlyRegularFilesWhoseRealPathIsInsideTheSiteAreServed) {
     QTemporaryDir outside;
-    QFile secret(outside.filePath("secret.txt"));
-    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-    secret.write("secret");
-    secret.close();
+    const QString secret = outside.filePath("secret.txt");
+    ASSERT_TRUE(test::writeFile(secret, "secret"));
     QTemporaryDir site;
-    QFile page(site.filePath("page.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<p>page</p>");
-    page.close();
-    ASSERT_TRUE(QFile::link(secret.fileName(), site.filePath("leak.txt")));
+    ASSERT_TRUE(test::writeFile(site.filePath("page.html"), "<p>page</p>"));
+    ASSERT_TRUE(QFile::link(secret, site.filePath("leak.txt")));
     ASSERT_TRUE(QFile::link(outside.path(), site.filePath("elsewhere")));
     ASSERT_TRUE(QFile::link(site.filePath("page.html"), site.filePath("alias.html")));
 
@@ -231,10 +227,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 TEST(BuiltinSiteServer, SlowAndIdleClientsHoldUpNeitherAPageNorTheStop) {
     QTemporaryDir site;
-    QFile page(site.filePath("index.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<p>page</p>");
-    page.close();
+    ASSERT_TRUE(test::writeFile(site.filePath("index.html"), "<p>page</p>"));
     auto server = std::make_unique<StationSiteServer>(site.path());
     ASSERT_TRUE(server->start());
     const QUrl url(server->address());
