@@ -135,7 +135,7 @@ void SkinStyle::drawCheckBox(const QStyleOption* option, QPainter* painter) cons
 
 void SkinStyle::drawOptionButton(const QStyleOption* option, QPainter* painter) const {
     const QSize size = option->rect.size();
-    Canvas circle = canvasFor(painter, size, kKeyColour);
+    Canvas circle = canvasFor(painter, size, qRgba(0, 0, 0, 0));
     int state = 0;
     if (!enabled(option))
         state = 3;
@@ -144,21 +144,13 @@ void SkinStyle::drawOptionButton(const QStyleOption* option, QPainter* painter) 
     else if (option->state & State_MouseOver)
         state = 1;
     nineGrid(circle, QRect(QPoint(), size), bitmaps_.radioFaces, skin::radioFace(state),
-             {5, 5, 5, 5});
+             {5, 5, 5, 5}, kKeyColour);
     if (option->state & State_On) {
         const QRect dot = enabled(option) ? skin::kDotEnabled : skin::kDotDisabled;
         keyed(circle, QPoint((size.width() - dot.width()) / 2, (size.height() - dot.height()) / 2),
               bitmaps_.skinGlyphs, dot);
     }
-    // What is left of the key colour is not drawn.
-    QImage shown = circle.image;
-    for (int y = 0; y < shown.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
-        for (int x = 0; x < shown.width(); ++x)
-            if (line[x] == kKeyColour)
-                line[x] = 0;
-    }
-    painter->drawImage(option->rect.topLeft(), shown);
+    painter->drawImage(option->rect.topLeft(), circle.image);
 }
 
 void SkinStyle::drawFrame(const QStyleOption* option, QPainter* painter) const {

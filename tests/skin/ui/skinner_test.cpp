@@ -242,3 +242,20 @@ TEST(SkinStyleScaling, MarksAreScaledByWholePixelsWithoutBlurring) {
     EXPECT_EQ(markPixels, 26); // the check mark's pixels, each drawn as one block
     EXPECT_EQ(canvas.pixel(0, 0) | 0xFF000000, skin::kFrameEnabled);
 }
+
+TEST(SkinStyleMarks, AnOptionCircleLeavesItsCornersAndCarriesItsDot) {
+    const SkinBitmaps bitmaps = SkinBitmaps::build();
+    SkinStyle style(bitmaps);
+    QImage canvas(13, 13, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    QStyleOptionButton option;
+    option.rect = QRect(0, 0, 13, 13);
+    option.state = QStyle::State_Enabled | QStyle::State_On;
+    QPainter painter(&canvas);
+    style.drawPrimitive(QStyle::PE_IndicatorRadioButton, &option, &painter);
+    painter.end();
+    EXPECT_EQ(canvas.pixel(0, 0), qRgb(255, 255, 255));             // outside the circle: untouched
+    EXPECT_EQ(canvas.pixel(6, 0), qRgb(131, 166, 210));             // the top of the outline
+    EXPECT_EQ(canvas.pixel(6, 6), bitmaps.skinGlyphs.pixel(4, 20)); // the dot's middle
+    EXPECT_EQ(canvas.pixel(4, 4), qRgb(255, 255, 255));             // inside, beside the dot
+}
