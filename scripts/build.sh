@@ -2,5 +2,9 @@
 # Configures and builds Quillora into build/ (warnings are errors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WERROR=ON >/dev/null
+launcher=()
+# A compiler cache, where one is installed, makes rebuilds of unchanged sources nearly free.
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WERROR=ON \
+  "${launcher[@]}" >/dev/null
 cmake --build build
