@@ -65,8 +65,8 @@ ProgramExitServices WindowRegistry::exitServices() {
 }
 
 void WindowRegistry::initRecorder() {
-    InitRecorder(context_.recording, context_.engine, *context_.platform.settings,
-                 *context_.platform.clock);
+    prepareRecorder(context_.recording, context_.engine, *context_.platform.settings,
+                    *context_.platform.clock);
 }
 
 MainWindow& WindowRegistry::mainWindow() {

@@ -30,15 +30,15 @@ QString numberText(double value) {
     return text;
 }
 
-bool FileExists(const QString& path) {
+bool fileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-bool ContainsBlank(const QString& text) {
+bool containsBlank(const QString& text) {
     return text.contains(QLatin1Char(' '));
 }
 
-QString ShortPathOf(const QString& path) {
+QString shortPathOf(const QString& path) {
     return shortAliasPath(path);
 }
 
@@ -78,33 +78,33 @@ bool Engine::sendRepeating(const QString& command, const QString& message, QStri
     return false;
 }
 
-void Engine::OpenCaptureDevice() {
+void Engine::openCaptureDevice() {
     send(QStringLiteral("close all"), QStringLiteral("Closing all MCI operations failed!"));
     send(QStringLiteral("open new type waveaudio alias capture"),
          QStringLiteral("Opening new wave failed!"));
 }
 
-void Engine::ApplyCaptureFormat() {
-    const int alignment = settings_.BitsPerSample * settings_.ChannelCount / 8;
-    const int bytesPerSecond = alignment * settings_.SampleRate;
+void Engine::applyCaptureFormat() {
+    const int alignment = settings_.bitsPerSample * settings_.channelCount / 8;
+    const int bytesPerSecond = alignment * settings_.sampleRate;
     send(QStringLiteral("seek capture to start"), QStringLiteral("Starting recording failed!"));
     // The result of the format command is not tested.
     send(QStringLiteral("set capture alignment %1 bitspersample %2 samplespersec %3 channels %4 "
                         "bytespersec %5")
              .arg(alignment)
-             .arg(settings_.BitsPerSample)
-             .arg(settings_.SampleRate)
-             .arg(settings_.ChannelCount)
+             .arg(settings_.bitsPerSample)
+             .arg(settings_.sampleRate)
+             .arg(settings_.channelCount)
              .arg(bytesPerSecond),
          QString());
 }
 
-bool Engine::StartRecording() {
-    if (!settings_.MidiFileName.isEmpty()) {
-        if (settings_.RecordImmediate)
-            show(QStringLiteral("Midi file ") + settings_.MidiFileName +
+bool Engine::startRecording() {
+    if (!settings_.midiFileName.isEmpty()) {
+        if (settings_.recordImmediate)
+            show(QStringLiteral("Midi file ") + settings_.midiFileName +
                  QStringLiteral(" will be recorded"));
-        send(QStringLiteral("open ") + settings_.MidiFileName +
+        send(QStringLiteral("open ") + settings_.midiFileName +
                  QStringLiteral(" type sequencer alias midi"),
              QStringLiteral("Opening midi file failed!"));
         send(QStringLiteral("play midi"), QStringLiteral("Playing midi file failed!"));
@@ -113,35 +113,35 @@ bool Engine::StartRecording() {
                 QStringLiteral("Recording not possible, please restart your computer..."));
 }
 
-int Engine::EndInterruptedRecording() {
+int Engine::endInterruptedRecording() {
     const int reason = mci_.send(QStringLiteral("stop capture"));
-    if (!settings_.MidiFileName.isEmpty())
+    if (!settings_.midiFileName.isEmpty())
         send(QStringLiteral("stop midi"), QStringLiteral("Stopping playing midi file failed!"));
     return reason;
 }
 
-void Engine::StopRecording() {
+void Engine::stopRecording() {
     send(QStringLiteral("stop capture"), QStringLiteral("Stopping recording failed!"));
-    if (!settings_.MidiFileName.isEmpty())
+    if (!settings_.midiFileName.isEmpty())
         send(QStringLiteral("stop midi"), QStringLiteral("Stopping playing midi file failed!"));
 }
 
-bool Engine::SaveCapture(const QString& path) {
+bool Engine::saveCapture(const QString& path) {
     // The device writes the new file beside the old one and replaces it only when complete, so
     // an existing file is not deleted first: a failed save keeps it.
     QString command;
-    if (ContainsBlank(path)) {
-        settings_.PendingShortName = ShortPathOf(path);
-        settings_.PendingLongName = path;
-        settings_.RenamePending = true;
-        command = QStringLiteral("save capture ") + settings_.PendingShortName;
+    if (containsBlank(path)) {
+        settings_.pendingShortName = shortPathOf(path);
+        settings_.pendingLongName = path;
+        settings_.renamePending = true;
+        command = QStringLiteral("save capture ") + settings_.pendingShortName;
     } else {
         command = QStringLiteral("save capture ") + path;
     }
     return send(command, QStringLiteral("Saving file failed, file name was: ") + path);
 }
 
-void Engine::RefreshStatusText() {
+void Engine::refreshStatusText() {
     QString answer;
     sendRepeating(QStringLiteral("status capture mode"),
                   QStringLiteral("Failure getting wave status..."), &answer);
@@ -149,10 +149,10 @@ void Engine::RefreshStatusText() {
     text.replace(QStringLiteral("stopped"), kStoppedWord);
     text.replace(QStringLiteral("recording"), kRecordingWord);
     text.replace(QStringLiteral("playing"), kPlayingBackWord);
-    settings_.StatusText = text;
+    settings_.statusText = text;
 }
 
-void Engine::RefreshStatistics() {
+void Engine::refreshStatistics() {
     QString answer;
     sendRepeating(QStringLiteral("set capture time format ms"),
                   QStringLiteral("Setting time format in milliseconds failed!"));
@@ -178,14 +178,14 @@ void Engine::RefreshStatistics() {
     sendRepeating(QStringLiteral("status capture samplespersec"),
                   QStringLiteral("Finding sample rate failed!"), &answer);
     text += numberText(answerNumber(answer)) + QStringLiteral(" samples per second \r\n\r\n");
-    settings_.StatisticsText = text;
+    settings_.statisticsText = text;
 }
 
-void Engine::CloseCaptureDevice() {
+void Engine::closeCaptureDevice() {
     send(QStringLiteral("close capture"), QStringLiteral("Closing MCI failed!"));
 }
 
-qint32 Engine::CapturePosition() {
+qint32 Engine::capturePosition() {
     send(QStringLiteral("set capture time format ms"),
          QStringLiteral("Setting format in milliseconds failed!"));
     QString answer;
@@ -197,7 +197,7 @@ qint32 Engine::CapturePosition() {
     return static_cast<qint32>(answerNumber(answer));
 }
 
-void Engine::PlayCaptureFrom(qint32 ms) {
+void Engine::playCaptureFrom(qint32 ms) {
     send(QStringLiteral("set capture time format ms"),
          QStringLiteral("Setting format in milliseconds failed!"));
     if (!send(QStringLiteral("play capture from ") + QString::number(ms),
@@ -205,16 +205,16 @@ void Engine::PlayCaptureFrom(qint32 ms) {
         show(QStringLiteral("Play from position doesn't work...."));
 }
 
-void Engine::CompletePendingRename() {
-    if (!settings_.RenamePending)
+void Engine::completePendingRename() {
+    if (!settings_.renamePending)
         return;
     // A file of the wanted name that came to exist meanwhile is replaced: the user chose that
     // name in the save dialog, which asked before overwriting.
-    if (FileExists(settings_.PendingShortName))
-        std::rename(QFile::encodeName(settings_.PendingShortName).constData(),
-                    QFile::encodeName(settings_.PendingLongName).constData());
-    settings_.RenamePending = false;
-    settings_.PendingShortName.clear();
+    if (fileExists(settings_.pendingShortName))
+        std::rename(QFile::encodeName(settings_.pendingShortName).constData(),
+                    QFile::encodeName(settings_.pendingLongName).constData());
+    settings_.renamePending = false;
+    settings_.pendingShortName.clear();
 }
 
 } // namespace quillora

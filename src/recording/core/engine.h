@@ -15,9 +15,9 @@ class Mci;
 // separators, no trailing zeros, at most 15 significant digits.
 QString numberText(double value);
 
-bool FileExists(const QString& path);
-bool ContainsBlank(const QString& text);
-QString ShortPathOf(const QString& path);
+bool fileExists(const QString& path);
+bool containsBlank(const QString& text);
+QString shortPathOf(const QString& path);
 
 // The only code that talks to the sound devices: it drives the wave-audio device under the alias
 // "capture" through media control command strings, and reports every failed command in a message
@@ -26,21 +26,21 @@ class Engine {
 public:
     Engine(Mci& mci, Dialogs& dialogs, RecordingSettings& settings);
 
-    void OpenCaptureDevice();
-    void ApplyCaptureFormat();
+    void openCaptureDevice();
+    void applyCaptureFormat();
     // False when the device could not start recording (the message was shown).
-    bool StartRecording();
-    void StopRecording();
+    bool startRecording();
+    void stopRecording();
     // Ends a recording that the device ended on its own, without a message: the device's account
     // of why (mci::kHardwareError, mci::kFileWriteFailed, or 0 when it gives none).
-    int EndInterruptedRecording();
-    bool SaveCapture(const QString& path);
-    void RefreshStatusText();
-    void RefreshStatistics();
-    void CloseCaptureDevice();
-    qint32 CapturePosition();
-    void PlayCaptureFrom(qint32 ms);
-    void CompletePendingRename();
+    int endInterruptedRecording();
+    bool saveCapture(const QString& path);
+    void refreshStatusText();
+    void refreshStatistics();
+    void closeCaptureDevice();
+    qint32 capturePosition();
+    void playCaptureFrom(qint32 ms);
+    void completePendingRename();
 
     // True while one of the engine's message boxes is open: the monitor must not re-enter.
     bool showingMessage() const { return messagesOpen_ > 0; }

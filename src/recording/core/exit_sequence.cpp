@@ -38,10 +38,10 @@ void ExitSequence::runRecorderExitSteps() {
     if (recorderClosed_)
         return;
     recorderClosed_ = true;
-    engine_.CloseCaptureDevice();
-    SaveSettings(settings_, store_);
-    if (settings_.RenamePending)
-        engine_.CompletePendingRename();
+    engine_.closeCaptureDevice();
+    storeRecordingSettings(settings_, store_);
+    if (settings_.renamePending)
+        engine_.completePendingRename();
 }
 
 } // namespace quillora

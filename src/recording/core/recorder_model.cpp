@@ -88,15 +88,15 @@ void RecorderModel::setButtons(std::optional<bool> record, std::optional<bool> s
 
 bool RecorderModel::startNewCapture() {
     captureRunning_ = false;
-    services_.engine.OpenCaptureDevice();
-    services_.engine.ApplyCaptureFormat();
-    captureRunning_ = services_.engine.StartRecording();
+    services_.engine.openCaptureDevice();
+    services_.engine.applyCaptureFormat();
+    captureRunning_ = services_.engine.startRecording();
     return captureRunning_;
 }
 
 void RecorderModel::record() {
     const bool started = startNewCapture();
-    services_.settings.StartTime = services_.clock.now();
+    services_.settings.startTime = services_.clock.now();
     if (!started) // the source cannot record: 录音 stays usable for another try
         setButtons(true, false, offline() ? std::optional(false) : std::nullopt,
                    offline() ? std::optional(false) : std::nullopt);
@@ -109,19 +109,19 @@ void RecorderModel::record() {
 void RecorderModel::stop() {
     RecordingSettings& s = services_.settings;
     captureRunning_ = false;
-    services_.engine.StopRecording();
+    services_.engine.stopRecording();
     setButtons(true, false, true, offline() ? std::optional(true) : std::nullopt);
 
-    if (services_.engine.CapturePosition() == 0)
+    if (services_.engine.capturePosition() == 0)
         setSliderMaximum(100);
-    else if ((s.RecordImmediate && !s.PlayingBack) || (!s.RecordImmediate && s.ProgrammedActive))
-        setSliderMaximum(services_.engine.CapturePosition());
+    else if ((s.recordImmediate && !s.playingBack) || (!s.recordImmediate && s.programmedActive))
+        setSliderMaximum(services_.engine.capturePosition());
 
-    if (s.ProgrammedActive)
-        s.ProgrammedDone = true;
-    s.StopTime = services_.clock.now();
-    s.ProgrammedActive = false;
-    s.PlayingBack = false;
+    if (s.programmedActive)
+        s.programmedDone = true;
+    s.stopTime = services_.clock.now();
+    s.programmedActive = false;
+    s.playingBack = false;
     services_.settingsWindow.selectRecordImmediate();
     services_.settingsWindow.hideTimesLabel();
 
@@ -139,7 +139,7 @@ void RecorderModel::saveThroughDialog() {
     const auto chosen = services_.dialogs.saveFile(setup);
     if (!chosen || chosen->isEmpty())
         return; // cancelled: nothing is saved and nothing is said
-    if (services_.engine.SaveCapture(*chosen) && offline())
+    if (services_.engine.saveCapture(*chosen) && offline())
         setSaveEnabled(false);
 }
 
@@ -152,8 +152,8 @@ void RecorderModel::save() {
 void RecorderModel::play() {
     if (!offline())
         return; // the main window's third button opens the schedule instead
-    services_.engine.PlayCaptureFrom(sliderValue_);
-    services_.settings.PlayingBack = true;
+    services_.engine.playCaptureFrom(sliderValue_);
+    services_.settings.playingBack = true;
     setButtons(std::nullopt, true, false, std::nullopt);
 }
 
@@ -175,13 +175,13 @@ void RecorderModel::reset() {
                           kRecorderQuestionTitle))
         return;
     resetButtonsAndSlider();
-    services_.engine.OpenCaptureDevice();
+    services_.engine.openCaptureDevice();
     RecordingSettings& s = services_.settings;
-    LoadSettings(s, services_.store);
-    ReturnToManualRecording(s);
-    s.MidiFileName.clear();
-    services_.engine.ApplyCaptureFormat();
-    services_.engine.CompletePendingRename();
+    loadRecordingSettings(s, services_.store);
+    returnToManualRecording(s);
+    s.midiFileName.clear();
+    services_.engine.applyCaptureFormat();
+    services_.engine.completePendingRename();
 }
 
 void RecorderModel::openSettings() {
@@ -190,7 +190,7 @@ void RecorderModel::openSettings() {
         if (!dialogs.question(QStringLiteral("你正在录音，继续将导致录音停止！继续吗？"),
                               kRecorderQuestionTitle))
             return;
-        services_.engine.StopRecording();
+        services_.engine.stopRecording();
     }
     if (unsavedRecording() &&
         !dialogs.question(QStringLiteral("你刚才的录音还没有保存，继续将导致它不能再保存。") +
@@ -199,8 +199,8 @@ void RecorderModel::openSettings() {
         return;
     resetButtonsAndSlider();
     RecordingSettings& s = services_.settings;
-    LoadSaveSettings(s, services_.store);
-    ReturnToManualRecording(s);
+    loadSavingSettings(s, services_.store);
+    returnToManualRecording(s);
     services_.settingsWindow.selectRecordImmediate();
     services_.settingsWindow.showModal();
 }
@@ -210,15 +210,15 @@ bool RecorderModel::saveBeforePowerAction() {
         return false;
     RecordingSettings& s = services_.settings;
     captureRunning_ = false;
-    services_.engine.StopRecording();
-    s.StopTime = services_.clock.now();
-    if (s.ProgrammedActive)
-        s.ProgrammedDone = true;
-    s.ProgrammedActive = false;
+    services_.engine.stopRecording();
+    s.stopTime = services_.clock.now();
+    if (s.programmedActive)
+        s.programmedDone = true;
+    s.programmedActive = false;
     const QString name = automaticSaveName(
         offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix, s, services_.dateTimeText);
     const bool saved =
-        services_.engine.SaveCapture(QDir(services_.recordingsFolder).filePath(name));
+        services_.engine.saveCapture(QDir(services_.recordingsFolder).filePath(name));
     setButtons(true, false, true, offline() ? std::optional(!saved) : std::nullopt);
     setText(modeText_, kStoppedWord, &RecorderModel::modeTextChanged);
     return saved;
@@ -254,12 +254,12 @@ QString RecorderModel::interruptionText(int reason) const {
 // away). What it holds is kept: said to the user and saved as a stop would save it.
 void RecorderModel::endInterruptedCapture() {
     captureRunning_ = false;
-    const QString reason = interruptionText(services_.engine.EndInterruptedRecording());
-    if (services_.settings.ProgrammedActive) {
+    const QString reason = interruptionText(services_.engine.endInterruptedRecording());
+    if (services_.settings.programmedActive) {
         programmedStop(reason);
         return;
     }
-    const QString length = recordingLengthText(services_.engine.CapturePosition());
+    const QString length = recordingLengthText(services_.engine.capturePosition());
     services_.dialogs.message(
         QStringLiteral("录音意外停止：") + reason +
             QStringLiteral("。\r\n已录下的 %1 已保留，可以保存。").arg(length),
@@ -270,16 +270,16 @@ void RecorderModel::endInterruptedCapture() {
 void RecorderModel::refreshDisplay() {
     RecordingSettings& s = services_.settings;
     const QString lines = scheduleLines(s, services_.dateTimeText);
-    services_.engine.RefreshStatistics();
-    if (!s.RecordImmediate)
-        s.StatisticsText += QStringLiteral("Programmed recording") +
-                            (s.AutomaticSave ? QStringLiteral(" (automatic save)")
+    services_.engine.refreshStatistics();
+    if (!s.recordImmediate)
+        s.statisticsText += QStringLiteral("Programmed recording") +
+                            (s.automaticSave ? QStringLiteral(" (automatic save)")
                                              : QStringLiteral(" (manual save)")) +
                             QStringLiteral("\r\n\r\n") + lines;
-    setText(statisticsText_, s.StatisticsText, &RecorderModel::statisticsTextChanged);
-    services_.engine.RefreshStatusText();
+    setText(statisticsText_, s.statisticsText, &RecorderModel::statisticsTextChanged);
+    services_.engine.refreshStatusText();
     setText(captionText_, kRecorderCaption, &RecorderModel::captionTextChanged);
-    setText(modeText_, QString(s.StatusText).remove(QStringLiteral("AudioRecorder: ")),
+    setText(modeText_, QString(s.statusText).remove(QStringLiteral("AudioRecorder: ")),
             &RecorderModel::modeTextChanged);
     if (modeText_.contains(kStoppedWord))
         setButtons(std::nullopt, false, true, std::nullopt);
@@ -290,9 +290,9 @@ void RecorderModel::refreshDisplay() {
 void RecorderModel::runDueProgrammedSteps() {
     const RecordingSettings& s = services_.settings;
     const QDateTime now = wholeSeconds(services_.clock.now());
-    if (now > s.StartTime && !s.ProgrammedDone && !s.RecordImmediate && !s.ProgrammedActive)
+    if (now > s.startTime && !s.programmedDone && !s.recordImmediate && !s.programmedActive)
         programmedStart();
-    if (now > s.StopTime && !s.ProgrammedDone && !s.RecordImmediate)
+    if (now > s.stopTime && !s.programmedDone && !s.recordImmediate)
         programmedStop();
 }
 
@@ -300,45 +300,45 @@ void RecorderModel::programmedStart() {
     // The flag is set first, so that no other tick can start the same recording again while a
     // message of the engine is open.
     RecordingSettings& s = services_.settings;
-    s.ProgrammedActive = true;
+    s.programmedActive = true;
     if (startNewCapture()) {
         setButtons(false, true, false, false);
         return;
     }
     // The source cannot record (the message was shown): the plan ends here, nothing is saved.
-    s.ProgrammedActive = false;
-    s.ProgrammedDone = true;
+    s.programmedActive = false;
+    s.programmedDone = true;
     setButtons(true, false, std::nullopt, std::nullopt);
     services_.settingsWindow.selectRecordImmediate();
 }
 
 void RecorderModel::programmedStop(const QString& cutShort) {
     RecordingSettings& s = services_.settings;
-    s.ProgrammedDone = true; // before any message box: the stop runs once
+    s.programmedDone = true; // before any message box: the stop runs once
     captureRunning_ = false;
-    services_.engine.StopRecording();
+    services_.engine.stopRecording();
     setButtons(std::nullopt, false, true, true);
-    const qint32 position = services_.engine.CapturePosition();
+    const qint32 position = services_.engine.capturePosition();
     setSliderMaximum(position > 0 ? position : 100);
-    s.ProgrammedActive = false;
+    s.programmedActive = false;
     // A recording cut short says so, with how much it holds.
     const QString shortNote =
         cutShort.isEmpty()
             ? QString()
             : QStringLiteral("录音提前结束：") + cutShort + QStringLiteral("。\r\n只录下了 ") +
                   recordingLengthText(position > 0 ? position : 0) + QStringLiteral("。\r\n");
-    if (s.AutomaticSave) {
-        s.WaveFileName = automaticSaveName(
+    if (s.automaticSave) {
+        s.waveFileName = automaticSaveName(
             offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix, s, services_.dateTimeText);
         // The generated name has no folder: it goes to the program's folder, wherever the
         // program was started from.
-        const QString path = QDir(services_.automaticSaveFolder).filePath(s.WaveFileName);
-        if (services_.engine.SaveCapture(path))
+        const QString path = QDir(services_.automaticSaveFolder).filePath(s.waveFileName);
+        if (services_.engine.saveCapture(path))
             services_.dialogs.message(
                 shortNote +
                     (cutShort.isEmpty() ? QStringLiteral("你的计划录音已完成，录音已被保存！")
                                         : QStringLiteral("已录下的部分已被保存！")) +
-                    QStringLiteral("\r\n文件名: ") + s.WaveFileName,
+                    QStringLiteral("\r\n文件名: ") + s.waveFileName,
                 kApplicationTitle, cutShort.isEmpty() ? BoxIcon::None : BoxIcon::Warning);
     } else {
         services_.dialogs.message(

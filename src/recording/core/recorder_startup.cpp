@@ -6,31 +6,31 @@
 
 namespace quillora {
 
-void ReturnToManualRecording(RecordingSettings& settings) {
-    settings.RecordImmediate = true;
-    settings.ProgrammedDone = false;
-    settings.ProgrammedActive = false;
-    settings.PlayingBack = false;
+void returnToManualRecording(RecordingSettings& settings) {
+    settings.recordImmediate = true;
+    settings.programmedDone = false;
+    settings.programmedActive = false;
+    settings.playingBack = false;
 }
 
-void ChooseProgrammedRecording(RecordingSettings& settings, const QDateTime& now) {
-    settings.RecordImmediate = false;
-    if (settings.StartTime < now) {
-        settings.StartTime = now.addSecs(kProgrammedOffsetSeconds);
-        settings.StopTime = settings.StartTime.addSecs(kProgrammedOffsetSeconds);
+void chooseProgrammedRecording(RecordingSettings& settings, const QDateTime& now) {
+    settings.recordImmediate = false;
+    if (settings.startTime < now) {
+        settings.startTime = now.addSecs(kProgrammedOffsetSeconds);
+        settings.stopTime = settings.startTime.addSecs(kProgrammedOffsetSeconds);
     }
 }
 
-void InitRecorder(RecordingSettings& settings, Engine& engine, const SettingsStore& store,
-                  const Clock& clock) {
-    engine.OpenCaptureDevice();
-    LoadSettings(settings, store);
-    ReturnToManualRecording(settings);
-    engine.ApplyCaptureFormat();
-    settings.StartTime = clock.now().addSecs(kProgrammedOffsetSeconds);
-    settings.StopTime = settings.StartTime.addSecs(kProgrammedOffsetSeconds);
-    settings.MidiFileName.clear();
-    settings.RenamePending = false;
+void prepareRecorder(RecordingSettings& settings, Engine& engine, const SettingsStore& store,
+                     const Clock& clock) {
+    engine.openCaptureDevice();
+    loadRecordingSettings(settings, store);
+    returnToManualRecording(settings);
+    engine.applyCaptureFormat();
+    settings.startTime = clock.now().addSecs(kProgrammedOffsetSeconds);
+    settings.stopTime = settings.startTime.addSecs(kProgrammedOffsetSeconds);
+    settings.midiFileName.clear();
+    settings.renamePending = false;
 }
 
 } // namespace quillora

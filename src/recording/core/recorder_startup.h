@@ -9,15 +9,15 @@ class Engine;
 class SettingsStore;
 
 // Manual recording, with no programmed recording run, running or playing back.
-void ReturnToManualRecording(RecordingSettings& settings);
+void returnToManualRecording(RecordingSettings& settings);
 
 // Programmed recording chosen: times already past are replaced by the default ones.
-void ChooseProgrammedRecording(RecordingSettings& settings, const QDateTime& now);
+void chooseProgrammedRecording(RecordingSettings& settings, const QDateTime& now);
 
 // The recorder block of a window's load: a new capture device, the settings loaded, manual mode,
 // no programmed recording run or running, the format applied, default programmed times a quarter
 // of an hour ahead.
-void InitRecorder(RecordingSettings& settings, Engine& engine, const SettingsStore& store,
-                  const Clock& clock);
+void prepareRecorder(RecordingSettings& settings, Engine& engine, const SettingsStore& store,
+                     const Clock& clock);
 
 } // namespace quillora

@@ -14,19 +14,19 @@ QString fileNameOf(QString text, QChar colonBecomes) {
 }
 
 QString span(const RecordingSettings& settings, const DateTimeText& form) {
-    return form.text(settings.StartTime) + QStringLiteral("到") + form.text(settings.StopTime);
+    return form.text(settings.startTime) + QStringLiteral("到") + form.text(settings.stopTime);
 }
 
 } // namespace
 
 QString scheduleLines(const RecordingSettings& settings, const DateTimeText& form) {
-    return QStringLiteral("Start time:  ") + form.text(settings.StartTime) +
-           QStringLiteral("\r\nStop time:  ") + form.text(settings.StopTime);
+    return QStringLiteral("Start time:  ") + form.text(settings.startTime) +
+           QStringLiteral("\r\nStop time:  ") + form.text(settings.stopTime);
 }
 
 QString suggestedSaveName(const RecordingSettings& settings, const DateTimeText& form) {
-    if (!settings.MidiFileName.isEmpty()) {
-        QString name = settings.MidiFileName;
+    if (!settings.midiFileName.isEmpty()) {
+        QString name = settings.midiFileName;
         return name.replace(QStringLiteral("MID"), QStringLiteral("wav"));
     }
     return fileNameOf(kMainRecordingPrefix + span(settings, form), QLatin1Char('-'));

@@ -22,25 +22,25 @@ constexpr qint64 kShortestStopOffsetSeconds = 5 * 60;
 // recorder, the settings window and the engine.
 struct RecordingSettings {
     // Stored in the settings store between runs.
-    std::int32_t SampleRate = kDefaultSampleRate;
-    std::int16_t ChannelCount = kDefaultChannelCount;
-    std::int16_t BitsPerSample = kDefaultBitsPerSample;
-    QString WaveFileName = kDefaultWaveFileName;
-    bool AutomaticSave = kDefaultAutomaticSave;
+    std::int32_t sampleRate = kDefaultSampleRate;
+    std::int16_t channelCount = kDefaultChannelCount;
+    std::int16_t bitsPerSample = kDefaultBitsPerSample;
+    QString waveFileName = kDefaultWaveFileName;
+    bool automaticSave = kDefaultAutomaticSave;
 
     // Recorder state.
-    bool RecordImmediate = true;
-    QDateTime StartTime;
-    QDateTime StopTime;
-    bool ProgrammedDone = false;
-    bool ProgrammedActive = false;
-    bool PlayingBack = false;
-    QString MidiFileName;
-    QString StatusText;
-    QString StatisticsText;
-    QString PendingLongName;
-    QString PendingShortName;
-    bool RenamePending = false;
+    bool recordImmediate = true;
+    QDateTime startTime;
+    QDateTime stopTime;
+    bool programmedDone = false;
+    bool programmedActive = false;
+    bool playingBack = false;
+    QString midiFileName;
+    QString statusText;
+    QString statisticsText;
+    QString pendingLongName;
+    QString pendingShortName;
+    bool renamePending = false;
 };
 
 } // namespace quillora

@@ -54,34 +54,34 @@ QString storedBooleanText(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-void LoadSaveSettings(RecordingSettings& settings, const SettingsStore& store) {
-    settings.WaveFileName = storedOr(store, kWaveFileName, kDefaultWaveFileName);
+void loadSavingSettings(RecordingSettings& settings, const SettingsStore& store) {
+    settings.waveFileName = storedOr(store, kWaveFileName, kDefaultWaveFileName);
     if (const auto value = parseStoredBoolean(
             storedOr(store, kAutomaticSave, storedBooleanText(kDefaultAutomaticSave))))
-        settings.AutomaticSave = *value;
+        settings.automaticSave = *value;
 }
 
-void LoadSettings(RecordingSettings& settings, const SettingsStore& store) {
-    loadInteger(store, kRate, QString::number(kDefaultSampleRate), settings.SampleRate);
-    loadInteger(store, kChannels, QString::number(kDefaultChannelCount), settings.ChannelCount);
-    loadInteger(store, kResolution, QString::number(kDefaultBitsPerSample), settings.BitsPerSample);
+void loadRecordingSettings(RecordingSettings& settings, const SettingsStore& store) {
+    loadInteger(store, kRate, QString::number(kDefaultSampleRate), settings.sampleRate);
+    loadInteger(store, kChannels, QString::number(kDefaultChannelCount), settings.channelCount);
+    loadInteger(store, kResolution, QString::number(kDefaultBitsPerSample), settings.bitsPerSample);
     // Values no device records with are taken as the defaults, so they never travel on; odd
     // values a device may take (96000 Hz) stay.
-    if (settings.SampleRate <= 0)
-        settings.SampleRate = kDefaultSampleRate;
-    if (settings.ChannelCount <= 0)
-        settings.ChannelCount = kDefaultChannelCount;
-    if (settings.BitsPerSample != 8 && settings.BitsPerSample != 16)
-        settings.BitsPerSample = kDefaultBitsPerSample;
-    LoadSaveSettings(settings, store);
+    if (settings.sampleRate <= 0)
+        settings.sampleRate = kDefaultSampleRate;
+    if (settings.channelCount <= 0)
+        settings.channelCount = kDefaultChannelCount;
+    if (settings.bitsPerSample != 8 && settings.bitsPerSample != 16)
+        settings.bitsPerSample = kDefaultBitsPerSample;
+    loadSavingSettings(settings, store);
 }
 
-void SaveSettings(const RecordingSettings& settings, SettingsStore& store) {
-    store.write(kRate, QString::number(settings.SampleRate));
-    store.write(kChannels, QString::number(settings.ChannelCount));
-    store.write(kResolution, QString::number(settings.BitsPerSample));
-    store.write(kWaveFileName, settings.WaveFileName);
-    store.write(kAutomaticSave, storedBooleanText(settings.AutomaticSave));
+void storeRecordingSettings(const RecordingSettings& settings, SettingsStore& store) {
+    store.write(kRate, QString::number(settings.sampleRate));
+    store.write(kChannels, QString::number(settings.channelCount));
+    store.write(kResolution, QString::number(settings.bitsPerSample));
+    store.write(kWaveFileName, settings.waveFileName);
+    store.write(kAutomaticSave, storedBooleanText(settings.automaticSave));
     store.flush();
 }
 

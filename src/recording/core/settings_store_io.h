@@ -15,11 +15,11 @@ QString storedBooleanText(bool value);
 
 // Reads the five stored settings into the record, each with its default when the key is missing.
 // A stored value that does not convert leaves its field as it was.
-void LoadSettings(RecordingSettings& settings, const SettingsStore& store);
+void loadRecordingSettings(RecordingSettings& settings, const SettingsStore& store);
 // Reads only "WaveFileName" and "WaveAutomaticSave", as the Settings button does.
-void LoadSaveSettings(RecordingSettings& settings, const SettingsStore& store);
+void loadSavingSettings(RecordingSettings& settings, const SettingsStore& store);
 // Writes the five settings, in the order Rate, Channels, Resolution, WaveFileName,
 // WaveAutomaticSave, and makes them durable.
-void SaveSettings(const RecordingSettings& settings, SettingsStore& store);
+void storeRecordingSettings(const RecordingSettings& settings, SettingsStore& store);
 
 } // namespace quillora

@@ -52,69 +52,69 @@ SettingsWindow::SettingsWindow(SettingsWindowServices services, QWidget* parent)
     QGroupBox* rates = placed<QGroupBox>(this, QStringLiteral("取样率(Hz)"), 120, 120, 1695, 2055);
     const auto rate = [&](int value, double top) {
         return option(rates, QStringLiteral("optRate%1").arg(value), QString::number(value), 360,
-                      top, [&s, value] { s.SampleRate = value; });
+                      top, [&s, value] { s.sampleRate = value; });
     };
-    optRate44100 = rate(44100, 360);
-    optRate22050 = rate(22050, 660);
-    optRate11025 = rate(11025, 960);
-    optRate8000 = rate(8000, 1260);
-    optRate6000 = rate(6000, 1560);
+    rate44100Option = rate(44100, 360);
+    rate22050Option = rate(22050, 660);
+    rate11025Option = rate(11025, 960);
+    rate8000Option = rate(8000, 1260);
+    rate6000Option = rate(6000, 1560);
 
     QGroupBox* mode = placed<QGroupBox>(this, QStringLiteral("模式"), 120, 2400, 1695, 1095);
-    optStereo = option(mode, QStringLiteral("optStereo"), QStringLiteral("立体声"), 360, 360,
-                       [&s] { s.ChannelCount = 2; });
-    optMono = option(mode, QStringLiteral("optMono"), QStringLiteral("单声道"), 360, 720,
-                     [&s] { s.ChannelCount = 1; });
+    stereoOption = option(mode, QStringLiteral("optStereo"), QStringLiteral("立体声"), 360, 360,
+                          [&s] { s.channelCount = 2; });
+    monoOption = option(mode, QStringLiteral("optMono"), QStringLiteral("单声道"), 360, 720,
+                        [&s] { s.channelCount = 1; });
 
     QGroupBox* bits = placed<QGroupBox>(this, QStringLiteral("比特率"), 120, 3720, 1695, 1095);
-    opt8bits = option(bits, QStringLiteral("opt8bits"), QStringLiteral("8 bits"), 360, 360,
-                      [&s] { s.BitsPerSample = 8; });
-    opt16bits = option(bits, QStringLiteral("opt16bits"), QStringLiteral("16 bits"), 360, 720,
-                       [&s] { s.BitsPerSample = 16; });
+    bits8Option = option(bits, QStringLiteral("opt8bits"), QStringLiteral("8 bits"), 360, 360,
+                         [&s] { s.bitsPerSample = 8; });
+    bits16Option = option(bits, QStringLiteral("opt16bits"), QStringLiteral("16 bits"), 360, 720,
+                          [&s] { s.bitsPerSample = 16; });
 
     QGroupBox* choice = placed<QGroupBox>(this, QStringLiteral("录音选择"), 2040, 120, 4815, 3495);
-    optRecordImmediate =
+    manualRecordingOption =
         option(choice, QStringLiteral("optRecordImmediate"), QStringLiteral("手动录音"), 240, 360,
-               [this] { optRecordImmediate_Click(); });
-    optRecordProgrammed =
+               [this] { manualRecordingChosen(); });
+    programmedRecordingOption =
         option(choice, QStringLiteral("optRecordProgrammed"), QStringLiteral("计划录音"), 240, 720,
-               [this] { optRecordProgrammed_Click(); });
-    lblTimes = placed<QLabel>(choice, QStringLiteral(" "), 240, 1200, 2055, 1215);
-    lblTimes->setObjectName(QStringLiteral("lblTimes"));
-    lblTimes->setWordWrap(true);
-    frmTimes = placed<QGroupBox>(choice, QStringLiteral("时间确认"), 2520, 120, 2175, 1575);
-    frmTimes->setObjectName(QStringLiteral("frmTimes"));
-    button(frmTimes, QStringLiteral("cmdStartTime"), QStringLiteral("开始时间"), 240, 360, 1695,
-           &SettingsWindow::cmdStartTime_Click);
-    button(frmTimes, QStringLiteral("cmdStopTime"), QStringLiteral("结束时间"), 240, 960, 1695,
-           &SettingsWindow::cmdStopTime_Click);
-    frmManualAuto = placed<QGroupBox>(choice, QStringLiteral("保存文件"), 2520, 1680, 2175, 1695);
-    frmManualAuto->setObjectName(QStringLiteral("frmManualAuto"));
+               [this] { programmedRecordingChosen(); });
+    timesLabel_ = placed<QLabel>(choice, QStringLiteral(" "), 240, 1200, 2055, 1215);
+    timesLabel_->setObjectName(QStringLiteral("lblTimes"));
+    timesLabel_->setWordWrap(true);
+    timesFrame_ = placed<QGroupBox>(choice, QStringLiteral("时间确认"), 2520, 120, 2175, 1575);
+    timesFrame_->setObjectName(QStringLiteral("frmTimes"));
+    button(timesFrame_, QStringLiteral("cmdStartTime"), QStringLiteral("开始时间"), 240, 360, 1695,
+           &SettingsWindow::askStartTime);
+    button(timesFrame_, QStringLiteral("cmdStopTime"), QStringLiteral("结束时间"), 240, 960, 1695,
+           &SettingsWindow::askStopTime);
+    savingFrame_ = placed<QGroupBox>(choice, QStringLiteral("保存文件"), 2520, 1680, 2175, 1695);
+    savingFrame_->setObjectName(QStringLiteral("frmManualAuto"));
     // Automatic saving is the design's selection: set before its behaviour is attached.
-    Option11 = new QRadioButton(QStringLiteral("自动"), frmManualAuto);
-    Option11->setChecked(true);
-    Option10 = option(frmManualAuto, QStringLiteral("Option10"), QStringLiteral("手动"), 240, 360,
-                      [&s] { s.AutomaticSave = false; });
-    Option11->setObjectName(QStringLiteral("Option11"));
-    Option11->move(px(240), px(720));
-    Option11->adjustSize();
-    connect(Option11, &QRadioButton::toggled, this, [&s](bool on) {
+    automaticSaveOption = new QRadioButton(QStringLiteral("自动"), savingFrame_);
+    automaticSaveOption->setChecked(true);
+    manualSaveOption = option(savingFrame_, QStringLiteral("Option10"), QStringLiteral("手动"), 240,
+                              360, [&s] { s.automaticSave = false; });
+    automaticSaveOption->setObjectName(QStringLiteral("Option11"));
+    automaticSaveOption->move(px(240), px(720));
+    automaticSaveOption->adjustSize();
+    connect(automaticSaveOption, &QRadioButton::toggled, this, [&s](bool on) {
         if (on)
-            s.AutomaticSave = true;
+            s.automaticSave = true;
     });
-    button(frmManualAuto, QStringLiteral("cmdFileName"), QStringLiteral("文件名"), 360, 1080, 1455,
-           &SettingsWindow::cmdFileName_Click);
-    for (QWidget* hidden : {static_cast<QWidget*>(lblTimes), static_cast<QWidget*>(frmTimes),
-                            static_cast<QWidget*>(frmManualAuto)})
+    button(savingFrame_, QStringLiteral("cmdFileName"), QStringLiteral("文件名"), 360, 1080, 1455,
+           &SettingsWindow::askAutomaticSaveName);
+    for (QWidget* hidden : {static_cast<QWidget*>(timesLabel_), static_cast<QWidget*>(timesFrame_),
+                            static_cast<QWidget*>(savingFrame_)})
         hidden->hide();
 
     button(this, QStringLiteral("cmdMidi"), QStringLiteral("Choose midi file to record"), 2040,
-           3120, 2535, &SettingsWindow::cmdMidi_Click)
+           3120, 2535, &SettingsWindow::chooseMidiFile)
         ->hide();
     button(this, QStringLiteral("cmdOke"), QStringLiteral("确定"), 2880, 4080, 1095,
-           &SettingsWindow::cmdOke_Click);
+           &SettingsWindow::confirm);
     button(this, QStringLiteral("cmdcancle"), QStringLiteral("取消"), 4920, 4080, 1095,
-           &SettingsWindow::cmdcancle_Click);
+           &SettingsWindow::cancel);
     loadRecord();
 }
 
@@ -123,68 +123,68 @@ void SettingsWindow::select(QRadioButton* option) {
 }
 
 void SettingsWindow::selectRecordImmediate() {
-    select(optRecordImmediate);
+    select(manualRecordingOption);
 }
 
 void SettingsWindow::hideTimesLabel() {
-    lblTimes->hide();
+    timesLabel_->hide();
 }
 
 QString SettingsWindow::timesLabel() const {
-    return lblTimes->text();
+    return timesLabel_->text();
 }
 
 void SettingsWindow::setTimesLabel(const QString& text) {
-    lblTimes->setText(text);
+    timesLabel_->setText(text);
 }
 
 void SettingsWindow::loadRecord() {
     const RecordingSettings& s = services_.settings;
-    const QHash<int, QRadioButton*> rates = {{44100, optRate44100},
-                                             {22050, optRate22050},
-                                             {11025, optRate11025},
-                                             {8000, optRate8000},
-                                             {6000, optRate6000}};
-    if (QRadioButton* rate = rates.value(s.SampleRate))
+    const QHash<int, QRadioButton*> rates = {{44100, rate44100Option},
+                                             {22050, rate22050Option},
+                                             {11025, rate11025Option},
+                                             {8000, rate8000Option},
+                                             {6000, rate6000Option}};
+    if (QRadioButton* rate = rates.value(s.sampleRate))
         select(rate);
-    if (s.ChannelCount == 1)
-        select(optMono);
-    else if (s.ChannelCount == 2)
-        select(optStereo);
-    if (s.BitsPerSample == 8)
-        select(opt8bits);
-    else if (s.BitsPerSample == 16)
-        select(opt16bits);
-    select(s.RecordImmediate ? optRecordImmediate : optRecordProgrammed);
-    // Option11 starts selected at design, so selecting it again runs nothing.
-    select(s.AutomaticSave ? Option11 : Option10);
+    if (s.channelCount == 1)
+        select(monoOption);
+    else if (s.channelCount == 2)
+        select(stereoOption);
+    if (s.bitsPerSample == 8)
+        select(bits8Option);
+    else if (s.bitsPerSample == 16)
+        select(bits16Option);
+    select(s.recordImmediate ? manualRecordingOption : programmedRecordingOption);
+    // automaticSaveOption starts selected at design, so selecting it again runs nothing.
+    select(s.automaticSave ? automaticSaveOption : manualSaveOption);
 }
 
 void SettingsWindow::showProgrammedControls(bool shown) {
-    frmManualAuto->setVisible(shown);
-    frmTimes->setVisible(shown);
-    lblTimes->setVisible(shown);
+    savingFrame_->setVisible(shown);
+    timesFrame_->setVisible(shown);
+    timesLabel_->setVisible(shown);
 }
 
-void SettingsWindow::optRecordImmediate_Click() {
-    services_.settings.RecordImmediate = true;
+void SettingsWindow::manualRecordingChosen() {
+    services_.settings.recordImmediate = true;
     showProgrammedControls(false);
     services_.setMainRecordEnabled(true);
 }
 
-void SettingsWindow::optRecordProgrammed_Click() {
-    ChooseProgrammedRecording(services_.settings, services_.clock.now());
+void SettingsWindow::programmedRecordingChosen() {
+    chooseProgrammedRecording(services_.settings, services_.clock.now());
     showProgrammedControls(true);
     services_.setMainRecordEnabled(false);
 }
 
-void SettingsWindow::cmdOke_Click() {
-    services_.engine.ApplyCaptureFormat();
+void SettingsWindow::confirm() {
+    services_.engine.applyCaptureFormat();
     close();
 }
 
-void SettingsWindow::cmdcancle_Click() {
-    services_.settings.RecordImmediate = true;
+void SettingsWindow::cancel() {
+    services_.settings.recordImmediate = true;
     showProgrammedControls(false);
     services_.setMainRecordEnabled(true);
     close();
@@ -201,57 +201,57 @@ std::optional<QDateTime> SettingsWindow::askTime(const QString& prompt, const QS
     return when;
 }
 
-void SettingsWindow::cmdStartTime_Click() {
+void SettingsWindow::askStartTime() {
     RecordingSettings& s = services_.settings;
     const auto when = askTime(QStringLiteral("输入录音开始时间"), QStringLiteral("开始时间"),
-                              services_.dateTimeText.text(s.StartTime));
+                              services_.dateTimeText.text(s.startTime));
     if (!when)
         return;
     const QDateTime now = services_.clock.now();
     if (*when < now) {
         services_.dialogs.message(QStringLiteral("开始时间不能早于现在时间！"), kApplicationTitle);
-        s.StartTime = now.addSecs(kProgrammedOffsetSeconds);
+        s.startTime = now.addSecs(kProgrammedOffsetSeconds);
     } else {
-        s.StartTime = *when;
+        s.startTime = *when;
     }
-    if (s.StopTime < s.StartTime)
-        s.StopTime = s.StartTime.addSecs(kProgrammedOffsetSeconds);
+    if (s.stopTime < s.startTime)
+        s.stopTime = s.startTime.addSecs(kProgrammedOffsetSeconds);
 }
 
-void SettingsWindow::cmdStopTime_Click() {
+void SettingsWindow::askStopTime() {
     RecordingSettings& s = services_.settings;
     const DateTimeText& form = services_.dateTimeText;
-    QString proposal = form.text(s.StopTime);
-    if (const auto shown = form.read(proposal); shown && *shown < s.StartTime)
-        proposal = form.text(s.StartTime.addSecs(kProgrammedOffsetSeconds));
+    QString proposal = form.text(s.stopTime);
+    if (const auto shown = form.read(proposal); shown && *shown < s.startTime)
+        proposal = form.text(s.startTime.addSecs(kProgrammedOffsetSeconds));
     const auto when =
         askTime(QStringLiteral("输入录音结束时间"), QStringLiteral("结束时间"), proposal);
     if (!when)
         return;
-    if (*when < s.StartTime) {
+    if (*when < s.startTime) {
         services_.dialogs.message(QStringLiteral("结束时间必须晚于开始时间!"), kApplicationTitle);
-        s.StopTime = s.StartTime.addSecs(kShortestStopOffsetSeconds);
+        s.stopTime = s.startTime.addSecs(kShortestStopOffsetSeconds);
     } else {
-        s.StopTime = *when;
+        s.stopTime = *when;
     }
 }
 
-void SettingsWindow::cmdFileName_Click() {
+void SettingsWindow::askAutomaticSaveName() {
     // The answer is taken as it comes: Cancel or an empty answer leaves the name empty, and the
     // automatic save writes its generated name there anyway.
-    services_.settings.WaveFileName =
+    services_.settings.waveFileName =
         services_.dialogs
             .input(QStringLiteral("Filename: "), QStringLiteral("Filename for automatic saving"),
-                   services_.settings.WaveFileName)
+                   services_.settings.waveFileName)
             .value_or(QString());
 }
 
-void SettingsWindow::cmdMidi_Click() {
+void SettingsWindow::chooseMidiFile() {
     FileDialogSetup setup;
     setup.filter = QStringLiteral("Midi file (*.mid*)|*.mid");
     const auto chosen = services_.dialogs.openFile(setup);
     if (chosen && !chosen->isEmpty())
-        services_.settings.MidiFileName = ShortPathOf(*chosen);
+        services_.settings.midiFileName = shortPathOf(*chosen);
 }
 
 } // namespace quillora

@@ -42,12 +42,12 @@ public:
     QString timesLabel() const;
     void setTimesLabel(const QString& text);
 
-    void cmdOke_Click();
-    void cmdcancle_Click();
-    void cmdStartTime_Click();
-    void cmdStopTime_Click();
-    void cmdFileName_Click();
-    void cmdMidi_Click();
+    void confirm();
+    void cancel();
+    void askStartTime();
+    void askStopTime();
+    void askAutomaticSaveName();
+    void chooseMidiFile();
 
 private:
     QRadioButton* option(QWidget* parent, const QString& name, const QString& caption, double left,
@@ -62,26 +62,26 @@ private:
     // date-time (which is said in a message).
     std::optional<QDateTime> askTime(const QString& prompt, const QString& title,
                                      const QString& proposal);
-    void optRecordImmediate_Click();
-    void optRecordProgrammed_Click();
+    void manualRecordingChosen();
+    void programmedRecordingChosen();
 
     SettingsWindowServices services_;
-    QRadioButton* optRate44100;
-    QRadioButton* optRate22050;
-    QRadioButton* optRate11025;
-    QRadioButton* optRate8000;
-    QRadioButton* optRate6000;
-    QRadioButton* optStereo;
-    QRadioButton* optMono;
-    QRadioButton* opt8bits;
-    QRadioButton* opt16bits;
-    QRadioButton* optRecordImmediate;
-    QRadioButton* optRecordProgrammed;
-    QLabel* lblTimes;
-    QGroupBox* frmTimes;
-    QGroupBox* frmManualAuto;
-    QRadioButton* Option10;
-    QRadioButton* Option11;
+    QRadioButton* rate44100Option;
+    QRadioButton* rate22050Option;
+    QRadioButton* rate11025Option;
+    QRadioButton* rate8000Option;
+    QRadioButton* rate6000Option;
+    QRadioButton* stereoOption;
+    QRadioButton* monoOption;
+    QRadioButton* bits8Option;
+    QRadioButton* bits16Option;
+    QRadioButton* manualRecordingOption;
+    QRadioButton* programmedRecordingOption;
+    QLabel* timesLabel_;
+    QGroupBox* timesFrame_;
+    QGroupBox* savingFrame_;
+    QRadioButton* manualSaveOption;
+    QRadioButton* automaticSaveOption;
 };
 
 } // namespace quillora

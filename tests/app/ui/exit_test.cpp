@@ -57,8 +57,8 @@ TEST_F(Exit, MainWindowExitSavesTheSettingsClosesTheOtherWindowsAndEndsOnce) {
     MainWindow& main = start(false);
     QPointer<OfflineWindow> offline = &windows->offlineWindow();
     QPointer<ScheduleWindow> schedule = &windows->scheduleWindow();
-    context->recording.SampleRate = 8000;
-    context->recording.AutomaticSave = false;
+    context->recording.sampleRate = 8000;
+    context->recording.automaticSave = false;
 
     EXPECT_TRUE(main.close());
     waitUntil([&] { return offline.isNull() && schedule.isNull(); }, 2000);

@@ -44,17 +44,17 @@ TEST_F(Startup, OnlineShowsTheMainWindowWithTheStartPage) {
 TEST_F(Startup, RecorderStateIsSetFromTheStoreAndTheClock) {
     fake.settings->values = {{"Rate", "22050"}, {"WaveAutomaticSave", "0"}};
     fake.clock->set(QDateTime(QDate(2026, 12, 15), QTime(23, 50, 0)));
-    context->recording.RecordImmediate = false;
+    context->recording.recordImmediate = false;
 
     start(true);
 
     const RecordingSettings& r = context->recording;
-    EXPECT_EQ(r.SampleRate, 22050);
-    EXPECT_EQ(r.ChannelCount, 2);
-    EXPECT_FALSE(r.AutomaticSave);
-    EXPECT_TRUE(r.RecordImmediate);
-    EXPECT_EQ(r.StartTime, QDateTime(QDate(2026, 12, 16), QTime(0, 5, 0)));
-    EXPECT_EQ(r.StopTime, QDateTime(QDate(2026, 12, 16), QTime(0, 20, 0)));
+    EXPECT_EQ(r.sampleRate, 22050);
+    EXPECT_EQ(r.channelCount, 2);
+    EXPECT_FALSE(r.automaticSave);
+    EXPECT_TRUE(r.recordImmediate);
+    EXPECT_EQ(r.startTime, QDateTime(QDate(2026, 12, 16), QTime(0, 5, 0)));
+    EXPECT_EQ(r.stopTime, QDateTime(QDate(2026, 12, 16), QTime(0, 20, 0)));
 }
 
 TEST_F(Startup, OfflineHidesTheMainWindowAndShowsTheOfflineWindow) {
@@ -108,7 +108,7 @@ TEST_F(Startup, MissingDesktopFolderSkipsOnlyTheLauncherStep) {
     MainWindow& main = start(true);
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(QFileInfo::exists(fake.shell->desktop));
-    EXPECT_EQ(context->recording.SampleRate, 44100);
+    EXPECT_EQ(context->recording.sampleRate, 44100);
 }
 
 TEST_F(Startup, HiddenButtonsStartAndStopTheStationNamedInTheScheduleHandOff) {
@@ -143,5 +143,5 @@ TEST_F(Startup, SettingsButtonShowsTheSettingsWindowModally) {
     closer.start(0);
     test::child<QToolButton>(&main, "cmdSettings")->click();
     EXPECT_EQ(modalWindow, QStringLiteral("frmSettings"));
-    EXPECT_TRUE(context->recording.RecordImmediate);
+    EXPECT_TRUE(context->recording.recordImmediate);
 }

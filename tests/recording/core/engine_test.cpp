@@ -34,16 +34,16 @@ struct OperationCase {
 TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
     const std::vector<OperationCase> cases = {
         {"OpenCaptureDevice",
-         [](Engine& e, RecordingSettings&) { e.OpenCaptureDevice(); },
+         [](Engine& e, RecordingSettings&) { e.openCaptureDevice(); },
          {"close all", "open new type waveaudio alias capture"},
          {{"close all", {"Closing all MCI operations failed!"}},
           {"open new type waveaudio alias capture", {"Opening new wave failed!"}}}},
         {"ApplyCaptureFormat 8-bit mono 6000",
          [](Engine& e, RecordingSettings& s) {
-             s.BitsPerSample = 8;
-             s.ChannelCount = 1;
-             s.SampleRate = 6000;
-             e.ApplyCaptureFormat();
+             s.bitsPerSample = 8;
+             s.channelCount = 1;
+             s.sampleRate = 6000;
+             e.applyCaptureFormat();
          },
          {"seek capture to start",
           "set capture alignment 1 bitspersample 8 samplespersec 6000 channels 1 bytespersec 6000"},
@@ -52,9 +52,9 @@ TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
            {}}}},
         {"StartRecording with MIDI",
          [](Engine& e, RecordingSettings& s) {
-             s.MidiFileName = "/m/SONG~1.MID";
-             s.RecordImmediate = false;
-             e.StartRecording();
+             s.midiFileName = "/m/SONG~1.MID";
+             s.recordImmediate = false;
+             e.startRecording();
          },
          {"open /m/SONG~1.MID type sequencer alias midi", "play midi", "record capture"},
          {{"open /m/SONG~1.MID type sequencer alias midi", {"Opening midi file failed!"}},
@@ -62,23 +62,23 @@ TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
           {"record capture", {"Recording not possible, please restart your computer..."}}}},
         {"StopRecording with MIDI",
          [](Engine& e, RecordingSettings& s) {
-             s.MidiFileName = "x.mid";
-             e.StopRecording();
+             s.midiFileName = "x.mid";
+             e.stopRecording();
          },
          {"stop capture", "stop midi"},
          {{"stop capture", {"Stopping recording failed!"}},
           {"stop midi", {"Stopping playing midi file failed!"}}}},
         {"CloseCaptureDevice",
-         [](Engine& e, RecordingSettings&) { e.CloseCaptureDevice(); },
+         [](Engine& e, RecordingSettings&) { e.closeCaptureDevice(); },
          {"close capture"},
          {{"close capture", {"Closing MCI failed!"}}}},
         {"CapturePosition",
-         [](Engine& e, RecordingSettings&) { e.CapturePosition(); },
+         [](Engine& e, RecordingSettings&) { e.capturePosition(); },
          {"set capture time format ms", "status capture position"},
          {{"set capture time format ms", {"Setting format in milliseconds failed!"}},
           {"status capture position", {"Finding position failed!", "Error in position"}}}},
         {"PlayCaptureFrom",
-         [](Engine& e, RecordingSettings&) { e.PlayCaptureFrom(1500); },
+         [](Engine& e, RecordingSettings&) { e.playCaptureFrom(1500); },
          {"set capture time format ms", "play capture from 1500"},
          {{"set capture time format ms", {"Setting format in milliseconds failed!"}},
           {"play capture from 1500",
@@ -110,9 +110,9 @@ TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
 }
 
 TEST_F(EngineTest, MidiMessageOnlyInManualMode) {
-    settings.MidiFileName = "a.mid";
-    settings.RecordImmediate = true;
-    engine.StartRecording();
+    settings.midiFileName = "a.mid";
+    settings.recordImmediate = true;
+    engine.startRecording();
     EXPECT_EQ(messages(), QStringList{"Midi file a.mid will be recorded"});
 }
 
@@ -137,9 +137,9 @@ TEST_F(EngineTest, StatisticsTextOfATenSecondStereoRecording) {
     } mci(*fake.mci);
     Engine statistics(mci, *fake.dialogs, settings);
 
-    statistics.RefreshStatistics();
+    statistics.refreshStatistics();
 
-    EXPECT_EQ(settings.StatisticsText,
+    EXPECT_EQ(settings.statisticsText,
               QStringLiteral("时长: 10秒( 1764000字节)\r\n 立体声 -  16 bits -  44100 samples per "
                              "second \r\n\r\n"));
     EXPECT_EQ(fake.mci->commands.last(2),
@@ -152,14 +152,14 @@ TEST_F(EngineTest, StatisticsOfAnEmptyMonoCaptureAndOddAnswers) {
         {"status capture channels", "1"},
         {"status capture bitspersample", "8"},
         {"status capture samplespersec", QStringLiteral("6000") + QChar(0) + "junk"}};
-    engine.RefreshStatistics();
-    EXPECT_EQ(settings.StatisticsText,
+    engine.refreshStatistics();
+    EXPECT_EQ(settings.statisticsText,
               QStringLiteral(
                   "时长: 0秒( 0字节)\r\n 单声道 -  8 bits -  6000 samples per second \r\n\r\n"));
 
     fake.mci->answers["status capture channels"] = "3";
-    engine.RefreshStatistics();
-    EXPECT_TRUE(settings.StatisticsText.contains(QStringLiteral("字节)\r\n 8 bits")));
+    engine.refreshStatistics();
+    EXPECT_TRUE(settings.statisticsText.contains(QStringLiteral("字节)\r\n 8 bits")));
 }
 
 TEST_F(EngineTest, StatusTextTranslatesTheThreeModesOnly) {
@@ -173,22 +173,22 @@ TEST_F(EngineTest, StatusTextTranslatesTheThreeModesOnly) {
                  {"not ready", "AudioRecorder: not ready"}};
     for (const auto& c : cases) {
         fake.mci->answers["status capture mode"] = c.answer;
-        engine.RefreshStatusText();
-        EXPECT_EQ(settings.StatusText, QString::fromUtf8(c.text));
+        engine.refreshStatusText();
+        EXPECT_EQ(settings.statusText, QString::fromUtf8(c.text));
     }
 }
 
 TEST_F(EngineTest, MonitorQueryFailureIsShownOncePerEpisode) {
     fail("status capture mode");
     for (int tick = 0; tick < 5; ++tick)
-        engine.RefreshStatusText();
+        engine.refreshStatusText();
     EXPECT_EQ(messages(), QStringList{"Failure getting wave status..."});
-    EXPECT_EQ(settings.StatusText, "AudioRecorder: ");
+    EXPECT_EQ(settings.statusText, "AudioRecorder: ");
 
     fake.mci->results.clear(); // the episode ends
-    engine.RefreshStatusText();
+    engine.refreshStatusText();
     fail("status capture mode");
-    engine.RefreshStatusText();
+    engine.refreshStatusText();
     EXPECT_EQ(messages().size(), 2);
 }
 
@@ -217,7 +217,7 @@ TEST_F(EngineTest, EachFailingStatisticsStepIsShownOnceWhileItFails) {
         RecordingSettings s;
         Engine e(*failing.mci, *failing.dialogs, s);
         for (int tick = 0; tick < 5; ++tick)
-            e.RefreshStatistics();
+            e.refreshStatistics();
         EXPECT_EQ(failing.dialogs->messageTexts(), c.messages);
         EXPECT_EQ(failing.mci->commands.size(), 5 * 7); // every step still runs on every tick
     }
@@ -228,37 +228,37 @@ TEST_F(EngineTest, SaveWithABlankGoesThroughTheAliasAndTheRenameCompletesIt) {
     const QString wanted = folder.filePath("my recording.wav");
     fake.mci->results.clear();
 
-    EXPECT_TRUE(engine.SaveCapture(wanted));
+    EXPECT_TRUE(engine.saveCapture(wanted));
 
-    EXPECT_TRUE(settings.RenamePending);
-    EXPECT_EQ(settings.PendingLongName, wanted);
-    EXPECT_EQ(settings.PendingShortName, folder.filePath("MYRECO~1.WAV"));
+    EXPECT_TRUE(settings.renamePending);
+    EXPECT_EQ(settings.pendingLongName, wanted);
+    EXPECT_EQ(settings.pendingShortName, folder.filePath("MYRECO~1.WAV"));
     EXPECT_EQ(fake.mci->commands.last(), "save capture " + folder.filePath("MYRECO~1.WAV"));
 
     // The device wrote the file under its alias; the rename gives it the wanted name.
-    QFile written(settings.PendingShortName);
+    QFile written(settings.pendingShortName);
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));
     written.write("RIFF");
     written.close();
-    engine.CompletePendingRename();
+    engine.completePendingRename();
     EXPECT_TRUE(QFile::exists(wanted));
     EXPECT_FALSE(QFile::exists(folder.filePath("MYRECO~1.WAV")));
-    EXPECT_FALSE(settings.RenamePending);
-    EXPECT_TRUE(settings.PendingShortName.isEmpty());
-    EXPECT_EQ(settings.PendingLongName, wanted);
+    EXPECT_FALSE(settings.renamePending);
+    EXPECT_TRUE(settings.pendingShortName.isEmpty());
+    EXPECT_EQ(settings.pendingLongName, wanted);
 }
 
 TEST_F(EngineTest, FailedSaveNamesTheWantedPathAndAMissingAliasFileIsDropped) {
     QTemporaryDir folder;
     const QString wanted = folder.filePath("a b.wav");
     fail("save capture " + folder.filePath("AB~1.WAV"), 286);
-    EXPECT_FALSE(engine.SaveCapture(wanted));
+    EXPECT_FALSE(engine.saveCapture(wanted));
     EXPECT_EQ(messages(), QStringList{"Saving file failed, file name was: " + wanted});
-    engine.CompletePendingRename();
-    EXPECT_FALSE(settings.RenamePending);
+    engine.completePendingRename();
+    EXPECT_FALSE(settings.renamePending);
     EXPECT_FALSE(QFile::exists(wanted));
 
-    EXPECT_TRUE(engine.SaveCapture(folder.filePath("plain.wav")));
+    EXPECT_TRUE(engine.saveCapture(folder.filePath("plain.wav")));
     EXPECT_EQ(fake.mci->commands.last(), "save capture " + folder.filePath("plain.wav"));
 }
 
@@ -276,10 +276,10 @@ TEST(ShortPathOf, BlankFreeAliasUnusedInItsFolder) {
     QTemporaryDir folder;
     QDir().mkpath(folder.filePath("with blank"));
     const QString path = folder.filePath("with blank/录音 文件 一.wav");
-    EXPECT_EQ(ShortPathOf(path), folder.filePath("with blank/录音文件一~1.WAV"));
+    EXPECT_EQ(shortPathOf(path), folder.filePath("with blank/录音文件一~1.WAV"));
     QFile taken(folder.filePath("with blank/录音文件一~1.WAV"));
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
-    EXPECT_EQ(ShortPathOf(path), folder.filePath("with blank/录音文件一~2.WAV"));
-    EXPECT_FALSE(ContainsBlank(QFileInfo(ShortPathOf(path)).fileName()));
+    EXPECT_EQ(shortPathOf(path), folder.filePath("with blank/录音文件一~2.WAV"));
+    EXPECT_FALSE(containsBlank(QFileInfo(shortPathOf(path)).fileName()));
 }

@@ -39,7 +39,7 @@ TEST(ExitSequence, CloseQuestionOnlyWhileRecordingAndNeverAtSessionEnd) {
 TEST(ExitSequence, RunsItsStepsOnceInOrderAndEndsTheProcessOnce) {
     fakes::FakePlatform fake;
     RecordingSettings settings;
-    settings.SampleRate = 8000;
+    settings.sampleRate = 8000;
     Engine engine(*fake.mci, *fake.dialogs, settings);
     ExitSequence exit(settings, engine, *fake.settings, *fake.process);
     QStringList order;

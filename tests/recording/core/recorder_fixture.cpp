@@ -8,7 +8,7 @@ void SettingsWindowStandIn::selectRecordImmediate() {
     if (!programmedSelected)
         return; // already selected: nothing runs
     programmedSelected = false;
-    settings_.RecordImmediate = true;
+    settings_.recordImmediate = true;
     timesLabelShown = false;
     setMainRecord_(true);
 }
@@ -17,15 +17,15 @@ void SettingsWindowStandIn::selectRecordProgrammed(const QDateTime& now) {
     if (programmedSelected)
         return;
     programmedSelected = true;
-    ChooseProgrammedRecording(settings_, now);
+    chooseProgrammedRecording(settings_, now);
     timesLabelShown = true;
     setMainRecord_(false);
 }
 
 RecorderFixture::RecorderFixture(RecorderWindowKind kind) : kind_(kind) {
     fake.clock->set(QDateTime(QDate(2009, 3, 15), QTime(14, 5, 0)));
-    settings.StartTime = fake.clock->now().addSecs(900);
-    settings.StopTime = settings.StartTime.addSecs(900);
+    settings.startTime = fake.clock->now().addSecs(900);
+    settings.stopTime = settings.startTime.addSecs(900);
     remake(DateTimeText{QStringLiteral("yyyy-M-d")});
     deviceMode(QStringLiteral("stopped"));
 }

@@ -82,7 +82,7 @@ TEST_F(MainRecorder, RecordAndStopDriveTheEngineAndOfferTheSaveDialog) {
     fake.mci->answers["status capture position"] = "4200";
     fake.dialogs->fileAnswers = {QStringLiteral("/music/a.wav")};
     model().record();
-    EXPECT_EQ(settings.StartTime, fake.clock->now());
+    EXPECT_EQ(settings.startTime, fake.clock->now());
     fake.clock->advanceSeconds(900);
     model().stop();
 
@@ -114,17 +114,17 @@ TEST_F(MainRecorder, CancelInTheSaveDialogSavesNothingAndSaysNothing) {
 
 TEST_F(MainRecorder, NamesFromDatesWithSlashesUseDashes) {
     remake(DateTimeText{QStringLiteral("yyyy/M/d")});
-    settings.StartTime = QDateTime(QDate(2013, 5, 20), QTime(14, 5, 0));
-    settings.StopTime = QDateTime(QDate(2013, 5, 20), QTime(14, 20, 0));
+    settings.startTime = QDateTime(QDate(2013, 5, 20), QTime(14, 5, 0));
+    settings.stopTime = QDateTime(QDate(2013, 5, 20), QTime(14, 20, 0));
     fake.clock->set(QDateTime(QDate(2013, 5, 20), QTime(14, 0, 0)));
     arm();
     fake.clock->set(QDateTime(QDate(2013, 5, 20), QTime(14, 25, 0)));
 
     model().tick(); // both times have passed: start and stop in one tick
 
-    EXPECT_EQ(settings.WaveFileName,
+    EXPECT_EQ(settings.waveFileName,
               QStringLiteral("录音_从2013-5-20_14.05.00到2013-5-20_14.20.00.wav"));
-    EXPECT_TRUE(fake.mci->commands.contains("save capture /program/" + settings.WaveFileName));
+    EXPECT_TRUE(fake.mci->commands.contains("save capture /program/" + settings.waveFileName));
     model().stop();
     EXPECT_TRUE(fake.dialogs->shown.back().file.fileName.startsWith(
         QStringLiteral("录音_从2013-5-20_14-05-00到2013-5-20_14-25-00")));
@@ -132,28 +132,28 @@ TEST_F(MainRecorder, NamesFromDatesWithSlashesUseDashes) {
 
 TEST_F(MainRecorder, ProgrammedRecordingStartsAndStopsStrictlyAfterItsTimes) {
     arm();
-    EXPECT_FALSE(settings.RecordImmediate);
+    EXPECT_FALSE(settings.recordImmediate);
     EXPECT_FALSE(mainRecordEnabled);
-    const QDateTime start = settings.StartTime;
+    const QDateTime start = settings.startTime;
 
     fake.clock->set(start.addMSecs(999)); // 14:20:00.999 is not yet later in whole seconds
     model().tick();
-    EXPECT_FALSE(settings.ProgrammedActive);
+    EXPECT_FALSE(settings.programmedActive);
     fake.clock->set(start.addSecs(1));
     model().tick();
-    EXPECT_TRUE(settings.ProgrammedActive);
+    EXPECT_TRUE(settings.programmedActive);
     EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
     EXPECT_EQ(enabledStates(), "0100");
     EXPECT_TRUE(settingsWindow.timesLabel().startsWith("Start time:  2009-3-15 14:20:00\r\n"));
-    EXPECT_TRUE(settings.StatisticsText.contains("Programmed recording (automatic save)\r\n\r\n"));
+    EXPECT_TRUE(settings.statisticsText.contains("Programmed recording (automatic save)\r\n\r\n"));
     deviceMode(QStringLiteral("recording"));
 
-    fake.clock->set(settings.StopTime.addSecs(1));
+    fake.clock->set(settings.stopTime.addSecs(1));
     fake.mci->answers["status capture position"] = "900000";
     model().tick();
-    EXPECT_TRUE(settings.ProgrammedDone);
-    EXPECT_FALSE(settings.ProgrammedActive);
-    EXPECT_TRUE(settings.RecordImmediate);
+    EXPECT_TRUE(settings.programmedDone);
+    EXPECT_FALSE(settings.programmedActive);
+    EXPECT_TRUE(settings.recordImmediate);
     EXPECT_TRUE(mainRecordEnabled);
     EXPECT_EQ(model().sliderMaximum(), 900000);
     EXPECT_EQ(fake.dialogs->messageTexts(),
@@ -165,9 +165,9 @@ TEST_F(MainRecorder, ProgrammedRecordingStartsAndStopsStrictlyAfterItsTimes) {
 }
 
 TEST_F(OfflineRecorder, ProgrammedRecordingWithoutAutomaticSaveAsksForTheSaveButton) {
-    settings.AutomaticSave = false;
+    settings.automaticSave = false;
     arm();
-    fake.clock->set(settings.StopTime.addSecs(5));
+    fake.clock->set(settings.stopTime.addSecs(5));
     model().tick();
     EXPECT_EQ(fake.dialogs->messageTexts(),
               QStringList{QStringLiteral("录音完成！\r\n请点击“保存”按钮保存录音。")});
@@ -182,22 +182,22 @@ TEST_F(OfflineRecorder, ProgrammedRecordingWithoutAutomaticSaveAsksForTheSaveBut
 
 TEST_F(OfflineRecorder, AutomaticNamesTakeTheBroadcastPrefix) {
     arm();
-    fake.clock->set(settings.StopTime.addSecs(5));
+    fake.clock->set(settings.stopTime.addSecs(5));
     model().tick();
     EXPECT_TRUE(
-        settings.WaveFileName.startsWith(QStringLiteral("广播录音_从2009-3-15_14.20.00到")));
+        settings.waveFileName.startsWith(QStringLiteral("广播录音_从2009-3-15_14.20.00到")));
 }
 
 TEST_F(MainRecorder, StopDuringAProgrammedRecordingEndsItAndSuggestsItsTimes) {
     arm();
-    fake.clock->set(settings.StartTime.addSecs(60));
+    fake.clock->set(settings.startTime.addSecs(60));
     model().tick();
-    ASSERT_TRUE(settings.ProgrammedActive);
+    ASSERT_TRUE(settings.programmedActive);
     fake.mci->answers["status capture position"] = "59000";
     fake.clock->advanceSeconds(60);
     model().stop();
-    EXPECT_TRUE(settings.ProgrammedDone);
-    EXPECT_TRUE(settings.RecordImmediate);
+    EXPECT_TRUE(settings.programmedDone);
+    EXPECT_TRUE(settings.recordImmediate);
     EXPECT_EQ(model().sliderMaximum(), 59000);
     EXPECT_EQ(fake.dialogs->shown.back().file.fileName,
               QStringLiteral("录音_从2009-3-15_14-20-00到2009-3-15_14-22-00.wav"));
@@ -205,18 +205,18 @@ TEST_F(MainRecorder, StopDuringAProgrammedRecordingEndsItAndSuggestsItsTimes) {
 
 TEST_F(MainRecorder, ResetAsksWhileRecordingAndReloadsTheStore) {
     fake.settings->values = {{"Rate", "8000"}};
-    settings.SampleRate = 22050;
-    settings.MidiFileName = "x.mid";
+    settings.sampleRate = 22050;
+    settings.midiFileName = "x.mid";
     deviceMode("recording");
     model().tick();
     fake.dialogs->questionAnswers = {false, true};
 
     model().reset(); // No: nothing changes
-    EXPECT_EQ(settings.SampleRate, 22050);
+    EXPECT_EQ(settings.sampleRate, 22050);
     model().reset(); // Yes
-    EXPECT_EQ(settings.SampleRate, 8000);
-    EXPECT_EQ(settings.ChannelCount, 2); // the default where the store has nothing
-    EXPECT_TRUE(settings.MidiFileName.isEmpty());
+    EXPECT_EQ(settings.sampleRate, 8000);
+    EXPECT_EQ(settings.channelCount, 2); // the default where the store has nothing
+    EXPECT_TRUE(settings.midiFileName.isEmpty());
     EXPECT_EQ(fake.dialogs->shown[0].text,
               QStringLiteral("你正在录音，继续将导致数据丢失！继续吗？"));
     EXPECT_EQ(fake.dialogs->shown[0].title, QStringLiteral("岚舟网络收音机"));
@@ -239,7 +239,7 @@ TEST_F(OfflineRecorder, SettingsAsksAboutTheUnsavedRecordingAndShowsTheWindowMod
 
 TEST_F(MainRecorder, TicksInsideAnEngineMessageDoNotReenterAndTheDueStartRunsOnce) {
     arm();
-    fake.clock->set(settings.StartTime.addSecs(2));
+    fake.clock->set(settings.startTime.addSecs(2));
     fake.mci->results["record capture"] = 262; // the start shows a message box
     int nestedTicks = 0;
     fake.dialogs->whileMessageOpen = [&](const QString&) {
@@ -251,8 +251,8 @@ TEST_F(MainRecorder, TicksInsideAnEngineMessageDoNotReenterAndTheDueStartRunsOnc
     EXPECT_EQ(nestedTicks, 1);
     EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
     // A start the device refused ends the plan: nothing would be recorded to save at its end.
-    EXPECT_FALSE(settings.ProgrammedActive);
-    EXPECT_TRUE(settings.ProgrammedDone);
+    EXPECT_FALSE(settings.programmedActive);
+    EXPECT_TRUE(settings.programmedDone);
     EXPECT_TRUE(mainRecordEnabled);
 }
 
@@ -266,7 +266,7 @@ TEST_F(MainRecorder, RepeatedStatusFailureIsShownOnce) {
 TEST_F(MainRecorder, TheDisplayFollowsTheDeviceWhileACompletionMessageWaitsForItsOk) {
     deviceMode("recording");
     arm();
-    fake.clock->set(settings.StartTime.addSecs(1));
+    fake.clock->set(settings.startTime.addSecs(1));
     model().tick();
     ASSERT_EQ(model().modeText(), QStringLiteral("正在录音"));
 
@@ -281,7 +281,7 @@ TEST_F(MainRecorder, TheDisplayFollowsTheDeviceWhileACompletionMessageWaitsForIt
         modesSeen << model().modeText();
         statesSeen << enabledStates();
     };
-    fake.clock->set(settings.StopTime.addSecs(1));
+    fake.clock->set(settings.stopTime.addSecs(1));
     model().tick();
 
     EXPECT_EQ(modesSeen, QStringList{QStringLiteral("停止")});
@@ -351,7 +351,7 @@ TEST_F(MainRecorder, ASoundServerThatGoesAwayIsToldAndTheSaveDialogOffered) {
 
 TEST_F(MainRecorder, AProgrammedRecordingCutShortSavesWhatItHasAndSaysItIsShort) {
     arm();
-    fake.clock->set(settings.StartTime.addSecs(1));
+    fake.clock->set(settings.startTime.addSecs(1));
     model().tick();
     deviceMode(QStringLiteral("recording"));
     model().tick();
@@ -360,8 +360,8 @@ TEST_F(MainRecorder, AProgrammedRecordingCutShortSavesWhatItHasAndSaysItIsShort)
     deviceMode(QStringLiteral("stopped"));
     model().tick();
 
-    EXPECT_TRUE(settings.ProgrammedDone);
-    EXPECT_FALSE(settings.ProgrammedActive);
+    EXPECT_TRUE(settings.programmedDone);
+    EXPECT_FALSE(settings.programmedActive);
     EXPECT_TRUE(fake.mci->commands.last().startsWith("save capture /program/录音_从"));
     const QStringList said = fake.dialogs->messageTexts();
     ASSERT_EQ(said.size(), 1);

@@ -8,8 +8,8 @@ using namespace quillora;
 namespace {
 RecordingSettings fromTo(QDateTime start, QDateTime stop) {
     RecordingSettings settings;
-    settings.StartTime = std::move(start);
-    settings.StopTime = std::move(stop);
+    settings.startTime = std::move(start);
+    settings.stopTime = std::move(stop);
     return settings;
 }
 } // namespace
@@ -25,7 +25,7 @@ TEST(RecordingNames, SuggestedAndAutomaticNames) {
     EXPECT_EQ(scheduleLines(s, form),
               QStringLiteral("Start time:  2009-3-15 14:05:00\r\nStop time:  2009-3-15 14:20:00"));
 
-    s.MidiFileName = QStringLiteral("/m/SONG~1.MID");
+    s.midiFileName = QStringLiteral("/m/SONG~1.MID");
     EXPECT_EQ(suggestedSaveName(s, form), QStringLiteral("/m/SONG~1.wav"));
 }
 

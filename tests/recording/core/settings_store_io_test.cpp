@@ -8,31 +8,31 @@ using namespace quillora;
 TEST(SettingsStoreIo, FirstRunGivesTheDefaults) {
     fakes::MemorySettingsStore store;
     RecordingSettings settings;
-    settings.SampleRate = 8000;
-    settings.ChannelCount = 1;
-    settings.BitsPerSample = 8;
-    settings.WaveFileName = QStringLiteral("x.wav");
-    settings.AutomaticSave = false;
+    settings.sampleRate = 8000;
+    settings.channelCount = 1;
+    settings.bitsPerSample = 8;
+    settings.waveFileName = QStringLiteral("x.wav");
+    settings.automaticSave = false;
 
-    LoadSettings(settings, store);
+    loadRecordingSettings(settings, store);
 
-    EXPECT_EQ(settings.SampleRate, 44100);
-    EXPECT_EQ(settings.ChannelCount, 2);
-    EXPECT_EQ(settings.BitsPerSample, 16);
-    EXPECT_EQ(settings.WaveFileName, QStringLiteral("C:\\Radio.wav"));
-    EXPECT_TRUE(settings.AutomaticSave);
+    EXPECT_EQ(settings.sampleRate, 44100);
+    EXPECT_EQ(settings.channelCount, 2);
+    EXPECT_EQ(settings.bitsPerSample, 16);
+    EXPECT_EQ(settings.waveFileName, QStringLiteral("C:\\Radio.wav"));
+    EXPECT_TRUE(settings.automaticSave);
 }
 
 TEST(SettingsStoreIo, SaveWritesTheFiveKeysAsTextInOrderAndLoadReadsThemBack) {
     fakes::MemorySettingsStore store;
     RecordingSettings saved;
-    saved.SampleRate = 11025;
-    saved.ChannelCount = 1;
-    saved.BitsPerSample = 8;
-    saved.WaveFileName = QStringLiteral("/tmp/录音 一.wav");
-    saved.AutomaticSave = false;
+    saved.sampleRate = 11025;
+    saved.channelCount = 1;
+    saved.bitsPerSample = 8;
+    saved.waveFileName = QStringLiteral("/tmp/录音 一.wav");
+    saved.automaticSave = false;
 
-    SaveSettings(saved, store);
+    storeRecordingSettings(saved, store);
 
     EXPECT_EQ(store.writeOrder,
               (QStringList{"Rate", "Channels", "Resolution", "WaveFileName", "WaveAutomaticSave"}));
@@ -44,12 +44,12 @@ TEST(SettingsStoreIo, SaveWritesTheFiveKeysAsTextInOrderAndLoadReadsThemBack) {
     EXPECT_EQ(store.flushes, 1);
 
     RecordingSettings loaded;
-    LoadSettings(loaded, store);
-    EXPECT_EQ(loaded.SampleRate, 11025);
-    EXPECT_EQ(loaded.ChannelCount, 1);
-    EXPECT_EQ(loaded.BitsPerSample, 8);
-    EXPECT_EQ(loaded.WaveFileName, saved.WaveFileName);
-    EXPECT_FALSE(loaded.AutomaticSave);
+    loadRecordingSettings(loaded, store);
+    EXPECT_EQ(loaded.sampleRate, 11025);
+    EXPECT_EQ(loaded.channelCount, 1);
+    EXPECT_EQ(loaded.bitsPerSample, 8);
+    EXPECT_EQ(loaded.waveFileName, saved.waveFileName);
+    EXPECT_FALSE(loaded.automaticSave);
 }
 
 TEST(SettingsStoreIo, BooleanAcceptsAnyLetterCaseAndNumbers) {
@@ -78,25 +78,25 @@ TEST(SettingsStoreIo, UnparsableValuesLeaveTheFieldsAsTheyWere) {
                     {"Resolution", "8.5"},
                     {"WaveAutomaticSave", "maybe"}};
     RecordingSettings settings;
-    settings.SampleRate = 22050;
-    settings.ChannelCount = 1;
-    settings.BitsPerSample = 8;
-    settings.AutomaticSave = false;
+    settings.sampleRate = 22050;
+    settings.channelCount = 1;
+    settings.bitsPerSample = 8;
+    settings.automaticSave = false;
 
-    LoadSettings(settings, store);
+    loadRecordingSettings(settings, store);
 
-    EXPECT_EQ(settings.SampleRate, 22050);
-    EXPECT_EQ(settings.ChannelCount, 1);
-    EXPECT_EQ(settings.BitsPerSample, 8);
-    EXPECT_FALSE(settings.AutomaticSave);
+    EXPECT_EQ(settings.sampleRate, 22050);
+    EXPECT_EQ(settings.channelCount, 1);
+    EXPECT_EQ(settings.bitsPerSample, 8);
+    EXPECT_FALSE(settings.automaticSave);
 }
 
 TEST(SettingsStoreIo, OddButNumericStoredRateIsKept) {
     fakes::MemorySettingsStore store;
     store.values = {{"Rate", "12345"}};
     RecordingSettings settings;
-    LoadSettings(settings, store);
-    EXPECT_EQ(settings.SampleRate, 12345);
+    loadRecordingSettings(settings, store);
+    EXPECT_EQ(settings.sampleRate, 12345);
 }
 
 TEST(SettingsStoreIo, ValuesNoDeviceRecordsWithLoadAsTheDefaultsAndAreNotSavedAgain) {
@@ -112,13 +112,13 @@ TEST(SettingsStoreIo, ValuesNoDeviceRecordsWithLoadAsTheDefaultsAndAreNotSavedAg
         fakes::MemorySettingsStore store;
         store.values = {{c.key, c.stored}};
         RecordingSettings settings;
-        LoadSettings(settings, store);
+        loadRecordingSettings(settings, store);
         const QString key = QString::fromLatin1(c.key);
-        const int loaded = key == "Rate"       ? settings.SampleRate
-                           : key == "Channels" ? settings.ChannelCount
-                                               : settings.BitsPerSample;
+        const int loaded = key == "Rate"       ? settings.sampleRate
+                           : key == "Channels" ? settings.channelCount
+                                               : settings.bitsPerSample;
         EXPECT_EQ(loaded, c.loaded);
-        SaveSettings(settings, store);
+        storeRecordingSettings(settings, store);
         EXPECT_EQ(store.values[key], QString::number(c.loaded));
     }
 }

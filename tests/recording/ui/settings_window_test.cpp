@@ -18,8 +18,8 @@ class SettingsWindowTest : public ::testing::Test {
 protected:
     SettingsWindowTest() {
         fake.clock->set(QDateTime(QDate(2009, 3, 15), QTime(14, 5, 0)));
-        settings.StartTime = now().addSecs(900);
-        settings.StopTime = settings.StartTime.addSecs(900);
+        settings.startTime = now().addSecs(900);
+        settings.stopTime = settings.startTime.addSecs(900);
     }
     ~SettingsWindowTest() override { delete window.data(); }
 
@@ -49,10 +49,10 @@ protected:
 } // namespace
 
 TEST_F(SettingsWindowTest, LoadSelectsTheOptionsOfTheRecordAndNoneForOddValues) {
-    settings.SampleRate = 12345;
-    settings.ChannelCount = 1;
-    settings.BitsPerSample = 8;
-    settings.AutomaticSave = false;
+    settings.sampleRate = 12345;
+    settings.channelCount = 1;
+    settings.bitsPerSample = 8;
+    settings.automaticSave = false;
     SettingsWindow& w = open();
     for (const char* rate :
          {"optRate44100", "optRate22050", "optRate11025", "optRate8000", "optRate6000"})
@@ -63,28 +63,28 @@ TEST_F(SettingsWindowTest, LoadSelectsTheOptionsOfTheRecordAndNoneForOddValues) 
     EXPECT_TRUE(radio("Option10")->isChecked());
     EXPECT_FALSE(shown("frmTimes"));
     EXPECT_FALSE(w.isModal());             // modal only where the recorder shows it with exec()
-    EXPECT_EQ(settings.SampleRate, 12345); // still records with the stored rate
+    EXPECT_EQ(settings.sampleRate, 12345); // still records with the stored rate
 }
 
 TEST_F(SettingsWindowTest, LoadingInProgrammedModeMovesAPastStart) {
-    settings.RecordImmediate = false;
-    settings.StartTime = now().addSecs(-60);
+    settings.recordImmediate = false;
+    settings.startTime = now().addSecs(-60);
     open();
     EXPECT_TRUE(shown("frmTimes"));
     EXPECT_TRUE(shown("lblTimes"));
     EXPECT_FALSE(mainRecordEnabled);
-    EXPECT_EQ(settings.StartTime, now().addSecs(900));
-    EXPECT_EQ(settings.StopTime, now().addSecs(1800));
+    EXPECT_EQ(settings.startTime, now().addSecs(900));
+    EXPECT_EQ(settings.stopTime, now().addSecs(1800));
 }
 
 TEST_F(SettingsWindowTest, FutureStartIsKeptWhenProgrammedIsChosen) {
     const QDateTime start = now().addSecs(3600);
-    settings.StartTime = start;
-    settings.StopTime = start.addSecs(60);
+    settings.startTime = start;
+    settings.stopTime = start.addSecs(60);
     open();
     radio("optRecordProgrammed")->click();
-    EXPECT_EQ(settings.StartTime, start);
-    EXPECT_EQ(settings.StopTime, start.addSecs(60));
+    EXPECT_EQ(settings.startTime, start);
+    EXPECT_EQ(settings.stopTime, start.addSecs(60));
 }
 
 TEST_F(SettingsWindowTest, StartTimeChecks) {
@@ -107,14 +107,14 @@ TEST_F(SettingsWindowTest, StartTimeChecks) {
     };
     for (const auto& c : cases) {
         fake.dialogs->shown.clear();
-        settings.StartTime = now().addSecs(900);
-        settings.StopTime = now().addSecs(1800);
+        settings.startTime = now().addSecs(900);
+        settings.stopTime = now().addSecs(1800);
         fake.dialogs->inputAnswers = {c.typed};
-        w.cmdStartTime_Click();
+        w.askStartTime();
         EXPECT_EQ(fake.dialogs->messageTexts(), c.messages) << c.typed.toStdString();
-        EXPECT_EQ(settings.StartTime, c.start) << c.typed.toStdString();
+        EXPECT_EQ(settings.startTime, c.start) << c.typed.toStdString();
         // A stop before the new start follows it by a quarter of an hour.
-        EXPECT_EQ(settings.StopTime, std::max(now().addSecs(1800), c.start.addSecs(900)));
+        EXPECT_EQ(settings.stopTime, std::max(now().addSecs(1800), c.start.addSecs(900)));
     }
     EXPECT_EQ(fake.dialogs->shown.front().title, QStringLiteral("开始时间"));
     EXPECT_EQ(fake.dialogs->shown.front().file.fileName, QStringLiteral("2009-3-15 14:20:00"));
@@ -140,17 +140,17 @@ TEST_F(SettingsWindowTest, StopTimeChecks) {
     };
     for (const auto& c : cases) {
         fake.dialogs->shown.clear();
-        settings.StartTime = start;
-        settings.StopTime = start.addSecs(900);
+        settings.startTime = start;
+        settings.stopTime = start.addSecs(900);
         fake.dialogs->inputAnswers = {c.typed};
-        w.cmdStopTime_Click();
+        w.askStopTime();
         EXPECT_EQ(fake.dialogs->messageTexts(), c.messages) << c.typed.toStdString();
-        EXPECT_EQ(settings.StopTime, c.stop) << c.typed.toStdString();
+        EXPECT_EQ(settings.stopTime, c.stop) << c.typed.toStdString();
     }
     // A stop shown before the start is proposed a quarter of an hour after the start instead.
-    settings.StopTime = start.addSecs(-60);
+    settings.stopTime = start.addSecs(-60);
     fake.dialogs->shown.clear();
-    w.cmdStopTime_Click();
+    w.askStopTime();
     EXPECT_EQ(fake.dialogs->shown.front().file.fileName, QStringLiteral("2009-3-15 14:35:00"));
 }
 
@@ -158,9 +158,9 @@ TEST_F(SettingsWindowTest, CancelKeepsTheChosenRateAndReturnsToManualRecording) 
     SettingsWindow& w = open();
     radio("optRecordProgrammed")->click();
     radio("optRate8000")->click();
-    w.cmdcancle_Click();
-    EXPECT_EQ(settings.SampleRate, 8000);
-    EXPECT_TRUE(settings.RecordImmediate);
+    w.cancel();
+    EXPECT_EQ(settings.sampleRate, 8000);
+    EXPECT_TRUE(settings.recordImmediate);
     EXPECT_TRUE(mainRecordEnabled);
     EXPECT_TRUE(fake.mci->commands.isEmpty()); // the device gets it at the next OK or Record
 }
@@ -168,15 +168,15 @@ TEST_F(SettingsWindowTest, CancelKeepsTheChosenRateAndReturnsToManualRecording) 
 TEST_F(SettingsWindowTest, OkAppliesTheFormatAndFileNameCancelEmptiesTheName) {
     SettingsWindow& w = open();
     radio("optMono")->click();
-    w.cmdOke_Click();
+    w.confirm();
     EXPECT_EQ(fake.mci->commands.last(), "set capture alignment 2 bitspersample 16 samplespersec "
                                          "44100 channels 1 bytespersec 88200");
     fake.dialogs->inputAnswers = {QString()};
-    w.cmdFileName_Click();
-    EXPECT_TRUE(settings.WaveFileName.isEmpty());
+    w.askAutomaticSaveName();
+    EXPECT_TRUE(settings.waveFileName.isEmpty());
     fake.dialogs->inputAnswers = {QStringLiteral("/music/plan.wav")};
-    w.cmdFileName_Click();
-    EXPECT_EQ(settings.WaveFileName, "/music/plan.wav");
+    w.askAutomaticSaveName();
+    EXPECT_EQ(settings.waveFileName, "/music/plan.wav");
 }
 
 TEST_F(SettingsWindowTest, EveryOptionRunsItsBehaviourOnceHoweverItIsSelected) {
@@ -184,14 +184,14 @@ TEST_F(SettingsWindowTest, EveryOptionRunsItsBehaviourOnceHoweverItIsSelected) {
         const char* option;
         std::function<bool(const RecordingSettings&)> applied;
     } cases[] = {
-        {"optRate22050", [](const RecordingSettings& s) { return s.SampleRate == 22050; }},
-        {"optRate11025", [](const RecordingSettings& s) { return s.SampleRate == 11025; }},
-        {"optRate8000", [](const RecordingSettings& s) { return s.SampleRate == 8000; }},
-        {"optRate6000", [](const RecordingSettings& s) { return s.SampleRate == 6000; }},
-        {"optMono", [](const RecordingSettings& s) { return s.ChannelCount == 1; }},
-        {"opt8bits", [](const RecordingSettings& s) { return s.BitsPerSample == 8; }},
-        {"Option10", [](const RecordingSettings& s) { return !s.AutomaticSave; }},
-        {"optRecordProgrammed", [](const RecordingSettings& s) { return !s.RecordImmediate; }},
+        {"optRate22050", [](const RecordingSettings& s) { return s.sampleRate == 22050; }},
+        {"optRate11025", [](const RecordingSettings& s) { return s.sampleRate == 11025; }},
+        {"optRate8000", [](const RecordingSettings& s) { return s.sampleRate == 8000; }},
+        {"optRate6000", [](const RecordingSettings& s) { return s.sampleRate == 6000; }},
+        {"optMono", [](const RecordingSettings& s) { return s.channelCount == 1; }},
+        {"opt8bits", [](const RecordingSettings& s) { return s.bitsPerSample == 8; }},
+        {"Option10", [](const RecordingSettings& s) { return !s.automaticSave; }},
+        {"optRecordProgrammed", [](const RecordingSettings& s) { return !s.recordImmediate; }},
     };
     const struct {
         const char* how;
@@ -211,8 +211,8 @@ TEST_F(SettingsWindowTest, EveryOptionRunsItsBehaviourOnceHoweverItIsSelected) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.option) + " by " + way.how);
             settings = RecordingSettings{};
-            settings.StartTime = now().addSecs(900);
-            settings.StopTime = settings.StartTime.addSecs(900);
+            settings.startTime = now().addSecs(900);
+            settings.stopTime = settings.startTime.addSecs(900);
             open();
             mainRecordCalls.clear();
             way.select(radio(c.option));
