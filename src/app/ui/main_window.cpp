@@ -75,6 +75,10 @@ MainWindow::MainWindow(MainWindowServices services)
     connect(shutdownButton(), &QToolButton::clicked, this,
             [this] { services_.menus.showShutdownTimer(); });
     fillMainMenuBar(menuBar(), services_.menus);
+    // "保存录音" can be used while a recording waits to be saved.
+    if (auto* saveItem = menuBar()->findChild<QAction*>(QStringLiteral("mnuSaveRecording")))
+        connect(&recorder(), &RecorderModel::recordingWaitingChanged, saveItem,
+                &QAction::setEnabled);
     trayMenu_ = makeTrayMenu(this, services_.menus);
 
     bindRecorderControls(slider, statisticsLabel);

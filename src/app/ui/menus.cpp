@@ -7,6 +7,8 @@ namespace quillora {
 void fillMainMenuBar(QMenuBar* bar, const MenuCommands& c) {
     QMenu* file = addNamedMenu(bar, "mnuwenjian", QStringLiteral("文件(&F)"));
     addNamedItem(file, "mnuopen", QStringLiteral("打开"), c.openRecordingFile);
+    addNamedItem(file, "mnuSaveRecording", QStringLiteral("保存录音"), c.saveRecording)
+        ->setEnabled(false);
     file->addSeparator();
     addNamedItem(file, "mnuExit", QStringLiteral("退出"), c.exit);
 

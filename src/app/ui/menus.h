@@ -9,6 +9,8 @@ namespace quillora {
 // What the main window's menus and its tray menu do.
 struct MenuCommands {
     std::function<void()> openRecordingFile;
+    // Saves the recording that waits to be saved.
+    std::function<void()> saveRecording;
     std::function<void()> exit;
     std::function<void()> showSchedule;
     std::function<void()> showSettings;

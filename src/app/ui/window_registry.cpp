@@ -22,7 +22,14 @@
 namespace quillora {
 
 WindowRegistry::WindowRegistry(ProgramContext& context)
-    : context_(context), tray_(*context.platform.session) {
+    : context_(context),
+      asker_(*context.platform.dialogs, kRecorderQuestionTitle, kApplicationTitle),
+      settingsModel_(RecordingSettingsServices{.engine = context.engine,
+                                               .settings = context.recording,
+                                               .clock = *context.platform.clock,
+                                               .asker = asker_,
+                                               .dateTimeText = context.dateTimeText}),
+      tray_(*context.platform.session) {
     context_.platform.power->onShutdownComing([this] { saveRecordingBeforePowerAction(); });
     // Every window, the tray icons and the about box show the program's icon.
     loadProductResources();
@@ -45,18 +52,20 @@ template <typename Window> Window& WindowRegistry::track(QPointer<Window>& slot,
 }
 
 RecorderWindowServices WindowRegistry::recorderWindowServices() {
-    RecorderServices recorder{context_.engine,
-                              context_.recording,
-                              *context_.platform.settings,
-                              *context_.platform.clock,
-                              *context_.platform.dialogs,
-                              context_.dateTimeText,
-                              context_.folder.recordingsFolder(),
-                              context_.folder.dataFolder,
-                              context_.platform.spoolFolder,
-                              *this,
-                              programmedStepBusy_};
-    return RecorderWindowServices{recorder, exitServices()};
+    RecorderServices recorder{.engine = context_.engine,
+                              .settings = context_.recording,
+                              .settingsModel = settingsModel_,
+                              .store = *context_.platform.settings,
+                              .clock = *context_.platform.clock,
+                              .asker = asker_,
+                              .dateTimeText = context_.dateTimeText,
+                              .recordingsFolder = context_.folder.recordingsFolder(),
+                              .automaticSaveFolder = context_.folder.dataFolder,
+                              .spoolFolder = context_.platform.spoolFolder,
+                              .programmedStepBusy = programmedStepBusy_};
+    return RecorderWindowServices{.recorder = recorder,
+                                  .exit = exitServices(),
+                                  .showSettingsModal = [this] { showSettingsWindowModal(); }};
 }
 
 ProgramExitServices WindowRegistry::exitServices() {
@@ -67,6 +76,14 @@ ProgramExitServices WindowRegistry::exitServices() {
 void WindowRegistry::initRecorder() {
     prepareRecorder(context_.recording, context_.engine, *context_.platform.settings,
                     *context_.platform.clock);
+    settingsModel_.refresh();
+}
+
+void WindowRegistry::handOverToMainWindow() {
+    MainWindow& main = mainWindow();
+    if (offline_)
+        main.recorder().takeOver(offline_->recorder());
+    showMainWindow();
 }
 
 MainWindow& WindowRegistry::mainWindow() {
@@ -110,7 +127,7 @@ OfflineWindow& WindowRegistry::offlineWindow() {
         [this] { initRecorder(); },
         [&shell, &folder] { CreateDesktopShortcut(shell, folder, kOfflineShortcutName); },
         *context_.platform.probe,
-        [this] { showMainWindow(); },
+        [this] { handOverToMainWindow(); },
         [this]() -> StationPage& { return mainWindow().stationPage(); },
         context_.site.radioPage(),
         menus.showHelp,
@@ -143,35 +160,9 @@ bool WindowRegistry::isScheduleWindowLoaded() const {
 }
 
 SettingsWindow& WindowRegistry::settingsWindow() {
-    if (!settings_) {
-        SettingsWindowServices services{
-            context_.engine, context_.recording, *context_.platform.clock,
-            *context_.platform.dialogs, context_.dateTimeText,
-            // The settings window acts on the main window's Record button only.
-            [this](bool enabled) { mainWindow().recorder().setRecordEnabled(enabled); }};
-        track(settings_, new SettingsWindow(std::move(services)));
-    }
+    if (!settings_)
+        track(settings_, new SettingsWindow(settingsModel_));
     return *settings_;
-}
-
-void WindowRegistry::selectRecordImmediate() {
-    settingsWindow().selectRecordImmediate();
-}
-
-void WindowRegistry::hideTimesLabel() {
-    settingsWindow().hideTimesLabel();
-}
-
-QString WindowRegistry::timesLabel() {
-    return settingsWindow().timesLabel();
-}
-
-void WindowRegistry::setTimesLabel(const QString& text) {
-    settingsWindow().setTimesLabel(text);
-}
-
-void WindowRegistry::showModal() {
-    settingsWindow().exec();
 }
 
 MenuCommands WindowRegistry::menuCommands() {
@@ -183,6 +174,7 @@ MenuCommands WindowRegistry::menuCommands() {
         OpenRecordingFile(*context_.platform.dialogs, context_.folder.recordingsFolder(),
                           [this](const QString& path) { playRecording(path); });
     };
+    c.saveRecording = [this] { mainWindow().recorder().saveRecording(); };
     c.exit = [this] { mainWindow().close(); };
     c.showSchedule = [this] { showScheduleWindow(); };
     c.showSettings = [this] { showSettingsWindow(); };
@@ -222,6 +214,14 @@ void WindowRegistry::showAboutBox() {
     box.show();
     box.raise();
     box.activateWindow();
+}
+
+void WindowRegistry::showSettingsWindowModal() {
+    SettingsWindow& window = settingsWindow();
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 void WindowRegistry::showSettingsWindow() {
@@ -276,7 +276,7 @@ void WindowRegistry::saveRecordingBeforePowerAction() {
 }
 
 void WindowRegistry::followRecorderForShutdownHold(RecorderModel& recorder) {
-    QObject::connect(&recorder, &RecorderModel::modeTextChanged, &recorder,
+    QObject::connect(&recorder, &RecorderModel::deviceModeChanged, &recorder,
                      [this] { context_.platform.power->holdShutdown(anyRecorderRecording()); });
 }
 

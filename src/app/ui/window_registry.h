@@ -2,6 +2,8 @@
 
 #include "app/ui/tray.h"
 #include "recording/core/recorder_model.h"
+#include "recording/core/recording_settings_model.h"
+#include "recording/core/user_asker.h"
 #include "schedule/core/listening_host.h"
 #include "skin/ui/skinner.h"
 
@@ -24,7 +26,7 @@ class SettingsWindow;
 
 // The program's windows. Each is a single instance, made and loaded by the first code that
 // touches it; closing a window destroys it and the next use makes it anew.
-class WindowRegistry final : public ListeningHost, public SettingsWindowAccess {
+class WindowRegistry final : public ListeningHost {
 public:
     explicit WindowRegistry(ProgramContext& context);
     ~WindowRegistry() override;
@@ -46,6 +48,8 @@ public:
     // Shows a window modeless: loaded first where it is not, brought to the front where it is.
     void showScheduleWindow();
     void showSettingsWindow();
+    // Shown modally after the Settings button has reset a recorder.
+    void showSettingsWindowModal();
     void showAboutBox();
     void showShutdownTimer();
     // Before a power action: a recording under way on either recorder window is saved.
@@ -66,18 +70,15 @@ public:
     void startListening() override;
     void stopListening() override;
 
-    // SettingsWindowAccess
-    void selectRecordImmediate() override;
-    void hideTimesLabel() override;
-    QString timesLabel() override;
-    void setTimesLabel(const QString& text) override;
-    void showModal() override;
+    RecordingSettingsModel& recordingSettings() { return settingsModel_; }
 
 private:
     template <typename Window> Window& track(QPointer<Window>& slot, Window* window);
     RecorderWindowServices recorderWindowServices();
     ProgramExitServices exitServices();
     void initRecorder();
+    // The offline window hands over to the main window, with its recording.
+    void handOverToMainWindow();
     bool anyRecorderRecording();
     // While a recorder records, a shutdown started elsewhere waits for its file.
     void followRecorderForShutdownHold(RecorderModel& recorder);
@@ -85,6 +86,8 @@ private:
     void closeRefused();
 
     ProgramContext& context_;
+    DeferredAsker asker_;
+    RecordingSettingsModel settingsModel_;
     TrayModule tray_;
     QPointer<AboutBox> about_;
     Skinner skin_;

@@ -141,15 +141,16 @@ bool Engine::saveCapture(const QString& path) {
     return send(command, QStringLiteral("Saving file failed, file name was: ") + path);
 }
 
-void Engine::refreshStatusText() {
+QString Engine::queryDeviceMode() {
     QString answer;
     sendRepeating(QStringLiteral("status capture mode"),
                   QStringLiteral("Failure getting wave status..."), &answer);
-    QString text = (QStringLiteral("AudioRecorder: ") + answer).left(255);
-    text.replace(QStringLiteral("stopped"), kStoppedWord);
-    text.replace(QStringLiteral("recording"), kRecordingWord);
-    text.replace(QStringLiteral("playing"), kPlayingBackWord);
-    settings_.statusText = text;
+    return answer;
+}
+
+void Engine::refreshStatusText() {
+    settings_.statusText =
+        deviceModeText((QStringLiteral("AudioRecorder: ") + queryDeviceMode()).left(255));
 }
 
 void Engine::refreshStatistics() {

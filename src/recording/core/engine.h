@@ -35,6 +35,8 @@ public:
     // of why (mci::kHardwareError, mci::kFileWriteFailed, or 0 when it gives none).
     int endInterruptedRecording();
     bool saveCapture(const QString& path);
+    // The device's own word for what it does ("stopped", "recording", "playing", ...).
+    QString queryDeviceMode();
     void refreshStatusText();
     void refreshStatistics();
     void closeCaptureDevice();

@@ -12,10 +12,16 @@ bool shouldAskBeforeClose(bool recording, bool sessionEnding) {
     return recording && !sessionEnding;
 }
 
-bool closeMayGoOn(bool recording, const DesktopSession& session, Dialogs& dialogs) {
-    if (!shouldAskBeforeClose(recording, session.isEnding()))
+bool closeMayGoOn(bool recording, bool recordingWaiting, const DesktopSession& session,
+                  Dialogs& dialogs) {
+    if (session.isEnding())
         return true;
-    return dialogs.question(kCloseWhileRecordingQuestion, QString(), BoxIcon::Question);
+    if (shouldAskBeforeClose(recording, false))
+        return dialogs.question(kCloseWhileRecordingQuestion, QString(), BoxIcon::Question);
+    // A recording whose save was cancelled or failed is not dropped without a word.
+    if (recordingWaiting)
+        return dialogs.question(kCloseWithUnsavedRecordingQuestion, QString(), BoxIcon::Question);
+    return true;
 }
 
 ExitSequence::ExitSequence(RecordingSettings& settings, Engine& engine, SettingsStore& store,

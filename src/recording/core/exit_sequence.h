@@ -13,13 +13,17 @@ class SettingsStore;
 struct RecordingSettings;
 
 inline const QString kCloseWhileRecordingQuestion = QStringLiteral("正在录音，您确定要关闭吗？");
+inline const QString kCloseWithUnsavedRecordingQuestion =
+    QStringLiteral("你刚才的录音还没有保存，关闭将导致数据丢失！确定要关闭吗？");
 
 // The close question is asked only while the recorder is recording, and never while the desktop
 // session is ending.
 bool shouldAskBeforeClose(bool recording, bool sessionEnding);
 
-// Asks the close question where it applies. True when the close may go on.
-bool closeMayGoOn(bool recording, const DesktopSession& session, Dialogs& dialogs);
+// Asks the close question where it applies: while recording, or while a stopped recording waits
+// to be saved. True when the close may go on.
+bool closeMayGoOn(bool recording, bool recordingWaiting, const DesktopSession& session,
+                  Dialogs& dialogs);
 
 // The one exit of the program, whichever of its recorder windows is closed.
 class ExitSequence {

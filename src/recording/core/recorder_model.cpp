@@ -1,15 +1,17 @@
 #include "recording/core/recorder_model.h"
 
 #include "platform/clock.h"
-#include "platform/dialogs.h"
 #include "platform/mci/mci.h"
 #include "recording/core/engine.h"
 #include "recording/core/left_recordings.h"
 #include "recording/core/recorder_startup.h"
 #include "recording/core/recording_names.h"
+#include "recording/core/recording_settings_model.h"
 #include "recording/core/settings_store_io.h"
+#include "recording/core/user_asker.h"
 
 #include <QDir>
+#include <QPointer>
 
 namespace quillora {
 
@@ -20,29 +22,35 @@ QDateTime wholeSeconds(const QDateTime& now) {
     return now.addMSecs(-now.time().msec());
 }
 
+const QString kUnsavedLossQuestion =
+    QStringLiteral("你刚才的录音还没有保存，继续将导致数据丢失！继续吗？");
+
 } // namespace
 
 RecorderModel::RecorderModel(RecorderServices services, RecorderWindowKind kind, QObject* parent)
     : QObject(parent), services_(std::move(services)), kind_(kind) {
     monitor_.setInterval(200);
     connect(&monitor_, &QTimer::timeout, this, &RecorderModel::tick);
+    // The settings window's recording choice acts on the main window's Record button only.
+    if (kind_ == RecorderWindowKind::Main)
+        connect(&services_.settingsModel, &RecordingSettingsModel::recordButtonRequested, this,
+                &RecorderModel::followRecordRequest);
 }
 
 void RecorderModel::startMonitor() {
     monitor_.start();
 }
 
-void RecorderModel::setText(QString& field, const QString& text,
-                            void (RecorderModel::*changed)(const QString&)) {
-    if (field == text)
-        return;
-    field = text;
-    Q_EMIT(this->*changed)(field);
-}
-
 void RecorderModel::setRecordEnabled(bool enabled) {
     if (recordEnabled_ != enabled)
         Q_EMIT recordEnabledChanged(recordEnabled_ = enabled);
+}
+
+void RecorderModel::followRecordRequest(bool enabled) {
+    // A recording under way keeps Record disabled: pressing it would start over and lose it.
+    if (enabled && (captureRunning_ || recording()))
+        return;
+    setRecordEnabled(enabled);
 }
 
 void RecorderModel::setStopEnabled(bool enabled) {
@@ -60,6 +68,11 @@ void RecorderModel::setSaveEnabled(bool enabled) {
         Q_EMIT saveEnabledChanged(saveEnabled_ = enabled);
 }
 
+void RecorderModel::setRecordingWaiting(bool waiting) {
+    if (recordingWaiting_ != waiting)
+        Q_EMIT recordingWaitingChanged(recordingWaiting_ = waiting);
+}
+
 void RecorderModel::setSliderMaximum(int maximum) {
     if (sliderMaximum_ == maximum)
         return;
@@ -74,6 +87,14 @@ void RecorderModel::setSliderValue(int value) {
         Q_EMIT sliderValueChanged(sliderValue_ = value);
 }
 
+void RecorderModel::setDevice(const QString& word) {
+    if (deviceWord_ != word)
+        Q_EMIT deviceWordChanged(deviceWord_ = word);
+    const DeviceMode mode = deviceModeOf(word);
+    if (deviceMode_ != mode)
+        Q_EMIT deviceModeChanged(deviceMode_ = mode);
+}
+
 void RecorderModel::setButtons(std::optional<bool> record, std::optional<bool> stop,
                                std::optional<bool> third, std::optional<bool> save) {
     if (record)
@@ -86,15 +107,43 @@ void RecorderModel::setButtons(std::optional<bool> record, std::optional<bool> s
         setSaveEnabled(*save);
 }
 
+void RecorderModel::askAll(QStringList questions, std::function<void()> then) {
+    if (questions.isEmpty()) {
+        then();
+        return;
+    }
+    const QString first = questions.takeFirst();
+    QPointer<RecorderModel> self(this);
+    services_.asker.ask(first, [self, questions, then = std::move(then)]() mutable {
+        if (self)
+            self->askAll(std::move(questions), std::move(then));
+    });
+}
+
+QStringList RecorderModel::lossQuestions(const QString& whileRecording) const {
+    QStringList questions;
+    if (recording() && !whileRecording.isEmpty())
+        questions << whileRecording;
+    if (recordingWaiting_)
+        questions << kUnsavedLossQuestion;
+    return questions;
+}
+
 bool RecorderModel::startNewCapture() {
     captureRunning_ = false;
     services_.engine.openCaptureDevice();
     services_.engine.applyCaptureFormat();
     captureRunning_ = services_.engine.startRecording();
+    if (captureRunning_)
+        setRecordingWaiting(false); // the device holds the new recording from now on
     return captureRunning_;
 }
 
 void RecorderModel::record() {
+    askAll(lossQuestions({}), [this] { startRecordingNow(); });
+}
+
+void RecorderModel::startRecordingNow() {
     const bool started = startNewCapture();
     services_.settings.startTime = services_.clock.now();
     if (!started) // the source cannot record: 录音 stays usable for another try
@@ -104,10 +153,12 @@ void RecorderModel::record() {
         setButtons(false, true, false, false);
     else
         setButtons(false, true, std::nullopt, std::nullopt);
+    services_.settingsModel.refresh();
 }
 
 void RecorderModel::stop() {
     RecordingSettings& s = services_.settings;
+    const bool endsPlayback = s.playingBack;
     captureRunning_ = false;
     services_.engine.stopRecording();
     setButtons(true, false, true, offline() ? std::optional(true) : std::nullopt);
@@ -122,31 +173,43 @@ void RecorderModel::stop() {
     s.stopTime = services_.clock.now();
     s.programmedActive = false;
     s.playingBack = false;
-    services_.settingsWindow.selectRecordImmediate();
-    services_.settingsWindow.hideTimesLabel();
-
+    services_.settingsModel.chooseManualRecording();
+    services_.settingsModel.refresh();
+    if (endsPlayback)
+        return; // the recording played back was already there before
+    setRecordingWaiting(true);
     if (!offline())
-        saveThroughDialog();
+        offerSaveDialog();
 }
 
-void RecorderModel::saveThroughDialog() {
+void RecorderModel::offerSaveDialog() {
     FileDialogSetup setup;
     setup.title = QStringLiteral("保存录音文件");
     setup.folder = services_.recordingsFolder;
     setup.fileName = suggestedSaveName(services_.settings, services_.dateTimeText);
     setup.filter = QStringLiteral("WAV file (*.wav*)|*.wav");
     setup.confirmOverwrite = true;
-    const auto chosen = services_.dialogs.saveFile(setup);
-    if (!chosen || chosen->isEmpty())
-        return; // cancelled: nothing is saved and nothing is said
-    if (services_.engine.saveCapture(*chosen) && offline())
+    QPointer<RecorderModel> self(this);
+    services_.asker.askSaveFile(setup, [self](const std::optional<QString>& chosen) {
+        if (self)
+            self->savedAs(chosen);
+    });
+}
+
+void RecorderModel::savedAs(const std::optional<QString>& chosen) {
+    // Cancelled or failed, the recording keeps waiting to be saved.
+    if (!chosen || chosen->isEmpty() || !recordingWaiting_)
+        return;
+    if (!services_.engine.saveCapture(*chosen))
+        return;
+    setRecordingWaiting(false);
+    if (offline())
         setSaveEnabled(false);
 }
 
-void RecorderModel::save() {
-    // The main window's Save button has no action.
-    if (offline())
-        saveThroughDialog();
+void RecorderModel::saveRecording() {
+    if (recordingWaiting_)
+        offerSaveDialog();
 }
 
 void RecorderModel::play() {
@@ -159,6 +222,7 @@ void RecorderModel::play() {
 
 void RecorderModel::resetButtonsAndSlider() {
     captureRunning_ = false;
+    setRecordingWaiting(false);
     setSliderMaximum(100);
     setSliderValue(0);
     Q_EMIT sliderRedrawn();
@@ -166,14 +230,11 @@ void RecorderModel::resetButtonsAndSlider() {
 }
 
 void RecorderModel::reset() {
-    Dialogs& dialogs = services_.dialogs;
-    if (recording() && !dialogs.question(QStringLiteral("你正在录音，继续将导致数据丢失！继续吗？"),
-                                         kRecorderQuestionTitle))
-        return;
-    if (unsavedRecording() &&
-        !dialogs.question(QStringLiteral("你刚才的录音还没有保存，继续将导致数据丢失！继续吗？"),
-                          kRecorderQuestionTitle))
-        return;
+    askAll(lossQuestions(QStringLiteral("你正在录音，继续将导致数据丢失！继续吗？")),
+           [this] { resetNow(); });
+}
+
+void RecorderModel::resetNow() {
     resetButtonsAndSlider();
     services_.engine.openCaptureDevice();
     RecordingSettings& s = services_.settings;
@@ -182,27 +243,40 @@ void RecorderModel::reset() {
     s.midiFileName.clear();
     services_.engine.applyCaptureFormat();
     services_.engine.completePendingRename();
+    services_.settingsModel.refresh();
 }
 
 void RecorderModel::openSettings() {
-    Dialogs& dialogs = services_.dialogs;
-    if (recording()) {
-        if (!dialogs.question(QStringLiteral("你正在录音，继续将导致录音停止！继续吗？"),
-                              kRecorderQuestionTitle))
-            return;
-        services_.engine.stopRecording();
-    }
-    if (unsavedRecording() &&
-        !dialogs.question(QStringLiteral("你刚才的录音还没有保存，继续将导致它不能再保存。") +
-                              QLatin1Char('\r') + QStringLiteral("你确定不再保存它吗？"),
-                          kRecorderQuestionTitle))
-        return;
+    QStringList questions;
+    const bool wasRecording = recording();
+    if (wasRecording)
+        questions << QStringLiteral("你正在录音，继续将导致录音停止！继续吗？");
+    if (recordingWaiting_)
+        questions << QStringLiteral("你刚才的录音还没有保存，继续将导致它不能再保存。") +
+                         QLatin1Char('\r') + QStringLiteral("你确定不再保存它吗？");
+    askAll(questions, [this, wasRecording] {
+        if (wasRecording)
+            services_.engine.stopRecording();
+        openSettingsNow();
+    });
+}
+
+void RecorderModel::openSettingsNow() {
     resetButtonsAndSlider();
     RecordingSettings& s = services_.settings;
     loadSavingSettings(s, services_.store);
     returnToManualRecording(s);
-    services_.settingsWindow.selectRecordImmediate();
-    services_.settingsWindow.showModal();
+    services_.settingsModel.refresh();
+    Q_EMIT settingsWindowRequested();
+}
+
+void RecorderModel::takeOver(RecorderModel& previous) {
+    captureRunning_ = previous.captureRunning_;
+    previous.captureRunning_ = false;
+    setRecordingWaiting(previous.recordingWaiting_);
+    previous.setRecordingWaiting(false);
+    if (captureRunning_)
+        setButtons(false, true, false, std::nullopt);
 }
 
 bool RecorderModel::saveBeforePowerAction() {
@@ -220,13 +294,14 @@ bool RecorderModel::saveBeforePowerAction() {
     const bool saved =
         services_.engine.saveCapture(QDir(services_.recordingsFolder).filePath(name));
     setButtons(true, false, true, offline() ? std::optional(!saved) : std::nullopt);
-    setText(modeText_, kStoppedWord, &RecorderModel::modeTextChanged);
+    setRecordingWaiting(!saved);
+    setDevice(QStringLiteral("stopped"));
     return saved;
 }
 
 void RecorderModel::tick() {
-    // The display follows the device on every tick, also while a message box of an earlier tick
-    // waits for its OK; only the programmed start and stop wait for it to close.
+    // The display follows the device on every tick, also while a box of an earlier tick waits
+    // for its answer; only the programmed start and stop wait for the engine's messages.
     refreshDisplay();
     if (services_.engine.showingMessage() || services_.programmedStepBusy)
         return;
@@ -239,7 +314,7 @@ void RecorderModel::tick() {
 }
 
 bool RecorderModel::captureInterrupted() const {
-    return captureRunning_ && modeText_.contains(kStoppedWord);
+    return captureRunning_ && deviceMode_ == DeviceMode::Stopped;
 }
 
 QString RecorderModel::interruptionText(int reason) const {
@@ -260,10 +335,9 @@ void RecorderModel::endInterruptedCapture() {
         return;
     }
     const QString length = recordingLengthText(services_.engine.capturePosition());
-    services_.dialogs.message(
-        QStringLiteral("录音意外停止：") + reason +
-            QStringLiteral("。\r\n已录下的 %1 已保留，可以保存。").arg(length),
-        kApplicationTitle, BoxIcon::Warning);
+    services_.asker.tell(QStringLiteral("录音意外停止：") + reason +
+                             QStringLiteral("。\r\n已录下的 %1 已保留，可以保存。").arg(length),
+                         BoxIcon::Warning);
     stop();
 }
 
@@ -276,15 +350,12 @@ void RecorderModel::refreshDisplay() {
                             (s.automaticSave ? QStringLiteral(" (automatic save)")
                                              : QStringLiteral(" (manual save)")) +
                             QStringLiteral("\r\n\r\n") + lines;
-    setText(statisticsText_, s.statisticsText, &RecorderModel::statisticsTextChanged);
-    services_.engine.refreshStatusText();
-    setText(captionText_, kRecorderCaption, &RecorderModel::captionTextChanged);
-    setText(modeText_, QString(s.statusText).remove(QStringLiteral("AudioRecorder: ")),
-            &RecorderModel::modeTextChanged);
-    if (modeText_.contains(kStoppedWord))
+    if (statisticsText_ != s.statisticsText)
+        Q_EMIT statisticsTextChanged(statisticsText_ = s.statisticsText);
+    setDevice(services_.engine.queryDeviceMode());
+    if (deviceMode_ == DeviceMode::Stopped)
         setButtons(std::nullopt, false, true, std::nullopt);
-    if (services_.settingsWindow.timesLabel() != lines)
-        services_.settingsWindow.setTimesLabel(lines);
+    services_.settingsModel.refresh();
 }
 
 void RecorderModel::runDueProgrammedSteps() {
@@ -309,7 +380,7 @@ void RecorderModel::programmedStart() {
     s.programmedActive = false;
     s.programmedDone = true;
     setButtons(true, false, std::nullopt, std::nullopt);
-    services_.settingsWindow.selectRecordImmediate();
+    services_.settingsModel.chooseManualRecording();
 }
 
 void RecorderModel::programmedStop(const QString& cutShort) {
@@ -321,33 +392,49 @@ void RecorderModel::programmedStop(const QString& cutShort) {
     const qint32 position = services_.engine.capturePosition();
     setSliderMaximum(position > 0 ? position : 100);
     s.programmedActive = false;
+    setRecordingWaiting(true);
     // A recording cut short says so, with how much it holds.
     const QString shortNote =
         cutShort.isEmpty()
             ? QString()
             : QStringLiteral("录音提前结束：") + cutShort + QStringLiteral("。\r\n只录下了 ") +
                   recordingLengthText(position > 0 ? position : 0) + QStringLiteral("。\r\n");
-    if (s.automaticSave) {
-        s.waveFileName = automaticSaveName(
-            offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix, s, services_.dateTimeText);
-        // The generated name has no folder: it goes to the program's folder, wherever the
-        // program was started from.
-        const QString path = QDir(services_.automaticSaveFolder).filePath(s.waveFileName);
-        if (services_.engine.saveCapture(path))
-            services_.dialogs.message(
-                shortNote +
-                    (cutShort.isEmpty() ? QStringLiteral("你的计划录音已完成，录音已被保存！")
-                                        : QStringLiteral("已录下的部分已被保存！")) +
-                    QStringLiteral("\r\n文件名: ") + s.waveFileName,
-                kApplicationTitle, cutShort.isEmpty() ? BoxIcon::None : BoxIcon::Warning);
-    } else {
-        services_.dialogs.message(
-            shortNote + (cutShort.isEmpty()
-                             ? QStringLiteral("录音完成！\r\n请点击“保存”按钮保存录音。")
-                             : QStringLiteral("请点击“保存”按钮保存已录下的部分。")),
-            kApplicationTitle, cutShort.isEmpty() ? BoxIcon::None : BoxIcon::Warning);
+    if (s.automaticSave)
+        saveAutomatically(shortNote, !cutShort.isEmpty());
+    else
+        sayProgrammedEnd(shortNote, !cutShort.isEmpty());
+    services_.settingsModel.chooseManualRecording();
+}
+
+void RecorderModel::saveAutomatically(const QString& shortNote, bool cutShort) {
+    RecordingSettings& s = services_.settings;
+    s.waveFileName = automaticSaveName(offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix,
+                                       s, services_.dateTimeText);
+    // The generated name has no folder: it goes to the program's folder, wherever the program
+    // was started from.
+    const QString path = QDir(services_.automaticSaveFolder).filePath(s.waveFileName);
+    if (!services_.engine.saveCapture(path))
+        return; // the engine said so; the recording waits to be saved by hand
+    setRecordingWaiting(false);
+    services_.asker.tell(shortNote +
+                             (cutShort ? QStringLiteral("已录下的部分已被保存！")
+                                       : QStringLiteral("你的计划录音已完成，录音已被保存！")) +
+                             QStringLiteral("\r\n文件名: ") + s.waveFileName,
+                         cutShort ? BoxIcon::Warning : BoxIcon::None);
+}
+
+void RecorderModel::sayProgrammedEnd(const QString& shortNote, bool cutShort) {
+    // The main window has no Save button: it offers the save dialog, as its Stop does.
+    if (!offline()) {
+        if (cutShort)
+            services_.asker.tell(shortNote, BoxIcon::Warning);
+        offerSaveDialog();
+        return;
     }
-    services_.settingsWindow.selectRecordImmediate();
+    services_.asker.tell(
+        shortNote + (cutShort ? QStringLiteral("请点击“保存”按钮保存已录下的部分。")
+                              : QStringLiteral("录音完成！\r\n请点击“保存”按钮保存录音。")),
+        cutShort ? BoxIcon::Warning : BoxIcon::None);
 }
 
 } // namespace quillora

@@ -5,61 +5,52 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 namespace quillora {
 
 class Clock;
-class Dialogs;
 class Engine;
+class RecordingSettingsModel;
 class SettingsStore;
+class UserAsker;
 struct RecordingSettings;
 
 enum class RecorderWindowKind { Main, Offline };
-
-// What the recorder does with the settings window: the monitor writes its times label, and the
-// recorder selects its manual option and shows it.
-class SettingsWindowAccess {
-public:
-    virtual ~SettingsWindowAccess() = default;
-    // Selecting the manual option runs its behaviour when it was not selected already.
-    virtual void selectRecordImmediate() = 0;
-    virtual void hideTimesLabel() = 0;
-    virtual QString timesLabel() = 0;
-    virtual void setTimesLabel(const QString& text) = 0;
-    virtual void showModal() = 0;
-};
 
 // Shared by the recorders of every window that carries one.
 struct RecorderServices {
     Engine& engine;
     RecordingSettings& settings;
+    // The settings window's choices: the recorders return it to manual recording and keep its
+    // times text up to date.
+    RecordingSettingsModel& settingsModel;
     const SettingsStore& store;
     const Clock& clock;
-    Dialogs& dialogs;
+    UserAsker& asker;
     DateTimeText dateTimeText;
     QString recordingsFolder;    // where the save dialog opens
     QString automaticSaveFolder; // where programmed recordings are saved by their generated name
     QString spoolFolder;         // where recordings are kept while they are made
-    SettingsWindowAccess& settingsWindow;
-    // Set while a programmed start or stop runs, so that a tick from inside one of its message
-    // boxes, on this window or another, does not run it a second time.
+    // Set while a programmed start or stop runs, so that a tick from inside one of the engine's
+    // message boxes, on this window or another, does not run it a second time.
     bool& programmedStepBusy;
 };
 
-// One window's recorder: its tool bar states, slider, statistics and status texts, the 200 ms
+// One window's recorder: its tool bar states, slider, statistics and device mode, the 200 ms
 // monitor, programmed recording and saving. The windows only show these properties and pass
-// their clicks on.
+// their clicks on; what needs the user goes out through the asker and comes back later.
 class RecorderModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString captionText READ captionText NOTIFY captionTextChanged)
-    Q_PROPERTY(QString modeText READ modeText NOTIFY modeTextChanged)
+    Q_PROPERTY(DeviceMode deviceMode READ deviceMode NOTIFY deviceModeChanged)
+    Q_PROPERTY(QString deviceWord READ deviceWord NOTIFY deviceWordChanged)
     Q_PROPERTY(QString statisticsText READ statisticsText NOTIFY statisticsTextChanged)
-    Q_PROPERTY(
-        bool recordEnabled READ recordEnabled WRITE setRecordEnabled NOTIFY recordEnabledChanged)
+    Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY recordEnabledChanged)
     Q_PROPERTY(bool stopEnabled READ stopEnabled NOTIFY stopEnabledChanged)
     Q_PROPERTY(bool thirdEnabled READ thirdEnabled NOTIFY thirdEnabledChanged)
     Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY saveEnabledChanged)
+    Q_PROPERTY(bool recordingWaiting READ recordingWaiting NOTIFY recordingWaitingChanged)
     Q_PROPERTY(int sliderMaximum READ sliderMaximum NOTIFY sliderMaximumChanged)
     Q_PROPERTY(int sliderValue READ sliderValue WRITE setSliderValue NOTIFY sliderValueChanged)
 
@@ -67,88 +58,105 @@ public:
     RecorderModel(RecorderServices services, RecorderWindowKind kind, QObject* parent = nullptr);
 
     RecorderWindowKind kind() const { return kind_; }
-    // Status panel 1 and 2: "录音机:" and the device's mode in Chinese.
-    QString captionText() const { return captionText_; }
-    QString modeText() const { return modeText_; }
+    DeviceMode deviceMode() const { return deviceMode_; }
+    // The device's own word for its mode, as it last answered.
+    QString deviceWord() const { return deviceWord_; }
     QString statisticsText() const { return statisticsText_; }
     bool recordEnabled() const { return recordEnabled_; }
     bool stopEnabled() const { return stopEnabled_; }
     // The third button: the offline window's Play; the main window's schedule button.
     bool thirdEnabled() const { return thirdEnabled_; }
     bool saveEnabled() const { return saveEnabled_; }
+    // A stopped recording that was not saved (cancelled, failed, or not offered yet) waits.
+    bool recordingWaiting() const { return recordingWaiting_; }
     int sliderMaximum() const { return sliderMaximum_; }
     int sliderValue() const { return sliderValue_; }
 
-    // The recorder counts as recording while its mode reads "正在录音".
-    bool recording() const { return modeText_ == kRecordingWord; }
-    // A stopped recording waits to be saved with the Save button (offline window).
-    bool unsavedRecording() const { return kind_ == RecorderWindowKind::Offline && saveEnabled_; }
+    bool recording() const { return deviceMode_ == DeviceMode::Recording; }
 
     void record();
     void stop();
     void play(); // the offline window's Play
-    void save(); // the offline window's Save
+    // Offers the save dialog for the recording that waits.
+    void saveRecording();
     void reset();
     void openSettings();
     // One tick of the monitor; startMonitor() runs it every 200 ms until the model goes.
     void tick();
     void startMonitor();
+    // Another window's recorder hands its recording over to this one: a recording under way or
+    // waiting to be saved is this window's from now on.
+    void takeOver(RecorderModel& previous);
 
     // The computer is about to shut down: a recording under way ends and is saved under its
     // generated name in the recordings folder, without a question. True when one was saved.
     bool saveBeforePowerAction();
 
-    void setRecordEnabled(bool enabled);
     void setSliderValue(int value);
 
 Q_SIGNALS:
-    void captionTextChanged(const QString& text);
-    void modeTextChanged(const QString& text);
+    void deviceModeChanged(DeviceMode mode);
+    void deviceWordChanged(const QString& word);
     void statisticsTextChanged(const QString& text);
     void recordEnabledChanged(bool enabled);
     void stopEnabledChanged(bool enabled);
     void thirdEnabledChanged(bool enabled);
     void saveEnabledChanged(bool enabled);
+    void recordingWaitingChanged(bool waiting);
     void sliderMaximumChanged(int maximum);
     void sliderValueChanged(int value);
     // Reset and Settings redraw the slider.
     void sliderRedrawn();
+    // Settings has reset the recorder: the settings window is to be shown modally.
+    void settingsWindowRequested();
 
 private:
     bool offline() const { return kind_ == RecorderWindowKind::Offline; }
+    void setRecordEnabled(bool enabled);
+    void followRecordRequest(bool enabled);
     void setButtons(std::optional<bool> record, std::optional<bool> stop, std::optional<bool> third,
                     std::optional<bool> save);
     void setStopEnabled(bool enabled);
     void setThirdEnabled(bool enabled);
     void setSaveEnabled(bool enabled);
+    void setRecordingWaiting(bool waiting);
     void setSliderMaximum(int maximum);
-    void setText(QString& field, const QString& text,
-                 void (RecorderModel::*changed)(const QString&));
+    void setDevice(const QString& word);
+    // Asks each question in turn; then runs only when every answer was Yes.
+    void askAll(QStringList questions, std::function<void()> then);
+    QStringList lossQuestions(const QString& whileRecording) const;
+    void startRecordingNow();
+    void resetNow();
+    void openSettingsNow();
     bool startNewCapture();
     bool captureInterrupted() const;
     void endInterruptedCapture();
     QString interruptionText(int reason) const;
     void resetButtonsAndSlider();
-    void saveThroughDialog();
+    void offerSaveDialog();
+    void savedAs(const std::optional<QString>& chosen);
     void refreshDisplay();
     void runDueProgrammedSteps();
     void programmedStart();
     // cutShort: why the recording ended before its stop time, when it did.
     void programmedStop(const QString& cutShort = QString());
+    void saveAutomatically(const QString& shortNote, bool cutShort);
+    void sayProgrammedEnd(const QString& shortNote, bool cutShort);
 
     RecorderServices services_;
     RecorderWindowKind kind_;
     QTimer monitor_;
-    QString captionText_;
-    QString modeText_;
+    DeviceMode deviceMode_ = DeviceMode::Other;
+    QString deviceWord_;
     QString statisticsText_ = QStringLiteral("  ");
     bool recordEnabled_ = true;
     bool stopEnabled_ = false;
     bool thirdEnabled_ = false;
     bool saveEnabled_ = false;
+    bool recordingWaiting_ = false;
     int sliderMaximum_ = 100;
     int sliderValue_ = 0;
-    bool captureRunning_ = false; // started here and not stopped here
+    bool captureRunning_ = false; // started by this recorder and not stopped by it
 };
 
 } // namespace quillora

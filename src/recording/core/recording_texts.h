@@ -4,11 +4,18 @@
 
 namespace quillora {
 
-// The recorder's words in its status panels and the title of its questions.
+// What the capture device is doing, read from its own word for it.
+enum class DeviceMode { Stopped, Recording, PlayingBack, Other };
+
+// The device counts as recording only when its word is exactly "recording", and as stopped
+// whenever its word contains "stopped".
+DeviceMode deviceModeOf(const QString& deviceWord);
+
+// The device's word as the recorder's status panel shows it, in Chinese.
+QString deviceModeText(const QString& deviceWord);
+
+// The recorder's caption in its status panel and the title of its questions.
 inline const QString kRecorderCaption = QStringLiteral("录音机:");
-inline const QString kRecordingWord = QStringLiteral("正在录音");
-inline const QString kStoppedWord = QStringLiteral("停止");
-inline const QString kPlayingBackWord = QStringLiteral("正在回放");
 inline const QString& kRecorderQuestionTitle = kShortTitle;
 
 } // namespace quillora

@@ -103,8 +103,8 @@ void ProgramWindow::changeEvent(QEvent* event) {
 void ProgramWindow::closeEvent(QCloseEvent* event) {
     // A window closed by the exit itself, on its way to the end, asks nothing.
     ExitSequence& exit = exitServices_.exit;
-    if (!exit.running() &&
-        !closeMayGoOn(recording(), exitServices_.session, exitServices_.dialogs)) {
+    if (!exit.running() && !closeMayGoOn(recording(), recordingWaiting(), exitServices_.session,
+                                         exitServices_.dialogs)) {
         event->ignore();
         if (exitServices_.closeRefused)
             exitServices_.closeRefused();

@@ -43,6 +43,8 @@ protected:
 
     // Whether closing would end a recording under way.
     virtual bool recording() const = 0;
+    // Whether closing would drop a stopped recording that was not saved.
+    virtual bool recordingWaiting() const { return false; }
     // The window's layout pass: runs at every change of its size or window state.
     virtual void layoutPass() = 0;
 

@@ -20,7 +20,8 @@ void bindRecorder(RecorderModel& model, const RecorderButtons& buttons, QSlider*
     QObject::connect(buttons.settings, &QToolButton::clicked, &model, &RecorderModel::openSettings);
     if (model.kind() == RecorderWindowKind::Offline) {
         QObject::connect(buttons.third, &QToolButton::clicked, &model, &RecorderModel::play);
-        QObject::connect(buttons.save, &QToolButton::clicked, &model, &RecorderModel::save);
+        QObject::connect(buttons.save, &QToolButton::clicked, &model,
+                         &RecorderModel::saveRecording);
     }
 
     slider->setRange(0, model.sliderMaximum());
@@ -37,8 +38,13 @@ void bindRecorder(RecorderModel& model, const RecorderButtons& buttons, QSlider*
         QStringLiteral("QLabel { background: #000000; color: #00ff00; }"));
     QObject::connect(&model, &RecorderModel::statisticsTextChanged, statisticsLabel,
                      &QLabel::setText);
-    QObject::connect(&model, &RecorderModel::captionTextChanged, panels[0], &QLabel::setText);
-    QObject::connect(&model, &RecorderModel::modeTextChanged, panels[1], &QLabel::setText);
+    // The device's mode is shown in words the user reads.
+    QObject::connect(
+        &model, &RecorderModel::deviceWordChanged, panels[1],
+        [label = panels[1]](const QString& word) { label->setText(deviceModeText(word)); });
+    QObject::connect(
+        &model, &RecorderModel::deviceWordChanged, panels[0],
+        [label = panels[0]] { label->setText(kRecorderCaption); }, Qt::SingleShotConnection);
     QObject::connect(&model, &RecorderModel::statisticsTextChanged, panels[2], &QLabel::setText);
 }
 
@@ -46,6 +52,8 @@ RecorderWindow::RecorderWindow(RecorderWindowServices services, RecorderWindowKi
                                const QString& shutdownCaption, QWidget* parent)
     : ProgramWindow(std::move(services.exit), parent),
       model_(new RecorderModel(std::move(services.recorder), kind, this)) {
+    connect(model_, &RecorderModel::settingsWindowRequested, this,
+            [show = std::move(services.showSettingsModal)] { show(); });
     buttons_ = makeRecorderButtons(client(), kind);
     shutdownButton_ = makeToolButton(client(), QStringLiteral("cmdShijian"), shutdownCaption,
                                      QStringLiteral("定时关机"),

@@ -11,6 +11,8 @@ namespace quillora {
 struct RecorderWindowServices {
     RecorderServices recorder;
     ProgramExitServices exit;
+    // Shows the settings window modally, once Settings has reset the recorder.
+    std::function<void()> showSettingsModal;
 };
 
 // Connects one window's tool bar, slider, statistics label and status panels to a recorder model:
@@ -33,6 +35,7 @@ protected:
     // Called by the window once its slider and statistics label are made.
     void bindRecorderControls(QSlider* slider, QLabel* statisticsLabel);
     bool recording() const override { return model_->recording(); }
+    bool recordingWaiting() const override { return model_->recordingWaiting(); }
 
     const RecorderButtons& recorderButtons() const { return buttons_; }
     QToolButton* shutdownButton() const { return shutdownButton_; }

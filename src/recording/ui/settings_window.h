@@ -1,71 +1,36 @@
 #pragma once
 
-#include "platform/date_time_text.h"
-
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
-#include <optional>
 
 namespace quillora {
 
-class Clock;
-class Dialogs;
-class Engine;
-struct RecordingSettings;
-
-struct SettingsWindowServices {
-    Engine& engine;
-    RecordingSettings& settings;
-    const Clock& clock;
-    Dialogs& dialogs;
-    DateTimeText dateTimeText;
-    // Enables or disables the main window's Record button.
-    std::function<void(bool)> setMainRecordEnabled;
-};
+class RecordingSettingsModel;
 
 // The recording settings window: format, manual or programmed recording with its times, manual
-// or automatic saving. An option's behaviour runs whenever it becomes selected, by mouse, key,
-// assistive technology or code, and changes the shared record at once. Making the window loads
-// it with the record's values.
+// or automatic saving. It shows the settings model and passes the user's choices to it; an
+// option passes its choice on whenever the user selects it, by mouse, key or assistive
+// technology. Making the window changes nothing in the model.
 class SettingsWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit SettingsWindow(SettingsWindowServices services, QWidget* parent = nullptr);
-
-    // What the recorder does with this window.
-    void selectRecordImmediate();
-    void hideTimesLabel();
-    QString timesLabel() const;
-    void setTimesLabel(const QString& text);
-
-    void confirm();
-    void cancel();
-    void askStartTime();
-    void askStopTime();
-    void askAutomaticSaveName();
-    void chooseMidiFile();
+    explicit SettingsWindow(RecordingSettingsModel& model, QWidget* parent = nullptr);
 
 private:
     QRadioButton* option(QWidget* parent, const QString& name, const QString& caption, double left,
-                         double top, std::function<void()> onSelected);
+                         double top, std::function<void()> chosen);
     QPushButton* button(QWidget* parent, const QString& name, const QString& caption, double left,
-                        double top, double width, void (SettingsWindow::*onClick)());
-    // Selects an option: its behaviour runs when it was not selected yet.
-    static void select(QRadioButton* option);
-    void loadRecord();
-    void showProgrammedControls(bool shown);
-    // The typed date-time, or nothing when the box was cancelled, left empty or held no
-    // date-time (which is said in a message).
-    std::optional<QDateTime> askTime(const QString& prompt, const QString& title,
-                                     const QString& proposal);
-    void manualRecordingChosen();
-    void programmedRecordingChosen();
+                        double top, double width, std::function<void()> clicked);
+    // The options and frames follow the model; showing them passes nothing back.
+    void showModel();
+    void confirm();
+    void cancel();
 
-    SettingsWindowServices services_;
+    RecordingSettingsModel& model_;
     QRadioButton* rate44100Option;
     QRadioButton* rate22050Option;
     QRadioButton* rate11025Option;
@@ -82,6 +47,7 @@ private:
     QGroupBox* savingFrame_;
     QRadioButton* manualSaveOption;
     QRadioButton* automaticSaveOption;
+    bool showing_ = false;
 };
 
 } // namespace quillora

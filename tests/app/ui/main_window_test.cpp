@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorWithItsCaption) {
         titles << caption(entry);
     EXPECT_EQ(titles, (QStringList{"文件(F)", "计划(P)", "帮助(H)"}));
     EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuwenjian")),
-              (QStringList{"mnuopen", "-", "mnuExit"}));
+              (QStringList{"mnuopen", "mnuSaveRecording", "-", "mnuExit"}));
     EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuPlan")),
               (QStringList{"mnuShouting", "MnuRecord", "mnuGuanji"}));
     EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuhelp")),
@@ -68,6 +68,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorWithItsCaption) {
         const char* name;
         const char* caption;
     } captions[] = {{"mnuopen", "打开"},
+                    {"mnuSaveRecording", "保存录音"},
                     {"mnuExit", "退出"},
                     {"mnuShouting", "定时收听"},
                     {"MnuRecord", "定时录音"},

@@ -29,16 +29,16 @@ TEST_F(RecordingChain, TheMainWindowRecordsThePagesStationAndSavesIt) {
     ASSERT_TRUE(waitUntil([] { return test::sourceLevel(test::kTestMonitor, 200) > 0.05; }, 10000));
 
     test::child<QToolButton>(&main, "cmdRecord")->click();
-    EXPECT_TRUE(
-        waitUntil([&] { return main.recorder().modeText() == QStringLiteral("正在录音"); }));
+    EXPECT_TRUE(waitUntil([&] { return main.recorder().deviceMode() == DeviceMode::Recording; }));
     test::spin(1500);
     const QString saved = programFolder.filePath(QStringLiteral("录音文件/chain.wav"));
     fake.dialogs->fileAnswers = {saved};
     test::child<QToolButton>(&main, "cmdStop")->click();
 
-    ASSERT_TRUE(QFile::exists(saved)) << fake.dialogs->messageTexts().join('|').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(saved); }, 5000))
+        << fake.dialogs->messageTexts().join('|').toStdString();
     EXPECT_NEAR(test::toneFrequency(saved), 660, 20);
     EXPECT_GT(QFileInfo(saved).size(), 44100 * 4); // more than a second of 16-bit stereo
-    EXPECT_TRUE(waitUntil([&] { return main.recorder().modeText() == QStringLiteral("停止"); }));
+    EXPECT_TRUE(waitUntil([&] { return main.recorder().deviceMode() == DeviceMode::Stopped; }));
     EXPECT_TRUE(fake.dialogs->messageTexts().isEmpty());
 }

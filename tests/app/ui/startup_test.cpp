@@ -140,8 +140,9 @@ TEST_F(Startup, SettingsButtonShowsTheSettingsWindowModally) {
             modal->close();
         }
     });
-    closer.start(0);
     test::child<QToolButton>(&main, "cmdSettings")->click();
+    closer.start(0);
+    EXPECT_TRUE(waitUntil([&] { return !modalWindow.isEmpty(); }, 3000));
     EXPECT_EQ(modalWindow, QStringLiteral("frmSettings"));
     EXPECT_TRUE(context->recording.recordImmediate);
 }

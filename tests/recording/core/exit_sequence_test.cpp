@@ -9,27 +9,34 @@ using namespace quillora;
 TEST(ExitSequence, CloseQuestionOnlyWhileRecordingAndNeverAtSessionEnd) {
     const struct {
         bool recording;
+        bool waiting; // a stopped recording not saved
         bool sessionEnding;
         bool answer;
-        bool asked;
+        const char* question; // nullptr: none asked
         bool goesOn;
     } cases[] = {
-        {false, false, false, false, true},
-        {true, false, false, true, false},
-        {true, false, true, true, true},
-        {true, true, false, false, true},
+        {false, false, false, false, nullptr, true},
+        {true, false, false, false, "正在录音，您确定要关闭吗？", false},
+        {true, false, false, true, "正在录音，您确定要关闭吗？", true},
+        {true, false, true, false, nullptr, true},
+        {false, true, false, false, "你刚才的录音还没有保存，关闭将导致数据丢失！确定要关闭吗？",
+         false},
+        {false, true, false, true, "你刚才的录音还没有保存，关闭将导致数据丢失！确定要关闭吗？",
+         true},
+        {false, true, true, false, nullptr, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "recording " << c.recording << ", session ending "
-                                          << c.sessionEnding << ", answer " << c.answer);
+        SCOPED_TRACE(::testing::Message()
+                     << "recording " << c.recording << ", waiting " << c.waiting
+                     << ", session ending " << c.sessionEnding << ", answer " << c.answer);
         fakes::FakePlatform fake;
         fake.session->ending = c.sessionEnding;
         fake.dialogs->questionAnswers = {c.answer};
-        EXPECT_EQ(closeMayGoOn(c.recording, *fake.session, *fake.dialogs), c.goesOn);
-        ASSERT_EQ(fake.dialogs->shown.size(), c.asked ? 1 : 0);
-        if (c.asked) {
+        EXPECT_EQ(closeMayGoOn(c.recording, c.waiting, *fake.session, *fake.dialogs), c.goesOn);
+        ASSERT_EQ(fake.dialogs->shown.size(), c.question ? 1 : 0);
+        if (c.question) {
             const auto& box = fake.dialogs->shown.front();
-            EXPECT_EQ(box.text, QStringLiteral("正在录音，您确定要关闭吗？"));
+            EXPECT_EQ(box.text, QString::fromUtf8(c.question));
             EXPECT_EQ(box.title, QString());
             EXPECT_EQ(box.icon, BoxIcon::Question);
         }

@@ -2,27 +2,19 @@
 
 #include "recording/core/recorder_startup.h"
 
+#include <QCoreApplication>
+
 namespace quillora::test {
 
-void SettingsWindowStandIn::selectRecordImmediate() {
-    if (!programmedSelected)
-        return; // already selected: nothing runs
-    programmedSelected = false;
-    settings_.recordImmediate = true;
-    timesLabelShown = false;
-    setMainRecord_(true);
-}
-
-void SettingsWindowStandIn::selectRecordProgrammed(const QDateTime& now) {
-    if (programmedSelected)
-        return;
-    programmedSelected = true;
-    chooseProgrammedRecording(settings_, now);
-    timesLabelShown = true;
-    setMainRecord_(false);
+void RecorderFixture::settle() {
+    // An answer may ask again: a few turns let every chained box through.
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
 }
 
 RecorderFixture::RecorderFixture(RecorderWindowKind kind) : kind_(kind) {
+    QObject::connect(&settingsModel, &RecordingSettingsModel::recordButtonRequested,
+                     [this](bool on) { mainRecordEnabled = on; });
     fake.clock->set(QDateTime(QDate(2009, 3, 15), QTime(14, 5, 0)));
     settings.startTime = fake.clock->now().addSecs(900);
     settings.stopTime = settings.startTime.addSecs(900);
@@ -32,10 +24,20 @@ RecorderFixture::RecorderFixture(RecorderWindowKind kind) : kind_(kind) {
 
 void RecorderFixture::remake(const DateTimeText& form) {
     model_ = std::make_unique<RecorderModel>(
-        RecorderServices{engine, settings, *fake.settings, *fake.clock, *fake.dialogs, form,
-                         QStringLiteral("/program/录音文件"), QStringLiteral("/program"),
-                         QStringLiteral("/cache/capture"), settingsWindow, programmedStepBusy},
+        RecorderServices{.engine = engine,
+                         .settings = settings,
+                         .settingsModel = settingsModel,
+                         .store = *fake.settings,
+                         .clock = *fake.clock,
+                         .asker = asker,
+                         .dateTimeText = form,
+                         .recordingsFolder = QStringLiteral("/program/录音文件"),
+                         .automaticSaveFolder = QStringLiteral("/program"),
+                         .spoolFolder = QStringLiteral("/cache/capture"),
+                         .programmedStepBusy = programmedStepBusy},
         kind_);
+    QObject::connect(model_.get(), &RecorderModel::settingsWindowRequested,
+                     [this] { ++settingsWindowRequests; });
 }
 
 QString RecorderFixture::enabledStates() const {

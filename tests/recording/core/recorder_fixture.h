@@ -3,37 +3,13 @@
 #include "platform/fakes/fakes.h"
 #include "recording/core/engine.h"
 #include "recording/core/recorder_model.h"
+#include "recording/core/recording_settings_model.h"
+#include "recording/core/user_asker.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace quillora::test {
-
-// The settings window as the recorder reaches it, without a window: it keeps the times label and
-// which recording option is selected, and selecting the manual option does to the record and the
-// main window's Record button what that option does.
-class SettingsWindowStandIn final : public SettingsWindowAccess {
-public:
-    SettingsWindowStandIn(RecordingSettings& settings, std::function<void(bool)> setMainRecord)
-        : settings_(settings), setMainRecord_(std::move(setMainRecord)) {}
-
-    void selectRecordImmediate() override;
-    void hideTimesLabel() override { timesLabelShown = false; }
-    QString timesLabel() override { return times; }
-    void setTimesLabel(const QString& text) override { times = text; }
-    void showModal() override { ++modalShows; }
-    // The programmed option chosen, as the user chooses it.
-    void selectRecordProgrammed(const QDateTime& now);
-
-    bool programmedSelected = false;
-    bool timesLabelShown = false;
-    QString times;
-    int modalShows = 0;
-
-private:
-    RecordingSettings& settings_;
-    std::function<void(bool)> setMainRecord_;
-};
 
 // One recorder model on fake platform services.
 class RecorderFixture : public ::testing::Test {
@@ -44,7 +20,9 @@ public:
     // Sets the device's answer to "status capture mode".
     void deviceMode(const QString& mode) { fake.mci->answers["status capture mode"] = mode; }
     // Arms a programmed recording the way the user does: the settings window's programmed option.
-    void arm() { settingsWindow.selectRecordProgrammed(fake.clock->now()); }
+    void arm() { settingsModel.chooseProgrammedRecording(); }
+    // Lets the boxes the model asked for open and be answered.
+    static void settle();
     // A model made anew, reading dates in form.
     void remake(const DateTimeText& form);
 
@@ -56,8 +34,16 @@ protected:
     RecordingSettings settings;
     Engine engine{*fake.mci, *fake.dialogs, settings};
     bool programmedStepBusy = false;
+    DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
+    RecordingSettingsModel settingsModel{
+        RecordingSettingsServices{.engine = engine,
+                                  .settings = settings,
+                                  .clock = *fake.clock,
+                                  .asker = asker,
+                                  .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")}}};
+    // What the settings model asked of the main window's Record button, last.
     bool mainRecordEnabled = true;
-    SettingsWindowStandIn settingsWindow{settings, [this](bool on) { mainRecordEnabled = on; }};
+    int settingsWindowRequests = 0;
     std::unique_ptr<RecorderModel> model_;
 };
 

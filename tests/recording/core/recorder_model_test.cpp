@@ -26,18 +26,35 @@ void runSteps(test::RecorderFixture& f, const std::vector<Step>& steps) {
     }
 }
 
-const auto recordClick = [](test::RecorderFixture& f) { f.model().record(); };
-const auto stopClick = [](test::RecorderFixture& f) { f.model().stop(); };
-const auto playClick = [](test::RecorderFixture& f) { f.model().play(); };
-const auto resetClick = [](test::RecorderFixture& f) { f.model().reset(); };
-const auto settingsClick = [](test::RecorderFixture& f) { f.model().openSettings(); };
+const auto recordClick = [](test::RecorderFixture& f) {
+    f.model().record();
+    f.settle();
+};
+const auto stopClick = [](test::RecorderFixture& f) {
+    f.model().stop();
+    f.settle();
+};
+const auto playClick = [](test::RecorderFixture& f) {
+    f.model().play();
+    f.settle();
+};
+const auto resetClick = [](test::RecorderFixture& f) {
+    f.model().reset();
+    f.settle();
+};
+const auto settingsClick = [](test::RecorderFixture& f) {
+    f.model().openSettings();
+    f.settle();
+};
 const auto tickRecording = [](test::RecorderFixture& f) {
     f.deviceMode("recording");
     f.model().tick();
+    f.settle();
 };
 const auto tickStopped = [](test::RecorderFixture& f) {
     f.deviceMode("stopped");
     f.model().tick();
+    f.settle();
 };
 
 } // namespace
@@ -61,6 +78,7 @@ TEST_F(OfflineRecorder, EnabledStatesFollowTheEvents) {
                       [](test::RecorderFixture& f) {
                           f.deviceMode("playing");
                           f.model().tick();
+                          f.settle();
                       },
                       "1101"},
                      {"playback ends", tickStopped, "1011"},
@@ -82,9 +100,11 @@ TEST_F(MainRecorder, RecordAndStopDriveTheEngineAndOfferTheSaveDialog) {
     fake.mci->answers["status capture position"] = "4200";
     fake.dialogs->fileAnswers = {QStringLiteral("/music/a.wav")};
     model().record();
+    settle();
     EXPECT_EQ(settings.startTime, fake.clock->now());
     fake.clock->advanceSeconds(900);
     model().stop();
+    settle();
 
     EXPECT_EQ(
         fake.mci->commands,
@@ -106,7 +126,9 @@ TEST_F(MainRecorder, RecordAndStopDriveTheEngineAndOfferTheSaveDialog) {
 
 TEST_F(MainRecorder, CancelInTheSaveDialogSavesNothingAndSaysNothing) {
     model().record();
+    settle();
     model().stop();
+    settle();
     EXPECT_FALSE(fake.mci->commands.join('|').contains("save capture"));
     EXPECT_EQ(fake.dialogs->messageTexts(), QStringList());
     EXPECT_FALSE(model().stopEnabled());
@@ -122,10 +144,13 @@ TEST_F(MainRecorder, NamesFromDatesWithSlashesUseDashes) {
 
     model().tick(); // both times have passed: start and stop in one tick
 
+    settle();
+
     EXPECT_EQ(settings.waveFileName,
               QStringLiteral("录音_从2013-5-20_14.05.00到2013-5-20_14.20.00.wav"));
     EXPECT_TRUE(fake.mci->commands.contains("save capture /program/" + settings.waveFileName));
     model().stop();
+    settle();
     EXPECT_TRUE(fake.dialogs->shown.back().file.fileName.startsWith(
         QStringLiteral("录音_从2013-5-20_14-05-00到2013-5-20_14-25-00")));
 }
@@ -138,19 +163,22 @@ TEST_F(MainRecorder, ProgrammedRecordingStartsAndStopsStrictlyAfterItsTimes) {
 
     fake.clock->set(start.addMSecs(999)); // 14:20:00.999 is not yet later in whole seconds
     model().tick();
+    settle();
     EXPECT_FALSE(settings.programmedActive);
     fake.clock->set(start.addSecs(1));
     model().tick();
+    settle();
     EXPECT_TRUE(settings.programmedActive);
     EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
     EXPECT_EQ(enabledStates(), "0100");
-    EXPECT_TRUE(settingsWindow.timesLabel().startsWith("Start time:  2009-3-15 14:20:00\r\n"));
+    EXPECT_TRUE(settingsModel.timesText().startsWith("Start time:  2009-3-15 14:20:00\r\n"));
     EXPECT_TRUE(settings.statisticsText.contains("Programmed recording (automatic save)\r\n\r\n"));
     deviceMode(QStringLiteral("recording"));
 
     fake.clock->set(settings.stopTime.addSecs(1));
     fake.mci->answers["status capture position"] = "900000";
     model().tick();
+    settle();
     EXPECT_TRUE(settings.programmedDone);
     EXPECT_FALSE(settings.programmedActive);
     EXPECT_TRUE(settings.recordImmediate);
@@ -161,6 +189,8 @@ TEST_F(MainRecorder, ProgrammedRecordingStartsAndStopsStrictlyAfterItsTimes) {
                           QStringLiteral("录音_从2009-3-15_14.20.00到2009-3-15_14.35.00.wav")});
 
     model().tick(); // done: nothing starts again
+
+    settle();
     EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
 }
 
@@ -169,13 +199,15 @@ TEST_F(OfflineRecorder, ProgrammedRecordingWithoutAutomaticSaveAsksForTheSaveBut
     arm();
     fake.clock->set(settings.stopTime.addSecs(5));
     model().tick();
+    settle();
     EXPECT_EQ(fake.dialogs->messageTexts(),
               QStringList{QStringLiteral("录音完成！\r\n请点击“保存”按钮保存录音。")});
     EXPECT_TRUE(model().saveEnabled());
     EXPECT_FALSE(model().recordEnabled()); // until Reset or Settings
 
     fake.dialogs->fileAnswers = {QStringLiteral("/music/broadcast.wav")};
-    model().save();
+    model().saveRecording();
+    settle();
     EXPECT_EQ(fake.mci->commands.last(), "save capture /music/broadcast.wav");
     EXPECT_FALSE(model().saveEnabled());
 }
@@ -184,6 +216,7 @@ TEST_F(OfflineRecorder, AutomaticNamesTakeTheBroadcastPrefix) {
     arm();
     fake.clock->set(settings.stopTime.addSecs(5));
     model().tick();
+    settle();
     EXPECT_TRUE(
         settings.waveFileName.startsWith(QStringLiteral("广播录音_从2009-3-15_14.20.00到")));
 }
@@ -192,10 +225,12 @@ TEST_F(MainRecorder, StopDuringAProgrammedRecordingEndsItAndSuggestsItsTimes) {
     arm();
     fake.clock->set(settings.startTime.addSecs(60));
     model().tick();
+    settle();
     ASSERT_TRUE(settings.programmedActive);
     fake.mci->answers["status capture position"] = "59000";
     fake.clock->advanceSeconds(60);
     model().stop();
+    settle();
     EXPECT_TRUE(settings.programmedDone);
     EXPECT_TRUE(settings.recordImmediate);
     EXPECT_EQ(model().sliderMaximum(), 59000);
@@ -209,11 +244,15 @@ TEST_F(MainRecorder, ResetAsksWhileRecordingAndReloadsTheStore) {
     settings.midiFileName = "x.mid";
     deviceMode("recording");
     model().tick();
+    settle();
     fake.dialogs->questionAnswers = {false, true};
 
     model().reset(); // No: nothing changes
+
+    settle();
     EXPECT_EQ(settings.sampleRate, 22050);
     model().reset(); // Yes
+    settle();
     EXPECT_EQ(settings.sampleRate, 8000);
     EXPECT_EQ(settings.channelCount, 2); // the default where the store has nothing
     EXPECT_TRUE(settings.midiFileName.isEmpty());
@@ -226,15 +265,19 @@ TEST_F(MainRecorder, ResetAsksWhileRecordingAndReloadsTheStore) {
 
 TEST_F(OfflineRecorder, SettingsAsksAboutTheUnsavedRecordingAndShowsTheWindowModally) {
     model().record();
+    settle();
     model().stop();
+    settle();
     fake.dialogs->questionAnswers = {false};
     model().openSettings();
-    EXPECT_EQ(settingsWindow.modalShows, 0);
+    settle();
+    EXPECT_EQ(settingsWindowRequests, 0);
     EXPECT_EQ(
         fake.dialogs->shown.back().text,
         QStringLiteral("你刚才的录音还没有保存，继续将导致它不能再保存。\r你确定不再保存它吗？"));
     model().openSettings();
-    EXPECT_EQ(settingsWindow.modalShows, 1);
+    settle();
+    EXPECT_EQ(settingsWindowRequests, 1);
 }
 
 TEST_F(MainRecorder, TicksInsideAnEngineMessageDoNotReenterAndTheDueStartRunsOnce) {
@@ -245,9 +288,12 @@ TEST_F(MainRecorder, TicksInsideAnEngineMessageDoNotReenterAndTheDueStartRunsOnc
     fake.dialogs->whileMessageOpen = [&](const QString&) {
         ++nestedTicks;
         model().tick(); // the timer fires inside the box
+        settle();
     };
     model().tick();
+    settle();
     model().tick();
+    settle();
     EXPECT_EQ(nestedTicks, 1);
     EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
     // A start the device refused ends the plan: nothing would be recorded to save at its end.
@@ -260,6 +306,7 @@ TEST_F(MainRecorder, RepeatedStatusFailureIsShownOnce) {
     fake.mci->results["status capture mode"] = 263;
     for (int tick = 0; tick < 10; ++tick)
         model().tick();
+    settle();
     EXPECT_EQ(fake.dialogs->messageTexts(), QStringList{"Failure getting wave status..."});
 }
 
@@ -268,23 +315,26 @@ TEST_F(MainRecorder, TheDisplayFollowsTheDeviceWhileACompletionMessageWaitsForIt
     arm();
     fake.clock->set(settings.startTime.addSecs(1));
     model().tick();
-    ASSERT_EQ(model().modeText(), QStringLiteral("正在录音"));
+    settle();
+    ASSERT_EQ(model().deviceMode(), DeviceMode::Recording);
 
-    QStringList modesSeen;
+    QList<DeviceMode> modesSeen;
     QStringList statesSeen;
     fake.dialogs->whileMessageOpen = [&](const QString&) {
         deviceMode("stopped");
         for (int tick = 0; tick < 2; ++tick) {
             fake.clock->advanceSeconds(1);
             model().tick(); // the timer fires inside the box
+            settle();
         }
-        modesSeen << model().modeText();
+        modesSeen << model().deviceMode();
         statesSeen << enabledStates();
     };
     fake.clock->set(settings.stopTime.addSecs(1));
     model().tick();
+    settle();
 
-    EXPECT_EQ(modesSeen, QStringList{QStringLiteral("停止")});
+    EXPECT_EQ(modesSeen, QList<DeviceMode>{DeviceMode::Stopped});
     EXPECT_EQ(statesSeen, QStringList{"0011"});
     EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
     EXPECT_EQ(fake.mci->commands.filter("save capture").size(), 1);
@@ -297,49 +347,62 @@ TEST_F(MainRecorder, ModelPropertiesAnnounceEveryChange) {
                      [&](bool on) { changes << QStringLiteral("record %1").arg(on); });
     QObject::connect(&model(), &RecorderModel::stopEnabledChanged,
                      [&](bool on) { changes << QStringLiteral("stop %1").arg(on); });
-    QObject::connect(&model(), &RecorderModel::modeTextChanged,
-                     [&](const QString& text) { changes << text; });
+    QObject::connect(&model(), &RecorderModel::deviceModeChanged, [&](DeviceMode mode) {
+        changes << (mode == DeviceMode::Recording ? "recording" : "other");
+    });
     QObject::connect(&model(), &RecorderModel::sliderMaximumChanged,
                      [&](int maximum) { changes << QStringLiteral("max %1").arg(maximum); });
     fake.mci->answers["status capture position"] = "4200";
 
     model().record();
+
+    settle();
     deviceMode("recording");
     model().tick();
+    settle();
     model().tick(); // nothing changed: nothing announced
+    settle();
     model().stop();
+    settle();
 
-    EXPECT_EQ(changes, (QStringList{"record 0", "stop 1", QStringLiteral("正在录音"), "record 1",
-                                    "stop 0", "max 4200"}));
+    EXPECT_EQ(changes,
+              (QStringList{"record 0", "stop 1", "recording", "record 1", "stop 0", "max 4200"}));
 }
 
 // The device ends a recording on its own: what it holds is kept, and the user is told why.
 TEST_F(OfflineRecorder, ADiskThatFillsEndsTheRecordingSaysWhichFolderAndKeepsItSaveable) {
     model().record();
+    settle();
     deviceMode(QStringLiteral("recording"));
     model().tick();
+    settle();
     fake.mci->onceResults["stop capture"] = mci::kFileWriteFailed;
     fake.mci->answers["status capture position"] = "61000";
     deviceMode(QStringLiteral("stopped"));
     model().tick();
+    settle();
     model().tick(); // reported once
+    settle();
 
     EXPECT_EQ(fake.dialogs->messageTexts(),
               QStringList{QStringLiteral("录音意外停止：磁盘已满，文件夹 /cache/capture "
                                          "无法再写入。\r\n已录下的 1分1秒 已保留，可以保存。")});
     EXPECT_EQ(enabledStates(), "1011"); // record again, play, and save
-    EXPECT_TRUE(model().unsavedRecording());
+    EXPECT_TRUE(model().recordingWaiting());
 }
 
 TEST_F(MainRecorder, ASoundServerThatGoesAwayIsToldAndTheSaveDialogOffered) {
     fake.dialogs->fileAnswers = {QStringLiteral("/music/kept.wav")};
     model().record();
+    settle();
     deviceMode(QStringLiteral("recording"));
     model().tick();
+    settle();
     fake.mci->onceResults["stop capture"] = mci::kHardwareError;
     fake.mci->answers["status capture position"] = "5000";
     deviceMode(QStringLiteral("stopped"));
     model().tick();
+    settle();
 
     EXPECT_EQ(
         fake.dialogs->messageTexts(),
@@ -353,12 +416,15 @@ TEST_F(MainRecorder, AProgrammedRecordingCutShortSavesWhatItHasAndSaysItIsShort)
     arm();
     fake.clock->set(settings.startTime.addSecs(1));
     model().tick();
+    settle();
     deviceMode(QStringLiteral("recording"));
     model().tick();
+    settle();
     fake.mci->onceResults["stop capture"] = mci::kFileWriteFailed;
     fake.mci->answers["status capture position"] = "30000";
     deviceMode(QStringLiteral("stopped"));
     model().tick();
+    settle();
 
     EXPECT_TRUE(settings.programmedDone);
     EXPECT_FALSE(settings.programmedActive);
@@ -374,7 +440,9 @@ TEST_F(MainRecorder, AProgrammedRecordingCutShortSavesWhatItHasAndSaysItIsShort)
 TEST_F(MainRecorder, ARefusedStartLeavesRecordUsable) {
     fake.mci->results["record capture"] = mci::kCannotLoadDriver;
     model().record();
+    settle();
     model().tick();
+    settle();
     EXPECT_EQ(enabledStates(), "1010");
     EXPECT_EQ(fake.dialogs->messageTexts(),
               QStringList{"Recording not possible, please restart your computer..."});
@@ -383,5 +451,6 @@ TEST_F(MainRecorder, ARefusedStartLeavesRecordUsable) {
 TEST_F(OfflineRecorder, ARefusedStartLeavesRecordUsable) {
     fake.mci->results["record capture"] = mci::kCannotLoadDriver;
     model().record();
+    settle();
     EXPECT_EQ(enabledStates(), "1000");
 }

@@ -1,6 +1,8 @@
 #include "platform/fakes/fakes.h"
 #include "recording/core/engine.h"
 #include "recording/core/exit_sequence.h"
+#include "recording/core/recording_settings_model.h"
+#include "recording/core/user_asker.h"
 #include "recording/ui/recorder_window.h"
 #include "support/widgets.h"
 
@@ -11,16 +13,6 @@ using namespace quillora;
 using quillora::test::child;
 
 namespace {
-
-class SettingsWindowCalls final : public SettingsWindowAccess {
-public:
-    void selectRecordImmediate() override {}
-    void hideTimesLabel() override {}
-    QString timesLabel() override { return times; }
-    void setTimesLabel(const QString& text) override { times = text; }
-    void showModal() override {}
-    QString times;
-};
 
 // The shell with its recorder, as the offline window has it, and nothing else.
 class ShellWindow final : public RecorderWindow {
@@ -39,10 +31,19 @@ protected:
     RecorderWindowTest() {
         fake.mci->answers["status capture mode"] = "stopped";
         window = new ShellWindow(RecorderWindowServices{
-            RecorderServices{engine, settings, *fake.settings, *fake.clock, *fake.dialogs,
-                             DateTimeText{QStringLiteral("yyyy-M-d")}, "/r", "/p", "/spool",
-                             settingsWindow, programmedStepBusy},
-            ProgramExitServices{*fake.session, *fake.dialogs, exit, [this] { ++closesRefused; }}});
+            RecorderServices{.engine = engine,
+                             .settings = settings,
+                             .settingsModel = settingsModel,
+                             .store = *fake.settings,
+                             .clock = *fake.clock,
+                             .asker = asker,
+                             .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")},
+                             .recordingsFolder = "/r",
+                             .automaticSaveFolder = "/p",
+                             .spoolFolder = "/spool",
+                             .programmedStepBusy = programmedStepBusy},
+            ProgramExitServices{*fake.session, *fake.dialogs, exit, [this] { ++closesRefused; }},
+            [] {}});
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
     }
@@ -58,7 +59,12 @@ protected:
     RecordingSettings settings;
     Engine engine{*fake.mci, *fake.dialogs, settings};
     ExitSequence exit{settings, engine, *fake.settings, *fake.process};
-    SettingsWindowCalls settingsWindow;
+    DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
+    RecordingSettingsModel settingsModel{RecordingSettingsServices{.engine = engine,
+                                                                   .settings = settings,
+                                                                   .clock = *fake.clock,
+                                                                   .asker = asker,
+                                                                   .dateTimeText = {}}};
     bool programmedStepBusy = false;
     int closesRefused = 0;
     QPointer<ShellWindow> window;

@@ -1,5 +1,7 @@
 #include "platform/fakes/fakes.h"
 #include "recording/core/engine.h"
+#include "recording/core/recording_settings_model.h"
+#include "recording/core/user_asker.h"
 #include "recording/ui/settings_window.h"
 #include "support/widgets.h"
 
@@ -20,18 +22,19 @@ protected:
         fake.clock->set(QDateTime(QDate(2009, 3, 15), QTime(14, 5, 0)));
         settings.startTime = now().addSecs(900);
         settings.stopTime = settings.startTime.addSecs(900);
+        QObject::connect(&model, &RecordingSettingsModel::recordButtonRequested,
+                         [this](bool enabled) {
+                             mainRecordEnabled = enabled;
+                             mainRecordCalls << enabled;
+                         });
     }
     ~SettingsWindowTest() override { delete window.data(); }
 
     // The window made anew, as the next use after a close makes it.
     SettingsWindow& open() {
         delete window.data();
-        window = new SettingsWindow(
-            SettingsWindowServices{engine, settings, *fake.clock, *fake.dialogs,
-                                   DateTimeText{QStringLiteral("yyyy-M-d")}, [this](bool enabled) {
-                                       mainRecordEnabled = enabled;
-                                       mainRecordCalls << enabled;
-                                   }});
+        model.refresh(); // the record may have been changed by the test
+        window = new SettingsWindow(model);
         return *window;
     }
     QRadioButton* radio(const char* name) { return child<QRadioButton>(window, name); }
@@ -41,6 +44,13 @@ protected:
     fakes::FakePlatform fake;
     RecordingSettings settings;
     Engine engine{*fake.mci, *fake.dialogs, settings};
+    DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
+    RecordingSettingsModel model{
+        RecordingSettingsServices{.engine = engine,
+                                  .settings = settings,
+                                  .clock = *fake.clock,
+                                  .asker = asker,
+                                  .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")}}};
     bool mainRecordEnabled = true;
     QList<bool> mainRecordCalls;
     QPointer<SettingsWindow> window;
@@ -66,15 +76,20 @@ TEST_F(SettingsWindowTest, LoadSelectsTheOptionsOfTheRecordAndNoneForOddValues) 
     EXPECT_EQ(settings.sampleRate, 12345); // still records with the stored rate
 }
 
-TEST_F(SettingsWindowTest, LoadingInProgrammedModeMovesAPastStart) {
+// A programmed recording under way has a start in the past: showing it changes nothing.
+TEST_F(SettingsWindowTest, LoadingInProgrammedModeShowsTheTimesAndLeavesThem) {
     settings.recordImmediate = false;
     settings.startTime = now().addSecs(-60);
+    const QDateTime stop = settings.stopTime;
     open();
     EXPECT_TRUE(shown("frmTimes"));
     EXPECT_TRUE(shown("lblTimes"));
-    EXPECT_FALSE(mainRecordEnabled);
-    EXPECT_EQ(settings.startTime, now().addSecs(900));
-    EXPECT_EQ(settings.stopTime, now().addSecs(1800));
+    EXPECT_TRUE(radio("optRecordProgrammed")->isChecked());
+    EXPECT_TRUE(mainRecordCalls.isEmpty());
+    EXPECT_EQ(settings.startTime, now().addSecs(-60));
+    EXPECT_EQ(settings.stopTime, stop);
+    EXPECT_EQ(child<QLabel>(window, "lblTimes")->text(),
+              QStringLiteral("Start time:  2009-3-15 14:04:00\r\nStop time:  2009-3-15 14:35:00"));
 }
 
 TEST_F(SettingsWindowTest, FutureStartIsKeptWhenProgrammedIsChosen) {
@@ -87,96 +102,25 @@ TEST_F(SettingsWindowTest, FutureStartIsKeptWhenProgrammedIsChosen) {
     EXPECT_EQ(settings.stopTime, start.addSecs(60));
 }
 
-TEST_F(SettingsWindowTest, StartTimeChecks) {
-    SettingsWindow& w = open();
-    const struct {
-        QString typed; // a null text answers Cancel
-        QStringList messages;
-        QDateTime start;
-    } cases[] = {
-        {QString(), {}, now().addSecs(900)},
-        {QStringLiteral(""), {}, now().addSecs(900)},
-        {QStringLiteral("soon"), {QStringLiteral("你输入的时间无效!")}, now().addSecs(900)},
-        {QStringLiteral("2009-3-15 13:00:00"),
-         {QStringLiteral("开始时间不能早于现在时间！")},
-         now().addSecs(900)},
-        {QStringLiteral("15:00:00"),
-         {QStringLiteral("开始时间不能早于现在时间！")},
-         now().addSecs(900)},
-        {QStringLiteral("2009-3-15 18:00:00"), {}, QDateTime(QDate(2009, 3, 15), QTime(18, 0))},
-    };
-    for (const auto& c : cases) {
-        fake.dialogs->shown.clear();
-        settings.startTime = now().addSecs(900);
-        settings.stopTime = now().addSecs(1800);
-        fake.dialogs->inputAnswers = {c.typed};
-        w.askStartTime();
-        EXPECT_EQ(fake.dialogs->messageTexts(), c.messages) << c.typed.toStdString();
-        EXPECT_EQ(settings.startTime, c.start) << c.typed.toStdString();
-        // A stop before the new start follows it by a quarter of an hour.
-        EXPECT_EQ(settings.stopTime, std::max(now().addSecs(1800), c.start.addSecs(900)));
-    }
-    EXPECT_EQ(fake.dialogs->shown.front().title, QStringLiteral("开始时间"));
-    EXPECT_EQ(fake.dialogs->shown.front().file.fileName, QStringLiteral("2009-3-15 14:20:00"));
-}
-
-TEST_F(SettingsWindowTest, StopTimeChecks) {
-    SettingsWindow& w = open();
-    const QDateTime start = now().addSecs(900);
-    const struct {
-        QString typed;
-        QStringList messages;
-        QDateTime stop;
-    } cases[] = {
-        {QStringLiteral("2009-3-15 14:10:00"),
-         {QStringLiteral("结束时间必须晚于开始时间!")},
-         start.addSecs(300)},
-        {QStringLiteral("14:40:00"),
-         {QStringLiteral("结束时间必须晚于开始时间!")},
-         start.addSecs(300)},
-        {QStringLiteral("2009-3-15 14:20:00"), {}, start}, // equal is taken
-        {QStringLiteral("2009-3-15 15:00:00"), {}, QDateTime(QDate(2009, 3, 15), QTime(15, 0))},
-        {QStringLiteral("x"), {QStringLiteral("你输入的时间无效!")}, start.addSecs(900)},
-    };
-    for (const auto& c : cases) {
-        fake.dialogs->shown.clear();
-        settings.startTime = start;
-        settings.stopTime = start.addSecs(900);
-        fake.dialogs->inputAnswers = {c.typed};
-        w.askStopTime();
-        EXPECT_EQ(fake.dialogs->messageTexts(), c.messages) << c.typed.toStdString();
-        EXPECT_EQ(settings.stopTime, c.stop) << c.typed.toStdString();
-    }
-    // A stop shown before the start is proposed a quarter of an hour after the start instead.
-    settings.stopTime = start.addSecs(-60);
-    fake.dialogs->shown.clear();
-    w.askStopTime();
-    EXPECT_EQ(fake.dialogs->shown.front().file.fileName, QStringLiteral("2009-3-15 14:35:00"));
-}
-
 TEST_F(SettingsWindowTest, CancelKeepsTheChosenRateAndReturnsToManualRecording) {
-    SettingsWindow& w = open();
+    open();
     radio("optRecordProgrammed")->click();
     radio("optRate8000")->click();
-    w.cancel();
+    child<QPushButton>(window, "cmdcancle")->click();
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(settings.sampleRate, 8000);
     EXPECT_TRUE(settings.recordImmediate);
     EXPECT_TRUE(mainRecordEnabled);
     EXPECT_TRUE(fake.mci->commands.isEmpty()); // the device gets it at the next OK or Record
 }
 
-TEST_F(SettingsWindowTest, OkAppliesTheFormatAndFileNameCancelEmptiesTheName) {
-    SettingsWindow& w = open();
+TEST_F(SettingsWindowTest, OkAppliesTheFormatAndCloses) {
+    open();
     radio("optMono")->click();
-    w.confirm();
+    child<QPushButton>(window, "cmdOke")->click();
     EXPECT_EQ(fake.mci->commands.last(), "set capture alignment 2 bitspersample 16 samplespersec "
                                          "44100 channels 1 bytespersec 88200");
-    fake.dialogs->inputAnswers = {QString()};
-    w.askAutomaticSaveName();
-    EXPECT_TRUE(settings.waveFileName.isEmpty());
-    fake.dialogs->inputAnswers = {QStringLiteral("/music/plan.wav")};
-    w.askAutomaticSaveName();
-    EXPECT_EQ(settings.waveFileName, "/music/plan.wav");
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(SettingsWindowTest, EveryOptionRunsItsBehaviourOnceHoweverItIsSelected) {
@@ -229,13 +173,14 @@ TEST_F(SettingsWindowTest, EveryOptionRunsItsBehaviourOnceHoweverItIsSelected) {
 }
 
 TEST_F(SettingsWindowTest, SelectingTheSelectedOptionAgainRunsNothing) {
-    SettingsWindow& w = open();
+    open();
     mainRecordCalls.clear();
-    w.selectRecordImmediate(); // selected at load
+    model.chooseManualRecording(); // selected at load
     radio("optRecordImmediate")->click();
     EXPECT_TRUE(mainRecordCalls.isEmpty());
     radio("optRecordProgrammed")->click();
-    w.selectRecordImmediate();
+    model.chooseManualRecording(); // as a recorder's stop does
     EXPECT_EQ(mainRecordCalls, (QList<bool>{false, true}));
+    EXPECT_TRUE(radio("optRecordImmediate")->isChecked());
     EXPECT_FALSE(shown("lblTimes"));
 }
