@@ -63,7 +63,7 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
     services_.createLauncher();
     recorder().startMonitor();
     watch_.setInterval(kWatchInterval);
-    connect(&watch_, &QTimer::timeout, this, &OfflineWindow::ConnectionWatch);
+    connect(&watch_, &QTimer::timeout, this, &OfflineWindow::watchConnection);
     watch_.start();
 }
 
@@ -90,7 +90,7 @@ void OfflineWindow::layoutPass() {
         {b.record, b.stop, b.third, b.save, b.reset, b.settings, shutdownButton(), moreButton()});
 }
 
-void OfflineWindow::ConnectionWatch() {
+void OfflineWindow::watchConnection() {
     // The probe answers later; a tick while it is under way waits for that answer.
     if (probing_)
         return;
@@ -113,7 +113,7 @@ void OfflineWindow::handOver() {
         if (text && text->contains(kLoadedPageWord))
             self->watch_.stop();
         else
-            self->services_.mainStationPage().Navigate(self->services_.radioPage);
+            self->services_.mainStationPage().navigate(self->services_.radioPage);
     });
 }
 

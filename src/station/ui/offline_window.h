@@ -47,7 +47,7 @@ public:
     QString message() const;
     bool watching() const { return watch_.isActive(); }
     // One tick of the connection watch.
-    void ConnectionWatch();
+    void watchConnection();
 
 protected:
     // LayoutOfflineWindow.
