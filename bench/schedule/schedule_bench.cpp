@@ -4,15 +4,14 @@
 //     started late against the rules (a plan without an end that fell in the suspend). Ours
 //     examines every second passed and nets the actions; the reference examines only the second
 //     of each tick, as a plain per-second check does.
-//  2. The cost of one tick with 1 000 plans in the schedule window's list, against a bare scan of
-//     the same texts in a vector.
+//  2. The cost of one tick with 1 000 plans in the schedule model that the schedule window shows,
+//     against a bare scan of the same texts in a vector.
 #include "platform/second_ticker.h"
 #include "schedule/core/listening_schedule.h"
+#include "schedule/core/schedule_model.h"
 #include "schedule/core/schedule_runner.h"
-#include "schedule/ui/schedule_window.h"
 
-#include <QApplication>
-#include <QTreeWidget>
+#include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -46,13 +45,13 @@ std::vector<ListeningPlan> dayPlans() {
 
 // Started while awake, or asleep at its start with its end still ahead at the waking.
 bool expectedToStart(const ListeningPlan& plan) {
-    const qint64 startMs = QTime::fromString(plan.StartText, "H:mm:ss").msecsSinceStartOfDay();
+    const qint64 startMs = QTime::fromString(plan.startText, "H:mm:ss").msecsSinceStartOfDay();
     const bool asleep = startMs >= kSuspendFromMs && startMs < kSuspendFromMs + kSuspendMs;
     if (!asleep)
         return true;
-    if (plan.EndText == kNoEnd)
+    if (plan.endText == kNoEnd)
         return false;
-    const qint64 endMs = QTime::fromString(plan.EndText, "H:mm:ss").msecsSinceStartOfDay();
+    const qint64 endMs = QTime::fromString(plan.endText, "H:mm:ss").msecsSinceStartOfDay();
     return endMs > kSuspendFromMs + kSuspendMs;
 }
 
@@ -69,8 +68,8 @@ Outcome simulateDay(bool everySecond, const ListeningSchedule& schedule, std::mt
         const QDateTime now = kMidnight.addMSecs(wallMs);
         if (const auto passed = gate.admit(now, awakeMs)) {
             const TickActions actions =
-                everySecond ? RunScheduleSeconds(schedule, *passed)
-                            : RunScheduleTick(schedule, timeOfDayText(passed->last.time()));
+                everySecond ? runScheduleSeconds(schedule, *passed)
+                            : runScheduleTick(schedule, timeOfDayText(passed->last.time()));
             if (actions.startStation)
                 ++starts[*actions.startStation];
         }
@@ -84,9 +83,9 @@ Outcome simulateDay(bool everySecond, const ListeningSchedule& schedule, std::mt
         awakeMs += next;
     }
     Outcome outcome;
-    for (int row = 0; row < schedule.rowCount(); ++row) {
+    for (int row = 0; row < schedule.planCount(); ++row) {
         const ListeningPlan plan = schedule.plan(row);
-        const int count = starts[plan.StationName];
+        const int count = starts[plan.stationName];
         if (expectedToStart(plan) && count == 0)
             ++outcome.missed;
         if (count > 1)
@@ -100,7 +99,7 @@ Outcome simulateDay(bool everySecond, const ListeningSchedule& schedule, std::mt
 class VectorSchedule final : public ListeningSchedule {
 public:
     explicit VectorSchedule(std::vector<ListeningPlan> plans) : plans_(std::move(plans)) {}
-    int rowCount() const override { return static_cast<int>(plans_.size()); }
+    int planCount() const override { return static_cast<int>(plans_.size()); }
     ListeningPlan plan(int row) const override { return plans_[static_cast<size_t>(row)]; }
 
 private:
@@ -118,7 +117,7 @@ template <typename Tick> double microsecondsPerTick(Tick&& tick, int ticks) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     std::mt19937 random(20261215);
     const VectorSchedule day(dayPlans());
     for (const bool everySecond : {true, false}) {
@@ -130,26 +129,25 @@ int main(int argc, char* argv[]) {
                     outcome.missed, outcome.twice, outcome.late);
     }
 
-    QTreeWidget list;
+    ScheduleModel rows;
     std::vector<ListeningPlan> plans;
     for (int i = 0; i < 1000; ++i) {
         const ListeningPlan plan{timeOfDayText(QTime(0, 0).addSecs(i * 77)),
                                  timeOfDayText(QTime(0, 0).addSecs(i * 77 + 1800)),
                                  QStringLiteral("电台%1").arg(i)};
-        setPlan(new QTreeWidgetItem(&list), plan);
+        rows.addPlan(plan);
         plans.push_back(plan);
     }
-    const ListViewSchedule rows(&list);
     const VectorSchedule bare(plans);
     const int ticks = 2000;
     int started = 0;
     const auto clock = [](int i) { return timeOfDayText(QTime(0, 0).addSecs(i * 43)); };
-    const double listCost = microsecondsPerTick(
-        [&](int i) { started += RunScheduleTick(rows, clock(i)).startStation ? 1 : 0; }, ticks);
+    const double modelCost = microsecondsPerTick(
+        [&](int i) { started += runScheduleTick(rows, clock(i)).startStation ? 1 : 0; }, ticks);
     const double bareCost = microsecondsPerTick(
-        [&](int i) { started += RunScheduleTick(bare, clock(i)).startStation ? 1 : 0; }, ticks);
-    std::printf("one tick, 1000 plans in the list: %.1f us; in a vector: %.1f us; ratio %.2f "
+        [&](int i) { started += runScheduleTick(bare, clock(i)).startStation ? 1 : 0; }, ticks);
+    std::printf("one tick, 1000 plans in the model: %.1f us; in a vector: %.1f us; ratio %.2f "
                 "(%d starts)\n",
-                listCost, bareCost, listCost / bareCost, started);
+                modelCost, bareCost, modelCost / bareCost, started);
     return 0;
 }

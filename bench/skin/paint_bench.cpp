@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
     Window plain;
     Window skinned;
     Skinner skin;
-    skin.SkinWindow(&skinned.widget);
+    skin.skinWindow(&skinned.widget);
     const int times = 1000;
     double plainCost = 0;
     double skinCost = 0;

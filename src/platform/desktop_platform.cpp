@@ -1,6 +1,8 @@
+#include "platform/desktop_shell.h"
 #include "platform/installation.h"
 #include "platform/mci/sound_server_mci.h"
 #include "platform/platform.h"
+#include "platform/qt_desktop_session.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_media_player.h"
 
@@ -14,7 +16,7 @@ Platform makeDesktopPlatform(const InstallationSettings& installation) {
     Platform platform;
     platform.clock = std::make_unique<SystemClock>();
     platform.settings = std::make_unique<QtSettingsStore>();
-    platform.probe = std::make_unique<TcpConnectionProbe>(QUrl(installation.ProbeUrl));
+    platform.probe = std::make_unique<TcpConnectionProbe>(QUrl(installation.probeUrl));
     platform.shell = std::make_unique<DesktopShell>();
     platform.dialogs = std::make_unique<QtDialogs>();
     platform.process = std::make_unique<QtProcessControl>();
@@ -24,9 +26,9 @@ Platform makeDesktopPlatform(const InstallationSettings& installation) {
     platform.spoolFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                                .filePath(QStringLiteral("capture"));
     platform.mci =
-        std::make_unique<SoundServerMci>(installation.CaptureSource, platform.spoolFolder);
+        std::make_unique<SoundServerMci>(installation.captureSource, platform.spoolFolder);
     platform.mediaPlayer = std::make_unique<QtMediaPlayer>();
-    if (installation.PowerActions.compare(QStringLiteral("dry-run"), Qt::CaseInsensitive) == 0)
+    if (installation.powerActions.compare(QStringLiteral("dry-run"), Qt::CaseInsensitive) == 0)
         platform.power = std::make_unique<DryRunPowerControl>();
     else
         platform.power = std::make_unique<LogindPowerControl>();

@@ -26,12 +26,12 @@ InstallationSettings loadInstallationSettings(const QString& programFolder) {
     const QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError)
         return settings;
-    take(file, "ProbeUrl", settings.ProbeUrl);
-    take(file, "StationSite", settings.StationSite);
-    take(file, "MakerHomePage", settings.MakerHomePage);
-    take(file, "MakerMailAddress", settings.MakerMailAddress);
-    take(file, "CaptureSource", settings.CaptureSource);
-    take(file, "PowerActions", settings.PowerActions);
+    take(file, "ProbeUrl", settings.probeUrl);
+    take(file, "StationSite", settings.stationSite);
+    take(file, "MakerHomePage", settings.makerHomePage);
+    take(file, "MakerMailAddress", settings.makerMailAddress);
+    take(file, "CaptureSource", settings.captureSource);
+    take(file, "PowerActions", settings.powerActions);
     return settings;
 }
 

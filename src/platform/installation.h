@@ -6,16 +6,16 @@ namespace quillora {
 
 // Values chosen when the program is installed, read once at start.
 struct InstallationSettings {
-    QString ProbeUrl = QStringLiteral("http://www.baidu.com/");
+    QString probeUrl = QStringLiteral("http://www.baidu.com/");
     // "builtin": the program serves its own station site on a loopback port.
-    QString StationSite = QStringLiteral("builtin");
-    QString MakerHomePage = QStringLiteral("https://quillora.invalid/");
-    QString MakerMailAddress = QStringLiteral("quillora@quillora.invalid");
+    QString stationSite = QStringLiteral("builtin");
+    QString makerHomePage = QStringLiteral("https://quillora.invalid/");
+    QString makerMailAddress = QStringLiteral("quillora@quillora.invalid");
     // The sound server source the recorder records: what the speakers play by default.
-    QString CaptureSource = QStringLiteral("@DEFAULT_MONITOR@");
+    QString captureSource = QStringLiteral("@DEFAULT_MONITOR@");
     // "system": the shutdown timer's actions go to the system; "dry-run": they are only written
     // to standard error, for trying the program out.
-    QString PowerActions = QStringLiteral("system");
+    QString powerActions = QStringLiteral("system");
 };
 
 inline const QString kBuiltinSite = QStringLiteral("builtin");

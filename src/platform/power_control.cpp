@@ -1,5 +1,7 @@
 #include "platform/power_control.h"
 
+#include "platform/logging.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -16,8 +18,7 @@ const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kSession = QStringLiteral("org.freedesktop.login1.Session");
 
 void logLine(const QString& line) {
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    qCWarning(powerLog).noquote() << line;
 }
 
 } // namespace
@@ -32,8 +33,7 @@ QString powerActionLine(unsigned flags) {
 }
 
 void DryRunPowerControl::exitWindows(unsigned flags) {
-    std::fprintf(log_, "%s\n", powerActionLine(flags).toLocal8Bit().constData());
-    std::fflush(log_);
+    qCInfo(powerLog).noquote() << powerActionLine(flags);
 }
 
 LogindPowerControl::LogindPowerControl(QDBusConnection bus) : bus_(std::move(bus)) {

@@ -4,7 +4,6 @@
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QString>
-#include <cstdio>
 #include <functional>
 
 namespace quillora {
@@ -59,18 +58,15 @@ private:
     std::function<void()> shutdownComing_;
 };
 
-// Only says what it would do, one line on standard error: for trials of the program.
+// Only says what it would do, one line in the power log ("quillora.power", on standard error):
+// for trials of the program.
 class DryRunPowerControl final : public PowerControl {
 public:
-    explicit DryRunPowerControl(std::FILE* log = stderr) : log_(log) {}
     bool privilegeStepApplies() override { return false; }
     void enableShutdownPrivilege() override {}
     void exitWindows(unsigned flags) override;
     void holdShutdown(bool) override {}
     void onShutdownComing(std::function<void()>) override {}
-
-private:
-    std::FILE* log_;
 };
 
 // "power action: shutdown (forced)": the line that names an action.

@@ -1,5 +1,7 @@
 #include "platform/program_folder.h"
 
+#include "platform/logging.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +28,8 @@ ProgramFolder ProgramFolder::of(const QString& executableFolder, const QString& 
                 installed.exists(QStringLiteral("site"))
             ? installed.absolutePath()
             : executableFolder;
-    QDir().mkpath(folder.dataFolder);
+    if (!QDir().mkpath(folder.dataFolder))
+        qCWarning(platformLog) << "cannot make the program's data folder" << folder.dataFolder;
     return folder;
 }
 

@@ -17,11 +17,4 @@ public:
     virtual QString desktopFolder() const = 0;
 };
 
-class DesktopShell final : public Shell {
-public:
-    bool openUrl(const QString& url) override;
-    bool startProgram(const QString& program, const QStringList& arguments) override;
-    QString desktopFolder() const override;
-};
-
 } // namespace quillora

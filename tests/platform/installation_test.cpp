@@ -24,29 +24,29 @@ protected:
 
 TEST_F(InstallationTest, MissingFileGivesTheDefaults) {
     const InstallationSettings settings = loadInstallationSettings(folder.path());
-    EXPECT_EQ(settings.StationSite, "builtin");
-    EXPECT_EQ(settings.CaptureSource, "@DEFAULT_MONITOR@");
-    EXPECT_FALSE(settings.ProbeUrl.isEmpty());
+    EXPECT_EQ(settings.stationSite, "builtin");
+    EXPECT_EQ(settings.captureSource, "@DEFAULT_MONITOR@");
+    EXPECT_FALSE(settings.probeUrl.isEmpty());
 }
 
 TEST_F(InstallationTest, ProgramFolderFileSetsKeysAndMissingKeysKeepDefaults) {
     writeFile(folder.filePath("installation.ini"),
               "StationSite=http://radio.example:8080/\nMakerMailAddress=me@example.org\n");
     const InstallationSettings settings = loadInstallationSettings(folder.path());
-    EXPECT_EQ(settings.StationSite, "http://radio.example:8080/");
-    EXPECT_EQ(settings.MakerMailAddress, "me@example.org");
-    EXPECT_EQ(settings.CaptureSource, InstallationSettings().CaptureSource);
+    EXPECT_EQ(settings.stationSite, "http://radio.example:8080/");
+    EXPECT_EQ(settings.makerMailAddress, "me@example.org");
+    EXPECT_EQ(settings.captureSource, InstallationSettings().captureSource);
 }
 
 TEST_F(InstallationTest, EnvironmentVariableNamesAnotherFile) {
     writeFile(folder.filePath("installation.ini"), "ProbeUrl=http://ignored/\n");
     writeFile(folder.filePath("other.ini"), "ProbeUrl=http://127.0.0.1:9/\n");
     qputenv("QUILLORA_INSTALLATION", QFile::encodeName(folder.filePath("other.ini")));
-    EXPECT_EQ(loadInstallationSettings(folder.path()).ProbeUrl, "http://127.0.0.1:9/");
+    EXPECT_EQ(loadInstallationSettings(folder.path()).probeUrl, "http://127.0.0.1:9/");
 }
 
 TEST_F(InstallationTest, MalformedFileFallsBackToDefaults) {
     writeFile(folder.filePath("installation.ini"), QByteArray("\xff\xfe[[[=\n==\0\x01garbage", 20));
     const InstallationSettings settings = loadInstallationSettings(folder.path());
-    EXPECT_EQ(settings.StationSite, "builtin");
+    EXPECT_EQ(settings.stationSite, "builtin");
 }

@@ -10,15 +10,15 @@
 
 namespace quillora {
 
-void OpenWebPage(Shell& shell, const QString& url) {
+void openWebPage(Shell& shell, const QString& url) {
     shell.openUrl(url);
 }
 
-void ShowHelpFile(Shell& shell, const QString& programFolder) {
+void showHelpFile(Shell& shell, const QString& programFolder) {
     shell.startProgram(QStringLiteral("xdg-open"), {QDir(programFolder).filePath(kHelpFileName)});
 }
 
-void OpenRecordingFile(Dialogs& dialogs, const QString& recordingsFolder,
+void openRecordingFile(Dialogs& dialogs, const QString& recordingsFolder,
                        const std::function<void(const QString&)>& play) {
     FileDialogSetup setup;
     setup.title = QStringLiteral("打开录音文件");

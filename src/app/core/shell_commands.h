@@ -12,15 +12,15 @@ inline const QString kHelpFileName = QStringLiteral("help.txt");
 
 // Opens an address in the user's default browser (or a mailto: link in the mail program); the
 // station page in the main window is not affected.
-void OpenWebPage(Shell& shell, const QString& url);
+void openWebPage(Shell& shell, const QString& url);
 
 // Opens help.txt of the program folder in the desktop's viewer for text, the path handed over
 // as one argument.
-void ShowHelpFile(Shell& shell, const QString& programFolder);
+void showHelpFile(Shell& shell, const QString& programFolder);
 
 // "打开": the open dialog in the recordings folder for WAV and MP3 files. A chosen file that
 // cannot be read is said in a message naming it; a readable one goes to play.
-void OpenRecordingFile(Dialogs& dialogs, const QString& recordingsFolder,
+void openRecordingFile(Dialogs& dialogs, const QString& recordingsFolder,
                        const std::function<void(const QString&)>& play);
 
 // The about box's version: major.minor.revision, each as a plain number ("5.02.0001" is 5.2.1).

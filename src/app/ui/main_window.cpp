@@ -2,6 +2,7 @@
 
 #include "app/ui/tray.h"
 #include "platform/connection_probe.h"
+#include "platform/logging.h"
 #include "skin/ui/skinner.h"
 #include "station/ui/station_page.h"
 #include "ui/twips.h"
@@ -65,8 +66,8 @@ MainWindow::MainWindow(MainWindowServices services)
     auto* stopButton = hiddenButton(area, QStringLiteral("Command3"), QStringLiteral("停止收听"));
     auto* scheduleButton =
         hiddenButton(area, QStringLiteral("command2"), QStringLiteral("打开定时收听窗口"));
-    connect(startButton, &QPushButton::clicked, this, &MainWindow::Command1_Click);
-    connect(stopButton, &QPushButton::clicked, this, &MainWindow::Command3_Click);
+    connect(startButton, &QPushButton::clicked, this, &MainWindow::startListening);
+    connect(stopButton, &QPushButton::clicked, this, &MainWindow::stopListening);
     connect(scheduleButton, &QPushButton::clicked, this,
             [this] { services_.showScheduleWindow(); });
     // The main window's third button opens the schedule window.
@@ -85,20 +86,20 @@ MainWindow::MainWindow(MainWindowServices services)
     setFixedSize(pxSize(kMainDesignWidth, kDesignHeight));
 
     // The load: each step on its own, a failing one does not hold up the next.
-    services_.skin.SkinWindow(this);
+    services_.skin.skinWindow(this);
     makeRecordingsFolder();
     services_.probe.probe(this, [this](bool online) { continueLoad(online); });
 }
 
 void MainWindow::continueLoad(bool online) {
     if (online) {
-        stationPage_->Navigate(services_.startPage);
+        stationPage_->navigate(services_.startPage);
     } else {
         hide();
         services_.showOfflineWindow();
     }
-    services_.tray.MainTray.Window = this;
-    services_.tray.MainTray.Menu = trayMenu_;
+    services_.tray.mainSlot.window = this;
+    services_.tray.mainSlot.menu = trayMenu_;
     services_.initRecorder();
     services_.createLauncher();
     recorder().startMonitor();
@@ -108,15 +109,16 @@ void MainWindow::continueLoad(bool online) {
 }
 
 void MainWindow::makeRecordingsFolder() {
-    QDir().mkpath(services_.recordingsFolder);
+    if (!QDir().mkpath(services_.recordingsFolder))
+        qCWarning(platformLog) << "cannot make the recordings folder" << services_.recordingsFolder;
 }
 
-void MainWindow::Command1_Click() {
+void MainWindow::startListening() {
     stationPage_->clickAnchorsContaining(services_.stationToStart());
 }
 
-void MainWindow::Command3_Click() {
-    stationPage_->Stop();
+void MainWindow::stopListening() {
+    stationPage_->stopPlaying();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -141,8 +143,8 @@ void MainWindow::moveToTrayWhenMinimized() {
     // With plans in the schedule a minimised window stays on the task bar.
     if (services_.scheduleRowCount() != 0 || !services_.tray.trayWindowMinimized())
         return;
-    services_.tray.AddTrayIcon(services_.tray.MainTray);
-    services_.tray.HideIfMinimized(services_.tray.MainTray);
+    services_.tray.showIcon(services_.tray.mainSlot);
+    services_.tray.hideIfMinimized(services_.tray.mainSlot);
 }
 
 void MainWindow::centreOnScreen() {

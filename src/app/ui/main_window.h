@@ -42,9 +42,9 @@ public:
     explicit MainWindow(MainWindowServices services);
 
     // Starts listening to the station named in the schedule window's hand-off box.
-    void Command1_Click();
+    void startListening();
     // Stops listening.
-    void Command3_Click();
+    void stopListening();
 
     StationPage& stationPage() const { return *stationPage_; }
     // Puts the window in the middle of its screen.

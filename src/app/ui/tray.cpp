@@ -9,27 +9,23 @@ namespace quillora {
 TraySlot::TraySlot(QString tipText) : tip(std::move(tipText)) {}
 TraySlot::~TraySlot() = default;
 
-void TrayModule::AddTrayIcon(TraySlot& slot) {
-    if (slot.icon || !slot.Window)
+void TrayModule::showIcon(TraySlot& slot) {
+    if (slot.icon || !slot.window)
         return;
-    slot.icon = std::make_unique<QSystemTrayIcon>(slot.Window->windowIcon());
+    slot.icon = std::make_unique<QSystemTrayIcon>(slot.window->windowIcon());
     slot.icon->setToolTip(slot.tip);
-    QObject::connect(slot.icon.get(), &QSystemTrayIcon::activated, slot.icon.get(),
-                     [this, &slot](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger)
-                             TrayWindowProc(slot, kTrayCallbackMessage, kLeftButtonUp);
-                         else if (reason == QSystemTrayIcon::Context)
-                             TrayWindowProc(slot, kTrayCallbackMessage, kRightButtonUp);
-                     });
+    QObject::connect(
+        slot.icon.get(), &QSystemTrayIcon::activated, slot.icon.get(),
+        [this, &slot](QSystemTrayIcon::ActivationReason reason) { iconActivated(slot, reason); });
     slot.icon->show();
 }
 
-void TrayModule::HideIfMinimized(TraySlot& slot) {
-    if (slot.Window && slot.Window->isMinimized() && session_.hasNotificationArea())
-        slot.Window->hide();
+void TrayModule::hideIfMinimized(TraySlot& slot) {
+    if (slot.window && slot.window->isMinimized() && session_.hasNotificationArea())
+        slot.window->hide();
 }
 
-void TrayModule::RemoveTrayIcon(TraySlot& slot) {
+void TrayModule::removeIcon(TraySlot& slot) {
     if (!slot.icon)
         return;
     slot.icon->hide();
@@ -37,28 +33,28 @@ void TrayModule::RemoveTrayIcon(TraySlot& slot) {
     slot.icon.release()->deleteLater();
 }
 
-void TrayModule::TrayWindowProc(TraySlot& slot, int message, int lParam) {
-    if (message != kTrayCallbackMessage || !slot.Window)
+void TrayModule::iconActivated(TraySlot& slot, QSystemTrayIcon::ActivationReason reason) {
+    if (!slot.window)
         return;
-    if (lParam == kLeftButtonUp && slot.Window->isMinimized()) {
+    if (reason == QSystemTrayIcon::Trigger && slot.window->isMinimized()) {
         showSlotWindow(slot);
-    } else if (lParam == kRightButtonUp && slot.Menu) {
-        slot.Window->activateWindow();
-        slot.Menu->popup(QCursor::pos());
+    } else if (reason == QSystemTrayIcon::Context && slot.menu) {
+        slot.window->activateWindow();
+        slot.menu->popup(QCursor::pos());
     }
 }
 
 void TrayModule::showSlotWindow(TraySlot& slot) {
-    RemoveTrayIcon(slot);
-    if (!slot.Window)
+    removeIcon(slot);
+    if (!slot.window)
         return;
-    slot.Window->setWindowState(slot.Window->windowState() & ~Qt::WindowMinimized);
-    slot.Window->show();
-    slot.Window->activateWindow();
+    slot.window->setWindowState(slot.window->windowState() & ~Qt::WindowMinimized);
+    slot.window->show();
+    slot.window->activateWindow();
 }
 
 bool TrayModule::trayWindowMinimized() const {
-    return MainTray.Window && MainTray.Window->isMinimized();
+    return mainSlot.window && mainSlot.window->isMinimized();
 }
 
 } // namespace quillora

@@ -5,27 +5,21 @@
 #include <QMenu>
 #include <QPointer>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QWidget>
 #include <memory>
-
-class QSystemTrayIcon;
 
 namespace quillora {
 
 class DesktopSession;
-
-// The icon's callback: what the notification area reports of a click on a slot's icon.
-constexpr int kTrayCallbackMessage = 2025;
-constexpr int kLeftButtonUp = 514;
-constexpr int kRightButtonUp = 517;
 
 // One notification-area icon and the window it stands for.
 struct TraySlot {
     explicit TraySlot(QString tipText);
     ~TraySlot();
 
-    QPointer<QWidget> Window;
-    QPointer<QMenu> Menu;
+    QPointer<QWidget> window;
+    QPointer<QMenu> menu;
     QString tip;
     std::unique_ptr<QSystemTrayIcon> icon;
 };
@@ -35,23 +29,23 @@ class TrayModule {
 public:
     explicit TrayModule(const DesktopSession& session) : session_(session) {}
 
-    TraySlot MainTray{kShortTitle};
-    TraySlot ShutdownTray{kShortTitle + QStringLiteral("定时关机")};
+    TraySlot mainSlot{kShortTitle};
+    TraySlot shutdownSlot{kShortTitle + QStringLiteral("定时关机")};
 
     // Shows the slot's icon, once; a second call while it is shown changes nothing.
-    void AddTrayIcon(TraySlot& slot);
+    void showIcon(TraySlot& slot);
     // Hides a minimised slot window; where the desktop has no notification area the window stays
     // minimised on the task bar, since a hidden window without an icon could not be reached.
-    void HideIfMinimized(TraySlot& slot);
-    void RemoveTrayIcon(TraySlot& slot);
-    // A click on the slot's icon: a left button-up restores a minimised window, a right
-    // button-up opens the slot's menu. Other callbacks change nothing.
-    void TrayWindowProc(TraySlot& slot, int message, int lParam);
+    void hideIfMinimized(TraySlot& slot);
+    void removeIcon(TraySlot& slot);
+    // A click on the slot's icon: a left click restores a minimised window, a right click opens
+    // the slot's menu. Other activations change nothing.
+    void iconActivated(TraySlot& slot, QSystemTrayIcon::ActivationReason reason);
     // The tray menu's "显示": the slot's window back in the normal state, with the focus.
     void showSlotWindow(TraySlot& slot);
 
-    // TrayWindow: the window of MainTray.
-    QWidget* TrayWindow() const { return MainTray.Window; }
+    // TrayWindow: the window of mainSlot.
+    QWidget* trayWindow() const { return mainSlot.window; }
     bool trayWindowMinimized() const;
 
 private:

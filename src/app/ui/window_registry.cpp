@@ -92,25 +92,26 @@ MainWindow& WindowRegistry::mainWindow() {
     const Shell& shell = *context_.platform.shell;
     const ProgramFolder& folder = context_.folder;
     MainWindowServices services{
-        recorderWindowServices(),
-        *context_.platform.probe,
-        skin_,
-        tray_,
-        context_.site.startPage(),
-        folder.recordingsFolder(),
-        [this] { initRecorder(); },
-        [&shell, &folder] { CreateDesktopShortcut(shell, folder, kMainShortcutName); },
-        [this] { offlineWindow().show(); },
-        [this] { showScheduleWindow(); },
-        [this] { return scheduleWindow().stationToStart(); },
-        [this] { return scheduleWindow().rowCount(); },
-        menuCommands()};
+        .recorderWindow = recorderWindowServices(),
+        .probe = *context_.platform.probe,
+        .skin = skin_,
+        .tray = tray_,
+        .startPage = context_.site.startPage(),
+        .recordingsFolder = folder.recordingsFolder(),
+        .initRecorder = [this] { initRecorder(); },
+        .createLauncher = [&shell,
+                           &folder] { createDesktopShortcut(shell, folder, kMainShortcutName); },
+        .showOfflineWindow = [this] { offlineWindow().show(); },
+        .showScheduleWindow = [this] { showScheduleWindow(); },
+        .stationToStart = [this] { return scheduleWindow().stationToStart(); },
+        .scheduleRowCount = [this] { return scheduleWindow().rowCount(); },
+        .menus = menuCommands()};
     MainWindow& window = track(main_, new MainWindow(std::move(services)));
     followRecorderForShutdownHold(window.recorder());
     // The main window's exit closes every other window first and takes its skin off.
     window.setCloseOtherWindows([this, &window] {
         closeOtherWindows(&window);
-        skin_.UnskinWindow(&window);
+        skin_.unskinWindow(&window);
     });
     return window;
 }
@@ -125,7 +126,7 @@ OfflineWindow& WindowRegistry::offlineWindow() {
         recorderWindowServices(),
         twipsOf(mainWindow().width()),
         [this] { initRecorder(); },
-        [&shell, &folder] { CreateDesktopShortcut(shell, folder, kOfflineShortcutName); },
+        [&shell, &folder] { createDesktopShortcut(shell, folder, kOfflineShortcutName); },
         *context_.platform.probe,
         [this] { handOverToMainWindow(); },
         [this]() -> StationPage& { return mainWindow().stationPage(); },
@@ -141,12 +142,12 @@ OfflineWindow& WindowRegistry::offlineWindow() {
 
 ScheduleWindow& WindowRegistry::scheduleWindow() {
     if (!schedule_) {
-        ScheduleWindowServices services{*context_.platform.clock,
-                                        *context_.platform.dialogs,
-                                        *this,
-                                        skin_,
-                                        context_.dateTimeText,
-                                        context_.folder.file(kScheduleFileName)};
+        ScheduleWindowServices services{.clock = *context_.platform.clock,
+                                        .dialogs = *context_.platform.dialogs,
+                                        .host = *this,
+                                        .skin = skin_,
+                                        .dateTimeText = context_.dateTimeText,
+                                        .scheduleFile = context_.folder.file(kScheduleFileName)};
         track(schedule_, new ScheduleWindow(std::move(services)));
     }
     return *schedule_;
@@ -168,10 +169,10 @@ SettingsWindow& WindowRegistry::settingsWindow() {
 MenuCommands WindowRegistry::menuCommands() {
     Shell& shell = *context_.platform.shell;
     const StationSiteAddress site = context_.site;
-    const QString homePage = context_.installation.MakerHomePage;
+    const QString homePage = context_.installation.makerHomePage;
     MenuCommands c;
     c.openRecordingFile = [this] {
-        OpenRecordingFile(*context_.platform.dialogs, context_.folder.recordingsFolder(),
+        openRecordingFile(*context_.platform.dialogs, context_.folder.recordingsFolder(),
                           [this](const QString& path) { playRecording(path); });
     };
     c.saveRecording = [this] { mainWindow().recorder().saveRecording(); };
@@ -179,15 +180,15 @@ MenuCommands WindowRegistry::menuCommands() {
     c.showSchedule = [this] { showScheduleWindow(); };
     c.showSettings = [this] { showSettingsWindow(); };
     c.showShutdownTimer = [this] { showShutdownTimer(); };
-    c.showHelp = [this, &shell] { ShowHelpFile(shell, context_.folder.filesFolder); };
-    c.openStationSite = [&shell, site] { OpenWebPage(shell, site.homePage()); };
-    c.openTimetable = [&shell, site] { OpenWebPage(shell, site.timetablePage()); };
-    c.openMakerHomePage = [&shell, homePage] { OpenWebPage(shell, homePage); };
+    c.showHelp = [this, &shell] { showHelpFile(shell, context_.folder.filesFolder); };
+    c.openStationSite = [&shell, site] { openWebPage(shell, site.homePage()); };
+    c.openTimetable = [&shell, site] { openWebPage(shell, site.timetablePage()); };
+    c.openMakerHomePage = [&shell, homePage] { openWebPage(shell, homePage); };
     c.showAbout = [this] { showAboutBox(); };
-    c.showTrayWindow = [this] { tray_.showSlotWindow(tray_.MainTray); };
+    c.showTrayWindow = [this] { tray_.showSlotWindow(tray_.mainSlot); };
     c.exitFromTray = [this] {
-        tray_.RemoveTrayIcon(tray_.MainTray);
-        if (QWidget* window = tray_.TrayWindow())
+        tray_.removeIcon(tray_.mainSlot);
+        if (QWidget* window = tray_.trayWindow())
             window->close();
     };
     return c;
@@ -196,11 +197,11 @@ MenuCommands WindowRegistry::menuCommands() {
 AboutBox& WindowRegistry::aboutBox() {
     if (!about_) {
         Shell& shell = *context_.platform.shell;
-        track(about_,
-              new AboutBox(AboutBoxServices{
-                  QCoreApplication::applicationVersion(), context_.installation.MakerHomePage,
-                  context_.installation.MakerMailAddress,
-                  [&shell](const QString& url) { OpenWebPage(shell, url); }}));
+        track(about_, new AboutBox(AboutBoxServices{
+                          .version = QCoreApplication::applicationVersion(),
+                          .makerHomePage = context_.installation.makerHomePage,
+                          .makerMailAddress = context_.installation.makerMailAddress,
+                          .openUrl = [&shell](const QString& url) { openWebPage(shell, url); }}));
     }
     return *about_;
 }
@@ -235,24 +236,27 @@ ShutdownWindow& WindowRegistry::shutdownWindow() {
     if (shutdown_)
         return *shutdown_;
     Platform& platform = context_.platform;
-    ShutdownWindowServices services{*platform.clock,
-                                    *platform.dialogs,
-                                    *platform.power,
-                                    *platform.instance,
-                                    *platform.process,
-                                    *platform.session,
-                                    context_.dateTimeText,
-                                    [this](QWidget* window, QMenu* menu) {
-                                        tray_.ShutdownTray.Window = window;
-                                        tray_.ShutdownTray.Menu = menu;
-                                    },
-                                    [this] {
-                                        tray_.AddTrayIcon(tray_.ShutdownTray);
-                                        tray_.HideIfMinimized(tray_.ShutdownTray);
-                                    },
-                                    [this] { tray_.showSlotWindow(tray_.ShutdownTray); },
-                                    [this] { tray_.RemoveTrayIcon(tray_.ShutdownTray); },
-                                    [this] { saveRecordingBeforePowerAction(); }};
+    ShutdownWindowServices services{
+        .clock = *platform.clock,
+        .dialogs = *platform.dialogs,
+        .power = *platform.power,
+        .instance = *platform.instance,
+        .process = *platform.process,
+        .session = *platform.session,
+        .dateTimeText = context_.dateTimeText,
+        .takeTraySlot =
+            [this](QWidget* window, QMenu* menu) {
+                tray_.shutdownSlot.window = window;
+                tray_.shutdownSlot.menu = menu;
+            },
+        .moveToTray =
+            [this] {
+                tray_.showIcon(tray_.shutdownSlot);
+                tray_.hideIfMinimized(tray_.shutdownSlot);
+            },
+        .showFromTray = [this] { tray_.showSlotWindow(tray_.shutdownSlot); },
+        .removeTrayIcon = [this] { tray_.removeIcon(tray_.shutdownSlot); },
+        .beforePowerAction = [this] { saveRecordingBeforePowerAction(); }};
     return track(shutdown_, new ShutdownWindow(std::move(services)));
 }
 
@@ -294,12 +298,12 @@ PlayerWindow& WindowRegistry::playerWindow() {
         folder.recordingsFolder(),
         main.size(),
         [this] { return anyRecorderRecording(); },
-        [this] { mainWindow().Command3_Click(); },
-        [this](QWidget* player) { tray_.MainTray.Window = player; },
-        [&shell, &folder] { CreateDesktopShortcut(shell, folder, kOfflineShortcutName); },
+        [this] { mainWindow().stopListening(); },
+        [this](QWidget* player) { tray_.mainSlot.window = player; },
+        [&shell, &folder] { createDesktopShortcut(shell, folder, kOfflineShortcutName); },
         [this] {
-            tray_.AddTrayIcon(tray_.MainTray);
-            tray_.HideIfMinimized(tray_.MainTray);
+            tray_.showIcon(tray_.mainSlot);
+            tray_.hideIfMinimized(tray_.mainSlot);
         },
         [this] { mainWindow().centreOnScreen(); },
         [this] { showMainWindow(); },
@@ -342,7 +346,7 @@ void WindowRegistry::showMainWindow() {
     MainWindow& main = mainWindow();
     // Also a window minimised, or hidden in the notification area, comes back into view.
     if (main.isMinimized()) {
-        tray_.RemoveTrayIcon(tray_.MainTray);
+        tray_.removeIcon(tray_.mainSlot);
         main.setWindowState(main.windowState() & ~Qt::WindowMinimized);
     }
     main.show();
@@ -357,17 +361,17 @@ int WindowRegistry::mainWindowClientWidth() {
 }
 
 void WindowRegistry::startListening() {
-    mainWindow().Command1_Click();
+    mainWindow().startListening();
 }
 
 void WindowRegistry::stopListening() {
-    mainWindow().Command3_Click();
+    mainWindow().stopListening();
 }
 
 void WindowRegistry::closeRefused() {
     if (tray_.trayWindowMinimized()) {
-        tray_.AddTrayIcon(tray_.MainTray);
-        tray_.HideIfMinimized(tray_.MainTray);
+        tray_.showIcon(tray_.mainSlot);
+        tray_.hideIfMinimized(tray_.mainSlot);
     }
 }
 

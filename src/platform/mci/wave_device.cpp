@@ -1,11 +1,13 @@
 #include "platform/mci/wave_device.h"
 
 #include "platform/mci/mci.h"
+#include "platform/mci/sound_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -32,10 +34,12 @@ qint64 steadyMs() {
 }
 
 QString newSpoolPath(const QString& folder) {
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder))
+        qCWarning(soundLog) << "cannot make the spool folder" << folder;
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral("capture-XXXXXX.wav")));
     file.setAutoRemove(false);
-    file.open();
+    if (!file.open())
+        qCWarning(soundLog) << "cannot make a spool file in" << folder << file.errorString();
     return file.fileName();
 }
 
@@ -66,6 +70,9 @@ bool WaveFormat::supported() const {
 WaveDevice::WaveDevice(QString source, QString spoolFolder)
     : source_(std::move(source)), spoolPath_(newSpoolPath(spoolFolder)),
       stopSignal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    // Without the signal a stop is still seen, at the end of the batch being gathered.
+    if (stopSignal_ < 0)
+        qCWarning(soundLog) << "no stop signal for the capture:" << std::strerror(errno);
     lockSpool();
 }
 
@@ -75,7 +82,8 @@ WaveDevice::~WaveDevice() {
     QFile::remove(spoolPath_);
     if (spoolLock_ >= 0)
         ::close(spoolLock_);
-    ::close(stopSignal_);
+    if (stopSignal_ >= 0)
+        ::close(stopSignal_);
 }
 
 void WaveDevice::lockSpool() {

@@ -13,9 +13,8 @@ public:
     virtual QRect mainWindowFrame() = 0;
     virtual int mainWindowClientWidth() = 0;
     virtual void showMainWindow() = 0;
-    // The main window's Command1_Click: starts the station named in the hand-off box.
+    // Starts listening to the station the schedule hands over.
     virtual void startListening() = 0;
-    // The main window's Command3_Click.
     virtual void stopListening() = 0;
 };
 

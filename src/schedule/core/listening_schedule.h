@@ -5,11 +5,11 @@
 
 namespace quillora {
 
-// One listening plan: start this station at StartText and stop listening at EndText, every day.
+// One listening plan: start this station at startText and stop listening at endText, every day.
 struct ListeningPlan {
-    QString StartText;
-    QString EndText; // or kNoEnd
-    QString StationName;
+    QString startText;
+    QString endText; // or kNoEnd
+    QString stationName;
 
     friend bool operator==(const ListeningPlan&, const ListeningPlan&) = default;
 };
@@ -20,7 +20,7 @@ inline const QString kNoEnd = QStringLiteral("不确定");
 class ListeningSchedule {
 public:
     virtual ~ListeningSchedule() = default;
-    virtual int rowCount() const = 0;
+    virtual int planCount() const = 0;
     virtual ListeningPlan plan(int row) const = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "schedule/core/schedule_file.h"
 
+#include "schedule/core/schedule_log.h"
+
 #include <QSaveFile>
 #include <iconv.h>
 
@@ -55,11 +57,11 @@ QByteArray toCodePage936(const QString& text) {
 
 namespace {
 
-// A field never splits its line: tabs, line ends and NULs in it are written as blanks.
+// A field never splits its line, and the file holds printable text only: every control
+// character in it (tabs, line ends, NULs, escapes, DEL and the C1 controls) is written as a blank.
 QString oneField(QString text) {
     for (QChar& c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n') ||
-            c == QChar(0))
+        if (c.category() == QChar::Other_Control)
             c = QLatin1Char(' ');
     return text;
 }
@@ -68,22 +70,23 @@ QString oneField(QString text) {
 
 QByteArray scheduleFileBytes(const ListeningSchedule& schedule) {
     QString text;
-    for (int row = 0; row < schedule.rowCount(); ++row) {
+    for (int row = 0; row < schedule.planCount(); ++row) {
         const ListeningPlan plan = schedule.plan(row);
-        text += oneField(plan.StartText) + QLatin1Char('\t') + oneField(plan.EndText) +
-                QLatin1Char('\t') + oneField(plan.StationName) + QStringLiteral("\r\n");
+        text += oneField(plan.startText) + QLatin1Char('\t') + oneField(plan.endText) +
+                QLatin1Char('\t') + oneField(plan.stationName) + QStringLiteral("\r\n");
     }
     return toCodePage936(text);
 }
 
-SaveOutcome SaveSchedule(const ListeningSchedule& schedule, const QString& path) {
+SaveOutcome saveSchedule(const ListeningSchedule& schedule, const QString& path) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    file.write(scheduleFileBytes(schedule));
-    if (!file.commit())
-        return {false, file.errorString()};
-    return {};
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(scheduleFileBytes(schedule));
+        if (file.commit())
+            return {};
+    }
+    qCWarning(scheduleLog) << "the schedule was not written to" << path << file.errorString();
+    return {false, file.errorString()};
 }
 
 } // namespace quillora

@@ -13,7 +13,7 @@ inline const QString kScheduleFileName = QStringLiteral("ZarudEdad.ini");
 // character the code page lacks becomes "?".
 QByteArray toCodePage936(const QString& text);
 
-// The schedule file's bytes: a line per plan, StartText TAB EndText TAB StationName, each ended
+// The schedule file's bytes: a line per plan, startText TAB endText TAB stationName, each ended
 // by CR LF; an empty schedule is zero bytes.
 QByteArray scheduleFileBytes(const ListeningSchedule& schedule);
 
@@ -22,6 +22,6 @@ struct SaveOutcome {
     bool saved = true;
     QString reason;
 };
-SaveOutcome SaveSchedule(const ListeningSchedule& schedule, const QString& path);
+SaveOutcome saveSchedule(const ListeningSchedule& schedule, const QString& path);
 
 } // namespace quillora

@@ -80,7 +80,7 @@ double durationSeconds(const QString& duration) {
     return std::nearbyint(leadingNumber(text) * 60.0); // the default rounding: half to even
 }
 
-std::optional<QString> ComputeEndText(const QString& hour, const QString& minute,
+std::optional<QString> computeEndText(const QString& hour, const QString& minute,
                                       const QString& second, const QString& duration) {
     if (duration == kNoEnd)
         return kNoEnd;
@@ -96,7 +96,7 @@ std::optional<QString> ComputeEndText(const QString& hour, const QString& minute
     return QString::number(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s);
 }
 
-std::optional<QString> ValidateStartTime(const QString& hour, const QString& minute,
+std::optional<QString> validateStartTime(const QString& hour, const QString& minute,
                                          const QString& second) {
     if (hour.isEmpty() || minute.isEmpty() || second.isEmpty())
         return QStringLiteral("请输正确的时间（时、分、秒）！");
@@ -115,7 +115,7 @@ std::optional<QString> ValidateStartTime(const QString& hour, const QString& min
     return std::nullopt;
 }
 
-ProposedStart DefaultStartTime(const QDateTime& now) {
+ProposedStart defaultStartTime(const QDateTime& now) {
     const QTime t = now.addSecs(10).time();
     int hour = t.hour();
     int minute = t.minute() + 1;

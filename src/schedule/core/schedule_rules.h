@@ -18,7 +18,7 @@ inline const QString kInvalidDurationMessage =
 // The end time of a new plan from its start boxes (already validated) and the duration box:
 // "不确定", or the start plus the duration as H:MM:SS, wrapping past midnight. Nothing when the
 // duration is negative or its seconds leave the 32-bit range.
-std::optional<QString> ComputeEndText(const QString& hour, const QString& minute,
+std::optional<QString> computeEndText(const QString& hour, const QString& minute,
                                       const QString& second, const QString& duration);
 
 // The duration in whole seconds read from a typed duration: "分钟" removed, the leading decimal
@@ -27,7 +27,7 @@ double durationSeconds(const QString& duration);
 
 // The message of the first check that the start boxes fail, or nothing when they hold an
 // H:MM:SS time.
-std::optional<QString> ValidateStartTime(const QString& hour, const QString& minute,
+std::optional<QString> validateStartTime(const QString& hour, const QString& minute,
                                          const QString& second);
 
 // The proposed start: the first whole minute that lies more than ten seconds ahead.
@@ -35,6 +35,6 @@ struct ProposedStart {
     QString hour;
     QString minute;
 };
-ProposedStart DefaultStartTime(const QDateTime& now);
+ProposedStart defaultStartTime(const QDateTime& now);
 
 } // namespace quillora

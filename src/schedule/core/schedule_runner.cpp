@@ -1,21 +1,25 @@
 #include "schedule/core/schedule_runner.h"
 
+#include "schedule/core/listening_host.h"
+#include "schedule/core/schedule_log.h"
+#include "schedule/core/schedule_model.h"
+
 #include <optional>
 
 namespace quillora {
 
-TickActions RunScheduleTick(const ListeningSchedule& schedule, const QString& clockText) {
+TickActions runScheduleTick(const ListeningSchedule& schedule, const QString& clockText) {
     TickActions actions;
-    const int rows = schedule.rowCount();
+    const int rows = schedule.planCount();
     for (int row = 0; row < rows; ++row) {
         const ListeningPlan plan = schedule.plan(row);
-        if (plan.StartText == clockText) {
-            actions.startStation = plan.StationName;
+        if (plan.startText == clockText) {
+            actions.startStation = plan.stationName;
             break;
         }
     }
     for (int row = 0; row < rows; ++row) {
-        if (schedule.plan(row).EndText == clockText) {
+        if (schedule.plan(row).endText == clockText) {
             actions.stop = true;
             break;
         }
@@ -37,22 +41,22 @@ std::optional<qint64> offsetInSpan(const QString& text, const PassedSeconds& sec
 
 } // namespace
 
-TickActions RunScheduleSeconds(const ListeningSchedule& schedule, const PassedSeconds& seconds) {
+TickActions runScheduleSeconds(const ListeningSchedule& schedule, const PassedSeconds& seconds) {
     if (seconds.count() == 1)
-        return RunScheduleTick(schedule, timeOfDayText(seconds.last.time()));
+        return runScheduleTick(schedule, timeOfDayText(seconds.last.time()));
     std::optional<qint64> startAt;
     std::optional<qint64> stopAt;
     QString station;
-    const int rows = schedule.rowCount();
+    const int rows = schedule.planCount();
     for (int row = 0; row < rows; ++row) {
         const ListeningPlan plan = schedule.plan(row);
-        const bool startsLate = seconds.afterSuspend && plan.EndText == kNoEnd;
-        if (const auto at = offsetInSpan(plan.StartText, seconds);
+        const bool startsLate = seconds.afterSuspend && plan.endText == kNoEnd;
+        if (const auto at = offsetInSpan(plan.startText, seconds);
             at && !startsLate && (!startAt || *at > *startAt)) {
             startAt = at; // of equal start times, the first row's
-            station = plan.StationName;
+            station = plan.stationName;
         }
-        if (const auto at = offsetInSpan(plan.EndText, seconds); at && (!stopAt || *at > *stopAt))
+        if (const auto at = offsetInSpan(plan.endText, seconds); at && (!stopAt || *at > *stopAt))
             stopAt = at;
     }
     TickActions actions;
@@ -61,6 +65,21 @@ TickActions RunScheduleSeconds(const ListeningSchedule& schedule, const PassedSe
     else if (startAt)
         actions.startStation = station;
     return actions;
+}
+
+void runSchedule(ScheduleModel& schedule, ListeningHost& host, const PassedSeconds& seconds) {
+    const TickActions actions = runScheduleSeconds(schedule, seconds);
+    if (actions.startStation) {
+        qCInfo(scheduleLog) << "starting" << *actions.startStation << "at" << seconds.last;
+        schedule.setStationToStart(*actions.startStation);
+        host.showMainWindow();
+        host.startListening();
+    }
+    if (actions.stop) {
+        qCInfo(scheduleLog) << "stopping listening at" << seconds.last;
+        host.showMainWindow();
+        host.stopListening();
+    }
 }
 
 } // namespace quillora

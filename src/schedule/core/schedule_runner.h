@@ -15,12 +15,19 @@ struct TickActions {
     bool stop = false;
 };
 
-TickActions RunScheduleTick(const ListeningSchedule& schedule, const QString& clockText);
+TickActions runScheduleTick(const ListeningSchedule& schedule, const QString& clockText);
 
 // What the seconds passed ask for. One second is one tick. Over several (the event loop stalled,
 // or the machine slept) every second is examined in order and the actions are netted, so that
 // only the final state is applied, once: the latest start or stop wins, a stop over a start of
 // the same second. After a suspend a plan without an end is not started late.
-TickActions RunScheduleSeconds(const ListeningSchedule& schedule, const PassedSeconds& seconds);
+TickActions runScheduleSeconds(const ListeningSchedule& schedule, const PassedSeconds& seconds);
+
+class ListeningHost;
+class ScheduleModel;
+
+// Applies what the seconds passed ask for: a start hands the plan's station over in the model,
+// then shows the main window and starts listening there; a stop shows it and stops listening.
+void runSchedule(ScheduleModel& schedule, ListeningHost& host, const PassedSeconds& seconds);
 
 } // namespace quillora

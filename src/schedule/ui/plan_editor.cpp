@@ -1,8 +1,9 @@
 #include "schedule/ui/plan_editor.h"
 
-#include "schedule/core/listening_schedule.h"
+#include "platform/dialogs.h"
+#include "product/titles.h"
+#include "schedule/core/schedule_model.h"
 #include "schedule/core/schedule_rules.h"
-#include "schedule/ui/schedule_window.h"
 #include "ui/placed.h"
 
 #include <QLabel>
@@ -23,7 +24,9 @@ QTimeEdit* makePicker(QWidget* parent, const QString& name, double top) {
 
 } // namespace
 
-PlanEditor::PlanEditor(QTreeWidget* list, QWidget* scheduleWindow) : QWidget(nullptr), list_(list) {
+PlanEditor::PlanEditor(ScheduleModel& schedule, QItemSelectionModel& selection, Dialogs& dialogs,
+                       QWidget* scheduleWindow)
+    : QWidget(nullptr), schedule_(schedule), selection_(selection), dialogs_(dialogs) {
     setObjectName(QStringLiteral("frmEdit"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral(" "));
@@ -40,28 +43,36 @@ PlanEditor::PlanEditor(QTreeWidget* list, QWidget* scheduleWindow) : QWidget(nul
     stationBox_->setGeometry(pxRect(1080, 1560, 1695, 300));
     auto* okButton = placed<QPushButton>(this, QStringLiteral("确定"), 1200, 2040, 1335, 375);
     okButton->setObjectName(QStringLiteral("Command1"));
-    connect(okButton, &QPushButton::clicked, this, &PlanEditor::Command1_Click);
+    connect(okButton, &QPushButton::clicked, this, &PlanEditor::acceptEdit);
 
-    const QRect schedule = scheduleWindow->frameGeometry();
-    move(schedule.left() + schedule.width(), schedule.top());
+    const QRect scheduleFrame = scheduleWindow->frameGeometry();
+    move(scheduleFrame.left() + scheduleFrame.width(), scheduleFrame.top());
     stationBox_->addItems(kEditorStations);
-    const QTreeWidgetItem* row = list_->currentItem();
-    if (!row)
+    const QModelIndex current = selection_.currentIndex();
+    if (!current.isValid())
         return;
-    const QTime start = QTime::fromString(row->text(0), QStringLiteral("H:mm:ss"));
+    editedRow_ = schedule_.index(current.row(), 0);
+    openedOnRow_ = true;
+    const ListeningPlan plan = schedule_.plan(current.row());
+    const QTime start = QTime::fromString(plan.startText, QStringLiteral("H:mm:ss"));
     startPicker_->setTime(start);
-    const QString end = row->text(1);
-    endPicker_->setTime(end == kNoEnd ? start.addSecs(30 * 60)
-                                      : QTime::fromString(end, QStringLiteral("H:mm:ss")));
-    stationBox_->setCurrentText(row->text(2));
+    endPicker_->setTime(plan.endText == kNoEnd
+                            ? start.addSecs(30 * 60)
+                            : QTime::fromString(plan.endText, QStringLiteral("H:mm:ss")));
+    stationBox_->setCurrentText(plan.stationName);
 }
 
-void PlanEditor::Command1_Click() {
-    // The row current now, which may differ from the one the editor was opened on; when there is
-    // none any more, the editor closes and nothing changes.
-    if (QTreeWidgetItem* row = list_->currentItem())
-        setPlan(row, {timeOfDayText(startPicker_->time()), timeOfDayText(endPicker_->time()),
-                      stationBox_->currentText()});
+void PlanEditor::acceptEdit() {
+    // The row current now, which may differ from the one the editor was opened on. A removed
+    // plan is never written over the row that took its place.
+    const QModelIndex current = selection_.currentIndex();
+    if (openedOnRow_ && !editedRow_.isValid())
+        dialogs_.message(QStringLiteral("要修改的收听计划已被删除，修改没有保存。"),
+                         kApplicationTitle);
+    else if (current.isValid())
+        schedule_.replacePlan(current.row(),
+                              {timeOfDayText(startPicker_->time()),
+                               timeOfDayText(endPicker_->time()), stationBox_->currentText()});
     close();
 }
 

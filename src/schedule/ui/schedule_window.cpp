@@ -38,23 +38,8 @@ QComboBox* makeBox(QWidget* parent, const QString& name, double left, double top
 
 } // namespace
 
-int ListViewSchedule::rowCount() const {
-    return list_->topLevelItemCount();
-}
-
-ListeningPlan ListViewSchedule::plan(int row) const {
-    const QTreeWidgetItem* item = list_->topLevelItem(row);
-    return {item->text(0), item->text(1), item->text(2)};
-}
-
-void setPlan(QTreeWidgetItem* row, const ListeningPlan& plan) {
-    row->setText(0, plan.StartText);
-    row->setText(1, plan.EndText);
-    row->setText(2, plan.StationName);
-}
-
 ScheduleWindow::ScheduleWindow(ScheduleWindowServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), scheduleRows_(nullptr) {
+    : QWidget(parent), services_(std::move(services)) {
     setObjectName(QStringLiteral("frmDingshishouting"));
     setWindowTitle(QStringLiteral("定时收听设置_") + kShortTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
@@ -62,34 +47,33 @@ ScheduleWindow::ScheduleWindow(ScheduleWindowServices services, QWidget* parent)
     setFixedSize(pxSize(kWidth, kHeight));
     makeControls();
     reminderTimer_ = std::make_unique<SecondTicker>(
-        services_.clock, [this](const PassedSeconds& seconds) { RunScheduleTick(seconds); });
+        services_.clock, [this](const PassedSeconds& seconds) { runSchedule(seconds); });
     clockTimer_ = std::make_unique<SecondTicker>(
-        services_.clock, [this](const PassedSeconds& seconds) { RefreshClockLabel(seconds.last); });
+        services_.clock, [this](const PassedSeconds& seconds) { refreshClockLabel(seconds.last); });
 
     placeBesideMainWindow();
-    services_.skin.SkinWindow(this);
+    services_.skin.skinWindow(this);
     setUpList();
     fillBoxes();
-    const ProposedStart proposal = DefaultStartTime(services_.clock.now());
+    const ProposedStart proposal = defaultStartTime(services_.clock.now());
     hourBox_->setCurrentText(proposal.hour);
     minuteBox_->setCurrentText(proposal.minute);
-    RefreshClockLabel(services_.clock.now());
+    refreshClockLabel(services_.clock.now());
     reminderTimer_->start();
     clockTimer_->start();
 }
 
 void ScheduleWindow::makeControls() {
-
     clockLabel_ = placed<QLabel>(this, QString(), 720, 240, 4575, 255);
     clockLabel_->setObjectName(QStringLiteral("时间标签"));
     QFont clockFont(QStringLiteral("宋体"));
     clockFont.setPointSizeF(14.25);
     clockLabel_->setFont(clockFont);
     clockLabel_->setForegroundRole(QPalette::Highlight);
-    list_ = new QTreeWidget(this);
+    list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("ListView1"));
     list_->setGeometry(pxRect(0, 720, 4215, 2600));
-    scheduleRows_ = ListViewSchedule(list_);
+    list_->setModel(&model_);
 
     placed<QLabel>(this, QStringLiteral("开始时间："), 120, 3540, 1095, 255);
     hourBox_ = makeBox(this, QStringLiteral("CBoxHour"), 1080, 3480, 615);
@@ -108,10 +92,6 @@ void ScheduleWindow::makeControls() {
     deleteButton_->setObjectName(QStringLiteral("CmdDelete"));
     clearButton_ = placed<QPushButton>(this, QStringLiteral("清除"), 2880, 4940, 855, 375);
     clearButton_->setObjectName(QStringLiteral("CmdClear"));
-    // The station hand-off lies below the visible area: the user never sees it.
-    stationHandOff_ = new QLineEdit(this);
-    stationHandOff_->setObjectName(QStringLiteral("TBoxMingCheng"));
-    stationHandOff_->setGeometry(pxRect(120, 6600, 1695, 300));
 
     popupMenu_ = new QMenu(QStringLiteral("右键菜单"), this);
     popupMenu_->setObjectName(QStringLiteral("mnuPop"));
@@ -124,12 +104,12 @@ void ScheduleWindow::makeControls() {
     deleteAction_ = popupMenu_->addAction(QStringLiteral("删除"));
     deleteAction_->setObjectName(QStringLiteral("mnuDelete"));
 
-    connect(addButton_, &QPushButton::clicked, this, &ScheduleWindow::CmdAddItem_Click);
-    connect(addAction_, &QAction::triggered, this, &ScheduleWindow::CmdAddItem_Click);
-    connect(deleteButton_, &QPushButton::clicked, this, &ScheduleWindow::CmdDelete_Click);
-    connect(clearButton_, &QPushButton::clicked, this, &ScheduleWindow::CmdClear_Click);
-    connect(editAction_, &QAction::triggered, this, &ScheduleWindow::mnuEdit_Click);
-    connect(deleteAction_, &QAction::triggered, this, &ScheduleWindow::mnuDelete_Click);
+    connect(addButton_, &QPushButton::clicked, this, &ScheduleWindow::addPlanFromBoxes);
+    connect(addAction_, &QAction::triggered, this, &ScheduleWindow::addPlanFromBoxes);
+    connect(deleteButton_, &QPushButton::clicked, this, &ScheduleWindow::deleteSelectedPlans);
+    connect(clearButton_, &QPushButton::clicked, this, &ScheduleWindow::clearPlans);
+    connect(editAction_, &QAction::triggered, this, &ScheduleWindow::editCurrentPlan);
+    connect(deleteAction_, &QAction::triggered, this, &ScheduleWindow::deleteSelectedPlansFromMenu);
     list_->viewport()->installEventFilter(this);
 }
 
@@ -139,10 +119,6 @@ ScheduleWindow::~ScheduleWindow() {
 
 PlanEditor* ScheduleWindow::editor() const {
     return editor_;
-}
-
-QString ScheduleWindow::stationToStart() const {
-    return stationHandOff_->text();
 }
 
 void ScheduleWindow::placeBesideMainWindow() {
@@ -173,9 +149,6 @@ void ScheduleWindow::showEvent(QShowEvent* event) {
 }
 
 void ScheduleWindow::setUpList() {
-    list_->setColumnCount(3);
-    list_->setHeaderLabels(
-        {QStringLiteral("开始时间"), QStringLiteral("结束时间"), QStringLiteral("电台名称")});
     list_->setColumnWidth(0, px(1288));
     list_->setColumnWidth(1, px(1288));
     list_->setColumnWidth(2, px(1628));
@@ -185,8 +158,12 @@ void ScheduleWindow::setUpList() {
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setContextMenuPolicy(Qt::PreventContextMenu);
+    list_->setUniformRowHeights(true);
+    // Grid lines between the cells; a selected row keeps its own colours so that it stays
+    // readable under any style, the skin's included.
     list_->setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+        "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+        "QTreeView::item:selected { background: #3d7ad6; color: white; }"));
 }
 
 void ScheduleWindow::fillBoxes() {
@@ -204,54 +181,58 @@ void ScheduleWindow::fillBoxes() {
     stationBox_->setCurrentText(kScheduleStations.first());
 }
 
-void ScheduleWindow::CmdAddItem_Click() {
+void ScheduleWindow::addPlanFromBoxes() {
     const QString hour = hourBox_->currentText();
     const QString minute = minuteBox_->currentText();
     const QString second = secondBox_->currentText();
-    if (const auto problem = ValidateStartTime(hour, minute, second)) {
+    if (const auto problem = validateStartTime(hour, minute, second)) {
         services_.dialogs.message(*problem, kApplicationTitle);
         return;
     }
-    const auto end = ComputeEndText(hour, minute, second, durationBox_->currentText());
+    const auto end = computeEndText(hour, minute, second, durationBox_->currentText());
     if (!end) {
         services_.dialogs.message(kInvalidDurationMessage, kApplicationTitle);
         return;
     }
-    auto* row = new QTreeWidgetItem(list_);
-    setPlan(row, {hour + QLatin1Char(':') + minute + QLatin1Char(':') + second, *end,
-                  stationBox_->currentText()});
+    model_.addPlan({hour + QLatin1Char(':') + minute + QLatin1Char(':') + second, *end,
+                    stationBox_->currentText()});
+}
+
+bool ScheduleWindow::hasCurrentRow() const {
+    return list_->selectionModel()->currentIndex().isValid();
 }
 
 void ScheduleWindow::removeSelectedRows() {
-    for (int row = list_->topLevelItemCount() - 1; row >= 0; --row)
-        if (list_->topLevelItem(row)->isSelected())
-            delete list_->takeTopLevelItem(row);
+    QList<int> rows;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+        rows << index.row();
+    model_.removePlans(rows);
 }
 
-void ScheduleWindow::CmdDelete_Click() {
-    if (!list_->currentItem())
+void ScheduleWindow::deleteSelectedPlans() {
+    if (!hasCurrentRow())
         return;
     if (services_.dialogs.question(QStringLiteral("你确定要删除所选收听计划吗？"), kAskTitle))
         removeSelectedRows();
 }
 
-void ScheduleWindow::mnuDelete_Click() {
+void ScheduleWindow::deleteSelectedPlansFromMenu() {
     if (!services_.dialogs.question(QStringLiteral("你确定要删除所选收听计划吗？"), kAskTitle))
         return;
-    if (list_->currentItem())
+    if (hasCurrentRow())
         removeSelectedRows();
 }
 
-void ScheduleWindow::CmdClear_Click() {
-    if (list_->topLevelItemCount() == 0)
+void ScheduleWindow::clearPlans() {
+    if (model_.planCount() == 0)
         return;
     if (services_.dialogs.question(QStringLiteral("你确定要清除所有收听计划吗？"), kAskTitle))
-        list_->clear();
+        model_.clear();
 }
 
-void ScheduleWindow::mnuEdit_Click() {
+void ScheduleWindow::editCurrentPlan() {
     if (!editor_) {
-        editor_ = new PlanEditor(list_, this);
+        editor_ = new PlanEditor(model_, *list_->selectionModel(), services_.dialogs, this);
         editor_->setAttribute(Qt::WA_DeleteOnClose);
     }
     editor_->show();
@@ -259,15 +240,15 @@ void ScheduleWindow::mnuEdit_Click() {
 }
 
 void ScheduleWindow::listRightPressed(const QPoint& position) {
-    if (QTreeWidgetItem* row = list_->itemAt(position))
-        list_->setCurrentItem(row);
-    if (list_->currentItem())
+    if (const QModelIndex row = list_->indexAt(position); row.isValid())
+        list_->setCurrentIndex(row);
+    if (hasCurrentRow())
         popupMenu_->popup(list_->viewport()->mapToGlobal(position));
 }
 
 void ScheduleWindow::listDoubleClicked() {
-    if (QTreeWidgetItem* row = list_->currentItem())
-        delete row;
+    if (hasCurrentRow())
+        model_.removeRows(list_->selectionModel()->currentIndex().row(), 1);
 }
 
 bool ScheduleWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -289,26 +270,17 @@ bool ScheduleWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void ScheduleWindow::RunScheduleTick(const PassedSeconds& seconds) {
-    const TickActions actions = RunScheduleSeconds(scheduleRows_, seconds);
-    if (actions.startStation) {
-        stationHandOff_->setText(*actions.startStation);
-        services_.host.showMainWindow();
-        services_.host.startListening();
-    }
-    if (actions.stop) {
-        services_.host.showMainWindow();
-        services_.host.stopListening();
-    }
+void ScheduleWindow::runSchedule(const PassedSeconds& seconds) {
+    quillora::runSchedule(model_, services_.host, seconds);
 }
 
-void ScheduleWindow::RefreshClockLabel(const QDateTime& now) {
+void ScheduleWindow::refreshClockLabel(const QDateTime& now) {
     clockLabel_->setText(services_.dateTimeText.text(now));
 }
 
 void ScheduleWindow::closeEvent(QCloseEvent* event) {
     event->accept();
-    const SaveOutcome outcome = SaveSchedule(scheduleRows_, services_.scheduleFile);
+    const SaveOutcome outcome = saveSchedule(model_, services_.scheduleFile);
     if (!outcome.saved)
         services_.dialogs.message(QStringLiteral("收听计划未能保存到文件 %1：%2")
                                       .arg(services_.scheduleFile, outcome.reason),

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "platform/date_time_text.h"
-#include "schedule/core/listening_schedule.h"
+#include "schedule/core/schedule_model.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <memory>
 
@@ -22,19 +21,6 @@ class SecondTicker;
 struct PassedSeconds;
 class Skinner;
 class PlanEditor;
-
-// The schedule as the rows of the list: the list is its only store.
-class ListViewSchedule final : public ListeningSchedule {
-public:
-    explicit ListViewSchedule(const QTreeWidget* list) : list_(list) {}
-    int rowCount() const override;
-    ListeningPlan plan(int row) const override;
-
-private:
-    const QTreeWidget* list_;
-};
-
-void setPlan(QTreeWidgetItem* row, const ListeningPlan& plan);
 
 struct ScheduleWindowServices {
     const Clock& clock;
@@ -55,19 +41,21 @@ public:
     explicit ScheduleWindow(ScheduleWindowServices services, QWidget* parent = nullptr);
     ~ScheduleWindow() override;
 
-    void CmdAddItem_Click();
-    void CmdDelete_Click();
-    void CmdClear_Click();
-    void mnuEdit_Click();
-    void mnuDelete_Click();
-    // One tick of each of the two one-second timers.
-    void RunScheduleTick(const PassedSeconds& seconds);
-    void RefreshClockLabel(const QDateTime& now);
+    void addPlanFromBoxes();
+    // Asks, then removes the selected plans: the button asks only while a row is current, the
+    // menu asks first and removes only while one is.
+    void deleteSelectedPlans();
+    void deleteSelectedPlansFromMenu();
+    void clearPlans();
+    void editCurrentPlan();
+    void runSchedule(const PassedSeconds& seconds);
+    void refreshClockLabel(const QDateTime& now);
 
-    const ListeningSchedule& schedule() const { return scheduleRows_; }
-    int rowCount() const { return scheduleRows_.rowCount(); }
+    ScheduleModel& model() { return model_; }
+    const ListeningSchedule& schedule() const { return model_; }
+    int rowCount() const { return model_.planCount(); }
     // The station that the runner hands to the main window to start.
-    QString stationToStart() const;
+    QString stationToStart() const { return model_.stationToStart(); }
     PlanEditor* editor() const;
 
 protected:
@@ -80,13 +68,15 @@ private:
     void placeBesideMainWindow();
     void setUpList();
     void fillBoxes();
+    bool hasCurrentRow() const;
     void removeSelectedRows();
     void listRightPressed(const QPoint& position);
     void listDoubleClicked();
 
     ScheduleWindowServices services_;
+    ScheduleModel model_;
     QLabel* clockLabel_;
-    QTreeWidget* list_;
+    QTreeView* list_;
     QComboBox* hourBox_;
     QComboBox* minuteBox_;
     QComboBox* secondBox_;
@@ -95,12 +85,10 @@ private:
     QPushButton* addButton_;
     QPushButton* deleteButton_;
     QPushButton* clearButton_;
-    QLineEdit* stationHandOff_;
     QMenu* popupMenu_;
     QAction* addAction_;
     QAction* editAction_;
     QAction* deleteAction_;
-    ListViewSchedule scheduleRows_;
     std::unique_ptr<SecondTicker> reminderTimer_; // 定时提醒时钟
     std::unique_ptr<SecondTicker> clockTimer_;    // 刷新时间时钟
     QPointer<PlanEditor> editor_;

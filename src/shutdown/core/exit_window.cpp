@@ -15,15 +15,15 @@ void exitWithPrivilege(PowerControl& power, unsigned action, bool force) {
 
 } // namespace
 
-void ShutdownComputer(PowerControl& power, bool force) {
+void shutdownComputer(PowerControl& power, bool force) {
     exitWithPrivilege(power, kExitShutdown, force);
 }
 
-void RestartComputer(PowerControl& power, bool force) {
+void restartComputer(PowerControl& power, bool force) {
     exitWithPrivilege(power, kExitReboot, force);
 }
 
-void LogOffUser(PowerControl& power, bool force) {
+void logOffUser(PowerControl& power, bool force) {
     power.exitWindows(force ? kExitLogOff | kExitForce : kExitLogOff);
 }
 

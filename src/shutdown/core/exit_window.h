@@ -6,9 +6,9 @@ class PowerControl;
 
 // The only code that shuts the computer down, restarts it or logs the user off. Force adds the
 // platform's force flag: running programs are closed without being asked to save.
-void ShutdownComputer(PowerControl& power, bool force);
-void RestartComputer(PowerControl& power, bool force);
+void shutdownComputer(PowerControl& power, bool force);
+void restartComputer(PowerControl& power, bool force);
 // Logging off needs no privilege: the privilege step is never taken.
-void LogOffUser(PowerControl& power, bool force);
+void logOffUser(PowerControl& power, bool force);
 
 } // namespace quillora

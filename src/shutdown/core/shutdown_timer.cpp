@@ -8,11 +8,11 @@ namespace quillora {
 
 void performPowerAction(PowerControl& power, const QString& actionText) {
     if (actionText == kPowerActionTexts[0])
-        ShutdownComputer(power, true);
+        shutdownComputer(power, true);
     else if (actionText == kPowerActionTexts[1])
-        RestartComputer(power, true);
+        restartComputer(power, true);
     else if (actionText == kPowerActionTexts[2])
-        LogOffUser(power, true);
+        logOffUser(power, true);
 }
 
 ClockTime presetClockTime(const QTime& now) {

@@ -19,7 +19,6 @@ namespace quillora {
 
 namespace {
 
-const QString kClockCaption = QStringLiteral("当前系统时间：");
 const QString kStart = QStringLiteral("启动");
 const QString kCancel = QStringLiteral("取消");
 
@@ -38,22 +37,26 @@ void fillNumbers(QComboBox* box, int last) {
 } // namespace
 
 ShutdownWindow::ShutdownWindow(ShutdownWindowServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+    : QWidget(parent), services_(std::move(services)),
+      model_({.power = services_.power,
+              .dateTimeText = services_.dateTimeText,
+              .beforePowerAction = services_.beforePowerAction}) {
     setObjectName(QStringLiteral("DingshiGuanji"));
     setWindowTitle(QStringLiteral("定时关机"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(pxSize(6015, 2205));
     makeControls();
+    bindToModel();
     ticker_ = std::make_unique<SecondTicker>(
-        services_.clock, [this](const PassedSeconds& seconds) { tick(seconds); });
+        services_.clock, [this](const PassedSeconds& seconds) { model_.tick(seconds); });
 
     // The load.
     information_->move(information_->x(), information_->y() - px(50));
     for (QWidget* clockRow : {static_cast<QWidget*>(hourBox_), static_cast<QWidget*>(minuteBox_),
                               static_cast<QWidget*>(secondBox_)})
         clockRow->setEnabled(false);
-    Timer1_Timer(services_.clock.now());
+    model_.showClock(services_.clock.now());
     services_.takeTraySlot(this, trayMenu_);
     if (services_.instance.anotherInstanceRunning()) {
         services_.dialogs.message(QStringLiteral("程序已经启动"), QStringLiteral("警告"));
@@ -83,7 +86,7 @@ void ShutdownWindow::makeControls() {
     QFont font(QStringLiteral("宋体"));
     font.setPointSize(9);
     setFont(font);
-    frame_ = placed<QGroupBox>(this, kClockCaption, 120, 120, 5775, 1455);
+    frame_ = placed<QGroupBox>(this, QString(), 120, 120, 5775, 1455);
     frame_->setObjectName(QStringLiteral("Frame1"));
     clockOption_ = placed<QRadioButton>(frame_, QStringLiteral("定时关机"), 120, 360, 1335, 300);
     clockOption_->setObjectName(QStringLiteral("Option1"));
@@ -136,13 +139,24 @@ void ShutdownWindow::makeControls() {
     });
     connect(clockOption_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            Option1_Click();
+            model_.setMode(ShutdownTimerModel::Mode::ClockTime);
     });
     connect(countdownOption_, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            Option2_Click();
+            model_.setMode(ShutdownTimerModel::Mode::Countdown);
     });
-    connect(startButton_, &QPushButton::clicked, this, &ShutdownWindow::CmdStart_Click);
+    connect(startButton_, &QPushButton::clicked, this, &ShutdownWindow::startOrCancel);
+}
+
+void ShutdownWindow::bindToModel() {
+    connect(&model_, &ShutdownTimerModel::clockCaptionChanged, frame_, &QGroupBox::setTitle);
+    connect(&model_, &ShutdownTimerModel::informationChanged, information_, &QLabel::setText);
+    connect(&model_, &ShutdownTimerModel::armedChanged, this, &ShutdownWindow::showArmed);
+    connect(&model_, &ShutdownTimerModel::modeChanged, this, &ShutdownWindow::showMode);
+    connect(&model_, &ShutdownTimerModel::countdownArmed, this, &ShutdownWindow::showCountdown);
+    connect(&model_, &ShutdownTimerModel::refused, this, [this](const QString& reason) {
+        services_.dialogs.message(reason, kApplicationTitle, BoxIcon::Warning);
+    });
 }
 
 void ShutdownWindow::fillLists() {
@@ -154,111 +168,45 @@ void ShutdownWindow::fillLists() {
     countdownActionBox_->addItems(kPowerActionTexts);
 }
 
-bool ShutdownWindow::armed() const {
-    return startButton_->text() == kCancel;
-}
-
-QString ShutdownWindow::information() const {
-    return information_->text();
-}
-
-void ShutdownWindow::Option1_Click() {
+void ShutdownWindow::showMode(ShutdownTimerModel::Mode mode) {
+    const bool clock = mode == ShutdownTimerModel::Mode::ClockTime;
     for (QWidget* control : {hourBox_, minuteBox_, secondBox_, clockActionBox_})
-        control->setEnabled(true);
+        control->setEnabled(clock);
     for (QWidget* control :
          {countdownHourBox_, countdownMinuteBox_, countdownSecondBox_, countdownActionBox_})
-        control->setEnabled(false);
+        control->setEnabled(!clock);
 }
 
-void ShutdownWindow::Option2_Click() {
-    for (QWidget* control : {hourBox_, minuteBox_, secondBox_, clockActionBox_})
-        control->setEnabled(false);
-    for (QWidget* control :
-         {countdownHourBox_, countdownMinuteBox_, countdownSecondBox_, countdownActionBox_})
-        control->setEnabled(true);
+void ShutdownWindow::showArmed(bool armed) {
+    frame_->setEnabled(!armed);
+    startButton_->setText(armed ? kCancel : kStart);
 }
 
-void ShutdownWindow::CmdStart_Click() {
-    if (armed())
-        cancel();
+void ShutdownWindow::showCountdown(const Countdown& countdown) {
+    countdownHourBox_->setCurrentText(QString::number(countdown.hours));
+    countdownMinuteBox_->setCurrentText(QString::number(countdown.minutes));
+    countdownSecondBox_->setCurrentText(QString::number(countdown.seconds));
+}
+
+void ShutdownWindow::startOrCancel() {
+    if (model_.armed())
+        model_.cancel();
     else
         start();
 }
 
 void ShutdownWindow::start() {
-    if (clockOption_->isChecked()) {
-        clockTime_ = {hourBox_->currentText().toInt(), minuteBox_->currentText().toInt(),
-                      secondBox_->currentText().toInt()};
-        information_->setText(clockModeLabel(clockActionBox_->currentText(), clockTime_));
-        clockArmed_ = true;
-    } else {
-        const auto read =
-            readCountdown(countdownHourBox_->currentText(), countdownMinuteBox_->currentText(),
-                          countdownSecondBox_->currentText());
-        if (const auto* problem = std::get_if<QString>(&read)) {
-            services_.dialogs.message(*problem, kApplicationTitle, BoxIcon::Warning);
-            return; // the window stays idle
-        }
-        countdown_ = std::get<Countdown>(read);
-        countdownHourBox_->setCurrentText(QString::number(countdown_.hours));
-        countdownMinuteBox_->setCurrentText(QString::number(countdown_.minutes));
-        countdownSecondBox_->setCurrentText(QString::number(countdown_.seconds));
-        information_->setText(countdownLabel(countdown_, countdownActionBox_->currentText()));
-        countdownArmed_ = true;
-    }
-    frame_->setEnabled(false);
-    startButton_->setText(kCancel);
-}
-
-void ShutdownWindow::cancel() {
-    frame_->setEnabled(true);
-    startButton_->setText(kStart);
-    clockArmed_ = false;
-    countdownArmed_ = false;
-    information_->clear();
-}
-
-void ShutdownWindow::tick(const PassedSeconds& seconds) {
-    Timer1_Timer(seconds.last);
-    if (clockArmed_)
-        Timer2_Timer(seconds);
-    if (countdownArmed_)
-        Timer3_Timer(seconds);
-}
-
-void ShutdownWindow::Timer1_Timer(const QDateTime& now) {
-    frame_->setTitle(kClockCaption + services_.dateTimeText.text(now));
-}
-
-void ShutdownWindow::Timer2_Timer(const PassedSeconds& seconds) {
-    if (clockTimeDue(seconds, clockTime_))
-        fire(clockActionBox_->currentText());
-}
-
-// The countdown counts the seconds the machine was awake: a stall does not slow it, a suspend
-// does not run it out.
-void ShutdownWindow::Timer3_Timer(const PassedSeconds& seconds) {
-    const qint64 steps = seconds.afterSuspend ? 1 : seconds.count();
-    for (qint64 step = 0; step < steps; ++step) {
-        const bool due = countdown_.atZero();
-        if (due)
-            fire(countdownActionBox_->currentText());
-        countdown_.decrement();
-        if (due)
-            break;
-    }
-    information_->setText(countdownLabel(countdown_, countdownActionBox_->currentText()));
-}
-
-void ShutdownWindow::fire(const QString& actionText) {
-    // A recording under way is on disk before the computer goes down.
-    if (services_.beforePowerAction)
-        services_.beforePowerAction();
-    performPowerAction(services_.power, actionText);
+    if (model_.mode() == ShutdownTimerModel::Mode::ClockTime)
+        model_.armClockTime({hourBox_->currentText().toInt(), minuteBox_->currentText().toInt(),
+                             secondBox_->currentText().toInt()},
+                            clockActionBox_->currentText());
+    else
+        model_.armCountdown(countdownHourBox_->currentText(), countdownMinuteBox_->currentText(),
+                            countdownSecondBox_->currentText(), countdownActionBox_->currentText());
 }
 
 void ShutdownWindow::closeEvent(QCloseEvent* event) {
-    if (ended_ || !armed() || services_.session.isEnding()) {
+    if (ended_ || !model_.armed() || services_.session.isEnding()) {
         event->accept();
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/date_time_text.h"
-#include "shutdown/core/shutdown_timer.h"
+#include "shutdown/core/shutdown_timer_model.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -32,7 +32,7 @@ struct ShutdownWindowServices {
     ProcessControl& process;
     const DesktopSession& session;
     DateTimeText dateTimeText;
-    // The notification-area slot ShutdownTray: taken at load with the window's menu; a minimised
+    // The notification area's shutdown slot: taken at load with the window's menu; a minimised
     // window moves there; the icon is removed by the tray menu.
     std::function<void(QWidget*, QMenu*)> takeTraySlot;
     std::function<void()> moveToTray;
@@ -42,24 +42,21 @@ struct ShutdownWindowServices {
     std::function<void()> beforePowerAction;
 };
 
-// DingshiGuanji: arms a shutdown, restart or log-off at a clock time or after a countdown.
-// Making it loads it with its presets.
+// The shutdown timer window: arms a shutdown, restart or log-off at a clock time or after a
+// countdown. It shows its model and passes the user's intents to it. Making it loads it with its
+// presets.
 class ShutdownWindow : public QWidget {
     Q_OBJECT
 public:
     explicit ShutdownWindow(ShutdownWindowServices services, QWidget* parent = nullptr);
     ~ShutdownWindow() override;
 
-    bool armed() const;
-    QString information() const;
+    ShutdownTimerModel& model() { return model_; }
+    bool armed() const { return model_.armed(); }
+    QString information() const { return model_.information(); }
 
-    void Option1_Click();
-    void Option2_Click();
-    void CmdStart_Click();
-    // One tick of each timer: the clock caption, the clock-mode trigger, the countdown.
-    void Timer1_Timer(const QDateTime& now);
-    void Timer2_Timer(const PassedSeconds& seconds);
-    void Timer3_Timer(const PassedSeconds& seconds);
+    // The start button: arms the timer from the boxes, or cancels an armed one.
+    void startOrCancel();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,12 +66,14 @@ protected:
 private:
     void makeControls();
     void fillLists();
+    void bindToModel();
     void start();
-    void cancel();
-    void fire(const QString& actionText);
-    void tick(const PassedSeconds& seconds);
+    void showMode(ShutdownTimerModel::Mode mode);
+    void showArmed(bool armed);
+    void showCountdown(const Countdown& countdown);
 
     ShutdownWindowServices services_;
+    ShutdownTimerModel model_;
     QGroupBox* frame_;
     QRadioButton* clockOption_;
     QRadioButton* countdownOption_;
@@ -90,10 +89,6 @@ private:
     QLabel* information_;
     QMenu* trayMenu_;
     std::unique_ptr<SecondTicker> ticker_;
-    ClockTime clockTime_{0, 0, 0};
-    Countdown countdown_;
-    bool clockArmed_ = false;     // Timer2
-    bool countdownArmed_ = false; // Timer3
     bool ended_ = false;
 };
 

@@ -1,7 +1,7 @@
 #include "skin/ui/skin_style.h"
 
-#include "skin/core/skin_bitmaps.h"
-#include "skin/core/skin_raster.h"
+#include "skin/ui/skin_bitmaps.h"
+#include "skin/ui/skin_raster.h"
 
 #include <QPainter>
 #include <QStyleOption>
@@ -37,20 +37,20 @@ void nineGrid(Canvas& canvas, const QRect& to, const QImage& bitmap, const QRect
               Margins margins, std::optional<QRgb> key = std::nullopt) {
     const int s = canvas.scale;
     const QImage source = scaledPart(bitmap, part, s);
-    StretchNineGrid(canvas.image, QRect(to.topLeft() * s, to.size() * s), source, source.rect(),
+    stretchNineGrid(canvas.image, QRect(to.topLeft() * s, to.size() * s), source, source.rect(),
                     {margins.left * s, margins.top * s, margins.right * s, margins.bottom * s},
                     key);
 }
 
 void keyed(Canvas& canvas, const QPoint& at, const QImage& bitmap, const QRect& part) {
     const QImage source = scaledPart(bitmap, part, canvas.scale);
-    BlitKeyed(canvas.image, at * canvas.scale, source, source.rect());
+    blitKeyed(canvas.image, at * canvas.scale, source, source.rect());
 }
 
 void frame(Canvas& canvas, const QRect& box, QRgb colour) {
     const int s = canvas.scale;
     for (int ring = 0; ring < s; ++ring)
-        FrameBox(canvas.image,
+        frameBox(canvas.image,
                  QRect(box.topLeft() * s, box.size() * s).adjusted(ring, ring, -ring, -ring),
                  colour);
 }

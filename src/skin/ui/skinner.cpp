@@ -1,6 +1,6 @@
 #include "skin/ui/skinner.h"
 
-#include "skin/core/skin_raster.h"
+#include "skin/ui/skin_raster.h"
 #include "skin/ui/skin_style.h"
 
 #include <QApplication>
@@ -56,14 +56,14 @@ bool Skinner::isSkinned(const QWidget* widget) const {
     return attached_.contains(const_cast<QWidget*>(widget));
 }
 
-int Skinner::SkinWindow(QWidget* window) {
+int Skinner::skinWindow(QWidget* window) {
     if (!window || isSkinned(window))
         return 0;
     attachTree(window);
     return 1;
 }
 
-int Skinner::UnskinWindow(QWidget* window) {
+int Skinner::unskinWindow(QWidget* window) {
     if (!window || !isSkinned(window))
         return 0;
     const QList<QWidget*> descendants = window->findChildren<QWidget*>();
@@ -282,7 +282,7 @@ void Skinner::renderFaces(QAbstractButton* button, ButtonSkin& skin) {
         const QImage tile = bitmaps_->buttonFaces.copy(skin::buttonFace(state))
                                 .scaled(QSize(7, skin::kFaceHeight) * scale, Qt::IgnoreAspectRatio,
                                         Qt::FastTransformation);
-        StretchNineGrid(face, face.rect(), tile, tile.rect(),
+        stretchNineGrid(face, face.rect(), tile, tile.rect(),
                         {3 * scale, 3 * scale, 3 * scale, 3 * scale});
         face.setDevicePixelRatio(scale);
         QPainter painter(&face);
@@ -338,7 +338,7 @@ void Skinner::blend(QAbstractButton* button, ButtonSkin& skin) {
         skin.state = Disabled;
     if (skin.shown.size() != skin.faces[0].size())
         skin.shown = skin.faces[static_cast<size_t>(skin.state)];
-    BlendConstant(skin.shown, skin.faces[static_cast<size_t>(skin.state)], skin.alpha);
+    blendConstant(skin.shown, skin.faces[static_cast<size_t>(skin.state)], skin.alpha);
     ++skin.blends;
     button->update();
 }

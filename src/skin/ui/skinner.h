@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skin/core/skin_bitmaps.h"
+#include "skin/ui/skin_bitmaps.h"
 
 #include <QHash>
 #include <QObject>
@@ -31,9 +31,9 @@ public:
     ~Skinner() override;
 
     // 1 when the window was attached now; 0 for none, or one attached already.
-    int SkinWindow(QWidget* window);
+    int skinWindow(QWidget* window);
     // 1 when the window was attached and is detached now, with its descendants; 0 otherwise.
-    int UnskinWindow(QWidget* window);
+    int unskinWindow(QWidget* window);
     bool isSkinned(const QWidget* widget) const;
 
     int skinnedCount() const { return static_cast<int>(attached_.size()); }

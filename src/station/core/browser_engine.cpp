@@ -36,10 +36,10 @@ std::optional<QString> stationSiteRefusal(const QString& setting) {
 StationSiteChoice resolveStationSite(const InstallationSettings& installation,
                                      StationSiteServer& builtinServer) {
     StationSiteChoice choice;
-    if (const auto refusal = stationSiteRefusal(installation.StationSite)) {
+    if (const auto refusal = stationSiteRefusal(installation.stationSite)) {
         choice.refusal = *refusal;
-    } else if (installation.StationSite.trimmed().compare(kBuiltinSite, Qt::CaseInsensitive) != 0) {
-        choice.site = stationSiteFrom(installation.StationSite);
+    } else if (installation.stationSite.trimmed().compare(kBuiltinSite, Qt::CaseInsensitive) != 0) {
+        choice.site = stationSiteFrom(installation.stationSite);
         return choice;
     }
     builtinServer.start();

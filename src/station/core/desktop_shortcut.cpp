@@ -10,7 +10,7 @@
 
 namespace quillora {
 
-ShortcutResult CreateDesktopShortcut(const Shell& shell, const ProgramFolder& folder,
+ShortcutResult createDesktopShortcut(const Shell& shell, const ProgramFolder& folder,
                                      const QString& fileName) {
     const QString desktop = shell.desktopFolder();
     if (desktop.isEmpty() || !QFileInfo(desktop).isDir())

@@ -17,7 +17,7 @@ enum class ShortcutResult { Made, AlreadyThere, NoDesktopFolder, WriteFailed };
 
 // Puts a launcher of the program on the user's desktop. A file of that name already there, a
 // launcher or not, is never touched; a missing desktop folder is not made.
-ShortcutResult CreateDesktopShortcut(const Shell& shell, const ProgramFolder& folder,
+ShortcutResult createDesktopShortcut(const Shell& shell, const ProgramFolder& folder,
                                      const QString& fileName);
 
 } // namespace quillora

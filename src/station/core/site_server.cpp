@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -49,6 +50,8 @@ QString folderRedirectTarget(const QString& siteFolder, const QString& requestPa
 }
 
 namespace {
+
+Q_LOGGING_CATEGORY(siteLog, "quillora.site")
 
 // A client has this long to send its whole request, and a response that makes no progress this
 // long is given up: a slow or idle local client never holds the site up.
@@ -120,8 +123,10 @@ public:
 
     int listen() {
         server_ = new QTcpServer(this);
-        if (!server_->listen(QHostAddress::LocalHost))
+        if (!server_->listen(QHostAddress::LocalHost)) {
+            qCWarning(siteLog) << "the station site cannot listen:" << server_->errorString();
             return -1;
+        }
         connect(server_, &QTcpServer::newConnection, this, &SiteHttpService::accept);
         return server_->serverPort();
     }

@@ -113,7 +113,7 @@ void OfflineWindow::handOver() {
         if (text && text->contains(kLoadedPageWord))
             self->watch_.stop();
         else
-            self->services_.mainStationPage().Navigate(self->services_.radioPage);
+            self->services_.mainStationPage().navigate(self->services_.radioPage);
     });
 }
 

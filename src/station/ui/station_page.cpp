@@ -51,11 +51,11 @@ StationPage::StationPage(QWidget* parent) : QWebEngineView(parent), page_(new Qu
     setPage(page_);
 }
 
-void StationPage::Navigate(const QString& url) {
+void StationPage::navigate(const QString& url) {
     load(QUrl(url, QUrl::TolerantMode));
 }
 
-void StationPage::Stop() {
+void StationPage::stopPlaying() {
     page_->triggerAction(QWebEnginePage::Stop);
     QPointer<StationPage> self(this);
     page_->runJavaScript(scriptCalling(kSilenceMedia, {}), kScriptWorld,
@@ -65,7 +65,7 @@ void StationPage::Stop() {
                          });
 }
 
-bool StationPage::Silent() const {
+bool StationPage::isSilent() const {
     return page_->silent();
 }
 

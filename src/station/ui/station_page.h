@@ -15,11 +15,11 @@ class StationPage : public QWebEngineView {
 public:
     explicit StationPage(QWidget* parent = nullptr);
 
-    void Navigate(const QString& url);
+    void navigate(const QString& url);
     // Stops loading and silences every player of the page; the page itself stays.
-    void Stop();
+    void stopPlaying();
     // True once the first download event has come: the page's own dialogs are then suppressed.
-    bool Silent() const;
+    bool isSilent() const;
 
     // Clicks every link whose text contains name; done gets the number clicked.
     void clickAnchorsContaining(const QString& name, std::function<void(int)> done = {});

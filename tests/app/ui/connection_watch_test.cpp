@@ -89,8 +89,8 @@ TEST_F(ConnectionWatch, TheMainWindowTakesOverWithTheRadioPageAndArmsTheSchedule
     EXPECT_TRUE(windows->isScheduleWindowLoaded());
 
     const QDateTime begin = QDateTime::currentDateTime().addSecs(2);
-    setPlan(new QTreeWidgetItem(child<QTreeWidget>(&windows->scheduleWindow(), "ListView1")),
-            {timeOfDayText(begin.time()), kNoEnd, QStringLiteral("环球资讯")});
+    windows->scheduleWindow().model().addPlan(
+        {timeOfDayText(begin.time()), kNoEnd, QStringLiteral("环球资讯")});
     EXPECT_TRUE(waitUntil([&] { return pageClickLog() == QStringLiteral("news "); }, 6000));
 }
 
@@ -102,7 +102,7 @@ TEST_F(ConnectionWatch, OfflineWindowHasItsHelpMenuAndEightSlots) {
         titles << entry->text();
     EXPECT_EQ(titles, QStringList{QStringLiteral("帮助")});
     child<QAction>(&offline, "mnu_website")->trigger();
-    EXPECT_EQ(fake.shell->openedUrls, QStringList{context->installation.MakerHomePage});
+    EXPECT_EQ(fake.shell->openedUrls, QStringList{context->installation.makerHomePage});
     child<QAction>(&offline, "mnuhelpcontent")->trigger();
     EXPECT_EQ(fake.shell->startedPrograms.size(), 1);
     child<QAction>(&offline, "mnuabout")->trigger();

@@ -38,7 +38,7 @@ protected:
         fake.mci->answers["status capture mode"] = "recording";
         main.recorder().tick();
     }
-    bool iconShown() const { return windows->tray().MainTray.icon != nullptr; }
+    bool iconShown() const { return windows->tray().mainSlot.icon != nullptr; }
     int panelWidth(const MainWindow& main, int panel) {
         return child<QLabel>(&main, QStringLiteral("StatusBar1Panel%1").arg(panel).toUtf8())
             ->width();
@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorWithItsCaption) {
 TEST_F(MainWindowTest, MenuItemsOpenTheirPagesHelpAndWindowsModeless) {
     MainWindow& main = start(true);
     const QString siteHome = context->site.homePage();
-    const QString homePage = context->installation.MakerHomePage;
+    const QString homePage = context->installation.makerHomePage;
     const struct {
         const char* item;
         QString url;
@@ -184,8 +184,7 @@ TEST_F(MainWindowTest, ViewsWidenAndNarrowTheWindowAndEachLayoutPassRestoresTheP
 
     fake.dialogs->shown.clear();
     windows->scheduleWindow(); // a plan keeps the minimised window on the task bar
-    setPlan(new QTreeWidgetItem(child<QTreeWidget>(&windows->scheduleWindow(), "ListView1")),
-            {"7:00:00", kNoEnd, "a"});
+    windows->scheduleWindow().model().addPlan({"7:00:00", kNoEnd, "a"});
     main.showMinimized();
     main.showNormal();
     EXPECT_TRUE(main.fullView());
@@ -205,10 +204,10 @@ TEST_F(MainWindowTest, MinimisingWithAnEmptyScheduleGoesToTheNotificationArea) {
     main.showMinimized();
     EXPECT_TRUE(iconShown());
     EXPECT_FALSE(main.isVisible());
-    EXPECT_EQ(windows->tray().MainTray.icon->toolTip(), QStringLiteral("岚舟网络收音机"));
-    EXPECT_EQ(windows->tray().MainTray.Menu, child<QMenu>(&main, "mnuTray"));
+    EXPECT_EQ(windows->tray().mainSlot.icon->toolTip(), QStringLiteral("岚舟网络收音机"));
+    EXPECT_EQ(windows->tray().mainSlot.menu, child<QMenu>(&main, "mnuTray"));
 
-    windows->tray().TrayWindowProc(windows->tray().MainTray, kTrayCallbackMessage, kLeftButtonUp);
+    windows->tray().iconActivated(windows->tray().mainSlot, QSystemTrayIcon::Trigger);
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(main.isMinimized());
     EXPECT_FALSE(iconShown());
@@ -222,14 +221,13 @@ TEST_F(MainWindowTest, MinimisingWithAnEmptyScheduleGoesToTheNotificationArea) {
 
 TEST_F(MainWindowTest, AMinimisedWindowStaysOnTheTaskBarWithPlansOrWithoutANotificationArea) {
     MainWindow& main = start(true);
-    setPlan(new QTreeWidgetItem(child<QTreeWidget>(&windows->scheduleWindow(), "ListView1")),
-            {"7:00:00", kNoEnd, "a"});
+    windows->scheduleWindow().model().addPlan({"7:00:00", kNoEnd, "a"});
     main.showMinimized();
     EXPECT_FALSE(iconShown());
     EXPECT_TRUE(main.isVisible());
     main.showNormal();
 
-    child<QTreeWidget>(&windows->scheduleWindow(), "ListView1")->clear();
+    windows->scheduleWindow().model().clear();
     fake.session->notificationArea = false;
     main.showMinimized();
     EXPECT_TRUE(main.isVisible()); // never hidden with no way back
@@ -270,10 +268,10 @@ TEST_F(MainWindowTest, AboutBoxShowsTheNameVersionAndLinks) {
               QStringLiteral("简介：在线网络电台。附带录音等功能。"));
     EXPECT_TRUE(child<QLabel>(&about, "lblWebsite")
                     ->text()
-                    .contains(context->installation.MakerHomePage.toHtmlEscaped()));
+                    .contains(context->installation.makerHomePage.toHtmlEscaped()));
     EXPECT_TRUE(child<QLabel>(&about, "lblMail")
                     ->text()
-                    .contains("mailto:" + context->installation.MakerMailAddress.toHtmlEscaped()));
+                    .contains("mailto:" + context->installation.makerMailAddress.toHtmlEscaped()));
     EXPECT_FALSE(child<QLabel>(&about, "Image1")->pixmap().isNull());
     EXPECT_TRUE(child<QPushButton>(&about, "cmdOK")->isDefault());
     child<QPushButton>(&about, "cmdOK")->click();
@@ -293,7 +291,7 @@ TEST_F(MainWindowTest, EveryWayToTheShutdownTimerOpensTheOneWindow) {
         EXPECT_TRUE(windows->shutdownWindow().isVisible()) << way;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << way;
     }
-    EXPECT_EQ(windows->tray().ShutdownTray.Window, &windows->shutdownWindow());
+    EXPECT_EQ(windows->tray().shutdownSlot.window, &windows->shutdownWindow());
     windows->shutdownWindow().hide();
     child<QToolButton>(&windows->offlineWindow(), "cmdShijian")->click();
     EXPECT_TRUE(windows->shutdownWindow().isVisible());
@@ -310,7 +308,7 @@ TEST_F(MainWindowTest, ARecordingIsSavedBeforeThePowerActionAndHoldsOffOtherShut
     ShutdownWindow& timer = windows->shutdownWindow();
     child<QComboBox>(&timer, "CBoxMin2")->setCurrentText("0");
     child<QPushButton>(&timer, "CmdStart")->click();
-    timer.Timer3_Timer(PassedSeconds{fake.clock->now(), fake.clock->now(), false});
+    timer.model().tick(PassedSeconds{fake.clock->now(), fake.clock->now(), false});
 
     EXPECT_EQ(fake.power->calls.last(), "exit 5");
     const QStringList saves = commandsAtExit.filter("save capture ");

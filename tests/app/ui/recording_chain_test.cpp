@@ -23,9 +23,8 @@ TEST_F(RecordingChain, TheMainWindowRecordsThePagesStationAndSavesIt) {
     useRealSoundDevices();
     MainWindow& main = startWithToneStation(QStringLiteral("美国之音 Voice of America"), 660);
 
-    test::child<QLineEdit>(&windows->scheduleWindow(), "TBoxMingCheng")
-        ->setText(QStringLiteral("美国之音"));
-    main.Command1_Click();
+    windows->scheduleWindow().model().setStationToStart(QStringLiteral("美国之音"));
+    main.startListening();
     ASSERT_TRUE(waitUntil([] { return test::sourceLevel(test::kTestMonitor, 200) > 0.05; }, 10000));
 
     test::child<QToolButton>(&main, "cmdRecord")->click();

@@ -24,8 +24,8 @@ TEST_F(ScheduledListening, APlanStartsItsStationAndItsEndStopsIt) {
 
     const QDateTime begin = QDateTime::currentDateTime().addSecs(2);
     const QDateTime end = begin.addSecs(4);
-    setPlan(new QTreeWidgetItem(test::child<QTreeWidget>(&windows->scheduleWindow(), "ListView1")),
-            {timeOfDayText(begin.time()), timeOfDayText(end.time()), QStringLiteral("英国BBC")});
+    windows->scheduleWindow().model().addPlan(
+        {timeOfDayText(begin.time()), timeOfDayText(end.time()), QStringLiteral("英国BBC")});
 
     double level = 0;
     EXPECT_TRUE(waitUntil(

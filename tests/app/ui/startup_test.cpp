@@ -31,7 +31,7 @@ TEST_F(Startup, OnlineShowsTheMainWindowWithTheStartPage) {
     EXPECT_TRUE(test::child<QToolButton>(&main, "cmdmore")->isVisible());
     EXPECT_FALSE(test::child<QToolButton>(&main, "cmdgoback")->isVisible());
     EXPECT_TRUE(windows->skin().isSkinned(&main));
-    EXPECT_EQ(windows->tray().TrayWindow(), &main);
+    EXPECT_EQ(windows->tray().trayWindow(), &main);
     // The first display loads the schedule window, hidden, so its plans fire from now on.
     EXPECT_TRUE(windows->isScheduleWindowLoaded());
     EXPECT_FALSE(windows->scheduleWindow().isVisible());
@@ -77,7 +77,7 @@ TEST_F(Startup, OfflineHidesTheMainWindowAndShowsTheOfflineWindow) {
     bool barrierLoaded = false;
     QObject::connect(&main.stationPage(), &QWebEngineView::loadFinished,
                      [&] { barrierLoaded = true; });
-    main.stationPage().Navigate(site.url("/barrier"));
+    main.stationPage().navigate(site.url("/barrier"));
     ASSERT_TRUE(waitUntil([&] { return barrierLoaded; }, 30000));
     EXPECT_EQ(site.requestedPaths().value(0), QStringLiteral("/barrier"));
     EXPECT_TRUE(QFileInfo::exists(desktopFile(kMainShortcutName)));
@@ -118,8 +118,7 @@ TEST_F(Startup, HiddenButtonsStartAndStopTheStationNamedInTheScheduleHandOff) {
     ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
     EXPECT_FALSE(test::child<QPushButton>(&main, "Command1")->isVisible());
 
-    test::child<QLineEdit>(&windows->scheduleWindow(), "TBoxMingCheng")
-        ->setText(QStringLiteral("美国之音"));
+    windows->scheduleWindow().model().setStationToStart(QStringLiteral("美国之音"));
     test::child<QPushButton>(&main, "Command1")->click();
     EXPECT_TRUE(waitUntil([&] { return pageClickLog() == QStringLiteral("voa "); }));
 

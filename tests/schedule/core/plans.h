@@ -10,7 +10,7 @@ namespace quillora::test {
 class Plans final : public ListeningSchedule {
 public:
     Plans(std::initializer_list<ListeningPlan> plans) : plans_(plans) {}
-    int rowCount() const override { return static_cast<int>(plans_.size()); }
+    int planCount() const override { return static_cast<int>(plans_.size()); }
     ListeningPlan plan(int row) const override { return plans_.at(static_cast<size_t>(row)); }
 
 private:

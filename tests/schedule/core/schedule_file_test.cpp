@@ -23,7 +23,7 @@ TEST(ScheduleFile, LinesAreCodePage936WithTabsAndCrLf) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("ZarudEdad.ini"));
 
-    ASSERT_TRUE(SaveSchedule(plans, path).saved);
+    ASSERT_TRUE(saveSchedule(plans, path).saved);
 
     const QByteArray expected = QByteArray("9:05:00\t9:35:00\t\xbb\xb7\xc7\xf2\xd7\xca\xd1\xb6\r\n"
                                            "21:00:00\t\xb2\xbb\xc8\xb7\xb6\xa8\t\xb1\xb1\xbe\xa9"
@@ -37,8 +37,8 @@ TEST(ScheduleFile, LinesAreCodePage936WithTabsAndCrLf) {
 TEST(ScheduleFile, EmptyScheduleLeavesAZeroByteFile) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("ZarudEdad.ini"));
-    ASSERT_TRUE(SaveSchedule(test::Plans{{"1:00:00", "2:00:00", "x"}}, path).saved);
-    ASSERT_TRUE(SaveSchedule(test::Plans{}, path).saved);
+    ASSERT_TRUE(saveSchedule(test::Plans{{"1:00:00", "2:00:00", "x"}}, path).saved);
+    ASSERT_TRUE(saveSchedule(test::Plans{}, path).saved);
     EXPECT_EQ(readAll(path), QByteArray());
 }
 
@@ -46,17 +46,30 @@ TEST(ScheduleFile, UnwritablePlaceIsReportedAndTheOldFileIsKept) {
     QTemporaryDir folder;
     const QString blocked = folder.filePath(QStringLiteral("ZarudEdad.ini"));
     QDir().mkpath(blocked); // a folder where the file should go
-    const SaveOutcome outcome = SaveSchedule(test::Plans{{"1:00:00", "2:00:00", "x"}}, blocked);
+    const SaveOutcome outcome = saveSchedule(test::Plans{{"1:00:00", "2:00:00", "x"}}, blocked);
     EXPECT_FALSE(outcome.saved);
     EXPECT_FALSE(outcome.reason.isEmpty());
-    EXPECT_FALSE(SaveSchedule(test::Plans{}, folder.filePath("missing/ZarudEdad.ini")).saved);
+    EXPECT_FALSE(saveSchedule(test::Plans{}, folder.filePath("missing/ZarudEdad.ini")).saved);
 }
 
-TEST(ScheduleFile, AStationNameNeverSplitsItsLine) {
-    const test::Plans plans{
-        {"9:05:00", "9:35:00",
-         QStringLiteral("环球\t资讯\r\n北京") + QChar(0) + QStringLiteral("音乐")}};
-    EXPECT_EQ(scheduleFileBytes(plans),
-              QByteArray("9:05:00\t9:35:00\t\xbb\xb7\xc7\xf2 \xd7\xca\xd1\xb6"
-                         "  \xb1\xb1\xbe\xa9 \xd2\xf4\xc0\xd6\r\n"));
+TEST(ScheduleFile, EveryControlCharacterInAFieldIsWrittenAsABlank) {
+    struct Case {
+        QString name;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("环球\t资讯\r\n北京") + QChar(0) + QStringLiteral("音乐"),
+         "\xbb\xb7\xc7\xf2 \xd7\xca\xd1\xb6  \xb1\xb1\xbe\xa9 \xd2\xf4\xc0\xd6"},
+        {QStringLiteral("a\x01"
+                        "b\x1b"
+                        "c\x7f"
+                        "d\x1f"
+                        "e"),
+         "a b c d e"},
+        {QStringLiteral("BBC") + QChar(0x85) + QChar(0x9b) + QStringLiteral("x"), "BBC  x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scheduleFileBytes(test::Plans{{"9:05:00", "9:35:00", c.name}}),
+                  QByteArray("9:05:00\t9:35:00\t") + c.written + "\r\n")
+            << c.name.toStdString();
 }

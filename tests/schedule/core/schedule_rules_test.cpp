@@ -5,7 +5,7 @@
 
 using namespace quillora;
 
-TEST(ComputeEndText, AddsTheDurationToTheStartAndWrapsAtMidnight) {
+TEST(computeEndText, AddsTheDurationToTheStartAndWrapsAtMidnight) {
     const struct {
         const char *hour, *minute, *second, *duration, *end;
     } cases[] = {
@@ -22,17 +22,17 @@ TEST(ComputeEndText, AddsTheDurationToTheStartAndWrapsAtMidnight) {
         {"0", "00", "00", "1440分钟", "0:00:00"}, // a whole day
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ComputeEndText(QString::fromUtf8(c.hour), QString::fromUtf8(c.minute),
+        EXPECT_EQ(computeEndText(QString::fromUtf8(c.hour), QString::fromUtf8(c.minute),
                                  QString::fromUtf8(c.second), QString::fromUtf8(c.duration)),
                   QString::fromUtf8(c.end))
             << c.duration;
 }
 
-TEST(ComputeEndText, NegativeOrOutOfRangeDurationsGiveNoEnd) {
+TEST(computeEndText, NegativeOrOutOfRangeDurationsGiveNoEnd) {
     for (const char* duration : {"-5分钟", "-0.5", "99999999999", "35791395"})
-        EXPECT_FALSE(ComputeEndText("9", "00", "00", QString::fromUtf8(duration)).has_value())
+        EXPECT_FALSE(computeEndText("9", "00", "00", QString::fromUtf8(duration)).has_value())
             << duration;
-    EXPECT_TRUE(ComputeEndText("0", "00", "00", "35791394").has_value());
+    EXPECT_TRUE(computeEndText("0", "00", "00", "35791394").has_value());
 }
 
 TEST(DurationSeconds, RoundsHalvesToTheEvenNeighbour) {
@@ -40,7 +40,7 @@ TEST(DurationSeconds, RoundsHalvesToTheEvenNeighbour) {
     EXPECT_EQ(durationSeconds("0.075"), 4); // 4.5 s
 }
 
-TEST(ValidateStartTime, ChecksRunInOrderAndAdmitOnlyTheHMMSSForm) {
+TEST(validateStartTime, ChecksRunInOrderAndAdmitOnlyTheHMMSSForm) {
     const QString empty = QStringLiteral("请输正确的时间（时、分、秒）！");
     const QString digits = QStringLiteral("请输入正确的时间（必须是阿拉伯数字）！");
     const QString zero = QStringLiteral("请输入正确的时间（小时前面不能加“0”）！");
@@ -63,10 +63,10 @@ TEST(ValidateStartTime, ChecksRunInOrderAndAdmitOnlyTheHMMSSForm) {
         {"07", "5", "", empty},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ValidateStartTime(c.h, c.m, c.s), c.message) << c.h << ':' << c.m << ':' << c.s;
+        EXPECT_EQ(validateStartTime(c.h, c.m, c.s), c.message) << c.h << ':' << c.m << ':' << c.s;
 }
 
-TEST(DefaultStartTime, ProposesTheFirstWholeMinuteMoreThanTenSecondsAhead) {
+TEST(defaultStartTime, ProposesTheFirstWholeMinuteMoreThanTenSecondsAhead) {
     const struct {
         QTime now;
         const char *hour, *minute;
@@ -76,7 +76,7 @@ TEST(DefaultStartTime, ProposesTheFirstWholeMinuteMoreThanTenSecondsAhead) {
                  {QTime(8, 3, 49), "8", "04"},
                  {QTime(8, 3, 50), "8", "05"}};
     for (const auto& c : cases) {
-        const ProposedStart proposal = DefaultStartTime(QDateTime(QDate(2026, 12, 15), c.now));
+        const ProposedStart proposal = defaultStartTime(QDateTime(QDate(2026, 12, 15), c.now));
         EXPECT_EQ(proposal.hour, c.hour) << c.now.toString().toStdString();
         EXPECT_EQ(proposal.minute, c.minute) << c.now.toString().toStdString();
     }

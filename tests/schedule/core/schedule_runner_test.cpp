@@ -6,7 +6,7 @@
 
 using namespace quillora;
 
-TEST(RunScheduleTick, StartsTheFirstPlanOfEqualStartTimesAndStopsOnce) {
+TEST(runScheduleTick, StartsTheFirstPlanOfEqualStartTimesAndStopsOnce) {
     const test::Plans plans{{"9:00:00", "9:30:00", "环球资讯"},
                             {"9:00:00", "9:30:00", "北京音乐"},
                             {"9:30:00", "不确定", "英国BBC"},
@@ -23,18 +23,18 @@ TEST(RunScheduleTick, StartsTheFirstPlanOfEqualStartTimesAndStopsOnce) {
         {"9:00:01", std::nullopt, false},
     };
     for (const auto& c : cases) {
-        const TickActions actions = RunScheduleTick(plans, QString::fromUtf8(c.clock));
+        const TickActions actions = runScheduleTick(plans, QString::fromUtf8(c.clock));
         EXPECT_EQ(actions.startStation, c.start) << c.clock;
         EXPECT_EQ(actions.stop, c.stop) << c.clock;
     }
 }
 
-TEST(RunScheduleTick, PlanWithEqualStartAndEndStartsAndStopsInOneTick) {
+TEST(runScheduleTick, PlanWithEqualStartAndEndStartsAndStopsInOneTick) {
     const TickActions actions =
-        RunScheduleTick(test::Plans{{"7:00:00", "7:00:00", "CRI新闻"}}, "7:00:00");
+        runScheduleTick(test::Plans{{"7:00:00", "7:00:00", "CRI新闻"}}, "7:00:00");
     EXPECT_EQ(actions.startStation, QStringLiteral("CRI新闻"));
     EXPECT_TRUE(actions.stop);
-    EXPECT_FALSE(RunScheduleTick(test::Plans{}, "7:00:00").stop);
+    EXPECT_FALSE(runScheduleTick(test::Plans{}, "7:00:00").stop);
 }
 
 TEST(SecondGate, ExaminesEachSecondOnceHoweverTheTimerFires) {
@@ -66,7 +66,7 @@ TEST(SecondGate, NextTickLandsJustAfterTheNextBoundary) {
     EXPECT_EQ(msToNextSecond(QDateTime(day, QTime(9, 0, 0, 320))), 680 + kLandingMs);
 }
 
-TEST(RunScheduleSeconds, StallsAndSuspendsMissNoPlanAndApplyOnlyTheFinalState) {
+TEST(runScheduleSeconds, StallsAndSuspendsMissNoPlanAndApplyOnlyTheFinalState) {
     const test::Plans plans{{"7:00:00", "7:30:00", "环球资讯"},
                             {"7:00:00", "8:00:00", "北京音乐"},
                             {"7:45:00", "不确定", "英国BBC"},
@@ -96,7 +96,7 @@ TEST(RunScheduleSeconds, StallsAndSuspendsMissNoPlanAndApplyOnlyTheFinalState) {
         {seconds({8, 0, 1}, {8, 30, 0}, false), std::nullopt, false, "nothing due"},
     };
     for (const auto& c : cases) {
-        const TickActions actions = RunScheduleSeconds(plans, c.passed);
+        const TickActions actions = runScheduleSeconds(plans, c.passed);
         EXPECT_EQ(actions.startStation, c.start) << c.what;
         EXPECT_EQ(actions.stop, c.stop) << c.what;
     }

@@ -9,9 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace quillora;
@@ -38,12 +41,20 @@ class ScheduleWindowTest : public ::testing::Test {
 protected:
     ScheduleWindowTest() {
         fake.clock->set(QDateTime(QDate(2026, 12, 15), QTime(10, 59, 55)));
-        window = new ScheduleWindow(
-            ScheduleWindowServices{*fake.clock, *fake.dialogs, host, skin, DateTimeText{"yyyy/M/d"},
-                                   folder.filePath(QStringLiteral("ZarudEdad.ini"))});
+        window =
+            new ScheduleWindow(services(host, folder.filePath(QStringLiteral("ZarudEdad.ini"))));
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
     ~ScheduleWindowTest() override { delete window.data(); }
+
+    ScheduleWindowServices services(ListeningHost& mainWindow, const QString& scheduleFile) {
+        return {.clock = *fake.clock,
+                .dialogs = *fake.dialogs,
+                .host = mainWindow,
+                .skin = skin,
+                .dateTimeText = DateTimeText{"yyyy/M/d"},
+                .scheduleFile = scheduleFile};
+    }
 
     void add(const char* hour, const char* minute, const char* second, const char* duration,
              const char* station) {
@@ -52,26 +63,31 @@ protected:
         test::child<QComboBox>(window, "CBoxSec")->setCurrentText(QString::fromUtf8(second));
         test::child<QComboBox>(window, "CBoxShiChang")->setCurrentText(QString::fromUtf8(duration));
         test::child<QComboBox>(window, "CBoxDiantai")->setCurrentText(QString::fromUtf8(station));
-        window->CmdAddItem_Click();
+        window->addPlanFromBoxes();
     }
 
     QStringList rows() const {
         QStringList texts;
         const ListeningSchedule& schedule = window->schedule();
-        for (int row = 0; row < schedule.rowCount(); ++row) {
+        for (int row = 0; row < schedule.planCount(); ++row) {
             const ListeningPlan plan = schedule.plan(row);
-            texts << plan.StartText + QLatin1Char('|') + plan.EndText + QLatin1Char('|') +
-                         plan.StationName;
+            texts << plan.startText + QLatin1Char('|') + plan.endText + QLatin1Char('|') +
+                         plan.stationName;
         }
         return texts;
     }
 
+    QTreeView* list() const { return test::child<QTreeView>(window, "ListView1"); }
+    QModelIndex rowIndex(int row) const { return list()->model()->index(row, 0); }
+    QRect rowRect(int row) const { return list()->visualRect(rowIndex(row)); }
+
     void select(std::initializer_list<int> selected, int current) {
-        test::child<QTreeWidget>(window, "ListView1")->clearSelection();
-        test::child<QTreeWidget>(window, "ListView1")
-            ->setCurrentItem(test::child<QTreeWidget>(window, "ListView1")->topLevelItem(current));
+        QItemSelectionModel* selection = list()->selectionModel();
+        selection->clearSelection();
+        selection->setCurrentIndex(rowIndex(current), QItemSelectionModel::NoUpdate);
         for (int row : selected)
-            test::child<QTreeWidget>(window, "ListView1")->topLevelItem(row)->setSelected(true);
+            selection->select(rowIndex(row),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     QByteArray scheduleFile() {
@@ -101,8 +117,7 @@ TEST_F(ScheduleWindowTest, LoadFillsTheBoxesAndProposesTheNextWholeMinute) {
     EXPECT_EQ(test::child<QComboBox>(window, "CBoxMin")->currentText(), "01");
     EXPECT_EQ(test::child<QComboBox>(window, "CBoxSec")->currentText(), "00");
     EXPECT_EQ(test::child<QLabel>(window, "时间标签")->text(), "2026/12/15 10:59:55");
-    EXPECT_EQ(test::child<QTreeWidget>(window, "ListView1")->headerItem()->text(2),
-              QStringLiteral("电台名称"));
+    EXPECT_EQ(list()->model()->headerData(2, Qt::Horizontal), QStringLiteral("电台名称"));
     EXPECT_TRUE(skin.isSkinned(window));
     EXPECT_EQ(window->y(), 200);
     EXPECT_EQ(window->x() + window->width(), 600);
@@ -112,9 +127,7 @@ TEST_F(ScheduleWindowTest, LoadFillsTheBoxesAndProposesTheNextWholeMinute) {
 TEST_F(ScheduleWindowTest, AWindowThatWouldStandOffTheScreenIsBroughtBack) {
     FakeHost leftEdge;
     leftEdge.frame = QRect(10, 200, 326, 349);
-    ScheduleWindow beside(ScheduleWindowServices{*fake.clock, *fake.dialogs, leftEdge, skin,
-                                                 DateTimeText{"yyyy/M/d"},
-                                                 folder.filePath("other.ini")});
+    ScheduleWindow beside(services(leftEdge, folder.filePath("other.ini")));
     EXPECT_GE(beside.x(), 0);
     EXPECT_EQ(beside.y(), 200);
 }
@@ -123,9 +136,7 @@ TEST_F(ScheduleWindowTest, FirstShowingPlacesItBesideWhereTheMainWindowStandsThe
     // Loaded before the window manager placed the main window, with its frame then unknown.
     host.frame = QRect(0, 0, 326, 349);
     delete window.data();
-    window = new ScheduleWindow(ScheduleWindowServices{*fake.clock, *fake.dialogs, host, skin,
-                                                       DateTimeText{"yyyy/M/d"},
-                                                       folder.filePath("placed.ini")});
+    window = new ScheduleWindow(services(host, folder.filePath("placed.ini")));
     host.frame = QRect(700, 180, 336, 380); // placed, with a border of 5 on each side
     host.border = 5;
     window->show();
@@ -136,15 +147,13 @@ TEST_F(ScheduleWindowTest, FirstShowingPlacesItBesideWhereTheMainWindowStandsThe
 TEST_F(ScheduleWindowTest, EveryControlFitsAndTheHeightIsTheSameAtEveryLoad) {
     const int firstHeight = window->height();
     for (const QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (control->isHidden() || control->objectName() == "TBoxMingCheng")
+        if (control->isHidden())
             continue;
         EXPECT_LE(control->geometry().bottom(), window->height())
             << control->objectName().toStdString();
     }
     host.frame = QRect(600, 200, 326, 500);
-    ScheduleWindow again(ScheduleWindowServices{*fake.clock, *fake.dialogs, host, skin,
-                                                DateTimeText{"yyyy/M/d"},
-                                                folder.filePath("again.ini")});
+    ScheduleWindow again(services(host, folder.filePath("again.ini")));
     EXPECT_EQ(again.height(), firstHeight);
 }
 
@@ -172,9 +181,9 @@ TEST_F(ScheduleWindowTest, DeleteAsksOnceAndRemovesEverySelectedRow) {
     select({0, 2, 3}, 2);
     fake.dialogs->questionAnswers = {false, true};
 
-    window->CmdDelete_Click(); // No
+    window->deleteSelectedPlans(); // No
     EXPECT_EQ(rows().size(), 4);
-    window->CmdDelete_Click(); // Yes
+    window->deleteSelectedPlans(); // Yes
     EXPECT_EQ(rows(), QStringList{QStringLiteral("8:00:00|不确定|b")});
     ASSERT_EQ(fake.dialogs->shown.size(), 2);
     EXPECT_EQ(fake.dialogs->shown[1].text, QStringLiteral("你确定要删除所选收听计划吗？"));
@@ -183,19 +192,19 @@ TEST_F(ScheduleWindowTest, DeleteAsksOnceAndRemovesEverySelectedRow) {
 
 TEST_F(ScheduleWindowTest, DeleteWithoutACurrentRowAsksNothing) {
     add("8", "00", "00", "不确定", "a");
-    test::child<QTreeWidget>(window, "ListView1")->setCurrentItem(nullptr);
-    window->CmdDelete_Click();
+    list()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    window->deleteSelectedPlans();
     EXPECT_TRUE(fake.dialogs->shown.isEmpty());
     EXPECT_EQ(rows().size(), 1);
 }
 
 TEST_F(ScheduleWindowTest, ClearAsksOnlyWhenThereArePlans) {
-    window->CmdClear_Click();
+    window->clearPlans();
     EXPECT_TRUE(fake.dialogs->shown.isEmpty());
     add("8", "00", "00", "不确定", "a");
     add("9", "00", "00", "不确定", "b");
     fake.dialogs->questionAnswers = {true};
-    window->CmdClear_Click();
+    window->clearPlans();
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(fake.dialogs->shown.back().text, QStringLiteral("你确定要清除所有收听计划吗？"));
 }
@@ -204,7 +213,7 @@ TEST_F(ScheduleWindowTest, EditorProposesHalfAnHourForOpenEndedPlansAndWritesThe
     add("9", "00", "00", "不确定", "环球资讯");
     add("23", "45", "00", "不确定", "北京音乐");
     select({0}, 0);
-    window->mnuEdit_Click();
+    window->editCurrentPlan();
     PlanEditor* editor = window->editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(test::child<QTimeEdit>(editor, "DTPicker1")->time(), QTime(9, 0, 0));
@@ -216,7 +225,7 @@ TEST_F(ScheduleWindowTest, EditorProposesHalfAnHourForOpenEndedPlansAndWritesThe
     select({1}, 1); // the selection moves while the editor is open
     test::child<QTimeEdit>(editor, "DTPicker1")->setTime(QTime(6, 5, 0));
     test::child<QComboBox>(editor, "CBoxDiantai")->setCurrentText(QStringLiteral("中国之声"));
-    editor->Command1_Click();
+    editor->acceptEdit();
 
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("9:00:00|不确定|环球资讯"),
                                    QStringLiteral("6:05:00|9:30:00|中国之声")}));
@@ -227,10 +236,10 @@ TEST_F(ScheduleWindowTest, EditorProposesHalfAnHourForOpenEndedPlansAndWritesThe
 TEST_F(ScheduleWindowTest, EditorWithNoCurrentRowLeftClosesAndChangesNothing) {
     add("9", "00", "00", "5分钟", "a");
     select({0}, 0);
-    window->mnuEdit_Click();
+    window->editCurrentPlan();
     QPointer<PlanEditor> editor = window->editor();
-    test::child<QTreeWidget>(window, "ListView1")->clear();
-    editor->Command1_Click();
+    window->model().clear();
+    editor->acceptEdit();
     EXPECT_TRUE(rows().isEmpty());
     test::waitUntil([&] { return editor.isNull(); }, 1000);
     EXPECT_TRUE(editor.isNull());
@@ -241,11 +250,11 @@ TEST_F(ScheduleWindowTest, TicksStartAndStopThroughTheMainWindowWithTheNameHande
     add("9", "00", "00", "5分钟", "北京音乐");
     const QDate day(2026, 12, 15);
 
-    window->RunScheduleTick(oneSecond(QDateTime(day, QTime(9, 0, 0))));
-    EXPECT_EQ(test::child<QLineEdit>(window, "TBoxMingCheng")->text(), QStringLiteral("环球资讯"));
+    window->runSchedule(oneSecond(QDateTime(day, QTime(9, 0, 0))));
+    EXPECT_EQ(window->stationToStart(), QStringLiteral("环球资讯"));
     EXPECT_EQ(host.calls, (QStringList{"show", "start"}));
 
-    window->RunScheduleTick(oneSecond(QDateTime(day, QTime(9, 5, 0))));
+    window->runSchedule(oneSecond(QDateTime(day, QTime(9, 5, 0))));
     EXPECT_EQ(host.calls, (QStringList{"show", "start", "show", "stop"}));
 }
 
@@ -256,8 +265,7 @@ TEST_F(ScheduleWindowTest, UnloadWritesTheFileAndAnUnwritableFileIsReported) {
 
     QDir().mkpath(folder.filePath(QStringLiteral("blocked/ZarudEdad.ini")));
     QPointer<ScheduleWindow> second = new ScheduleWindow(
-        ScheduleWindowServices{*fake.clock, *fake.dialogs, host, skin, DateTimeText{"yyyy/M/d"},
-                               folder.filePath(QStringLiteral("blocked/ZarudEdad.ini"))});
+        services(host, folder.filePath(QStringLiteral("blocked/ZarudEdad.ini"))));
     second->setAttribute(Qt::WA_DeleteOnClose);
     EXPECT_TRUE(second->close()); // the unload is never refused
     ASSERT_FALSE(fake.dialogs->messageTexts().isEmpty());
@@ -278,11 +286,7 @@ TEST_F(ScheduleWindowTest, DoubleClickRemovesTheCurrentRowWithoutAQuestion) {
     for (const char* station : {"a", "b", "c"})
         add("8", "00", "00", "不确定", station);
     select({0, 1, 2}, 1);
-    sendMouse(test::child<QTreeWidget>(window, "ListView1")->viewport(),
-              QEvent::MouseButtonDblClick, Qt::LeftButton,
-              test::child<QTreeWidget>(window, "ListView1")
-                  ->visualItemRect(test::child<QTreeWidget>(window, "ListView1")->topLevelItem(1))
-                  .center());
+    sendMouse(list()->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton, rowRect(1).center());
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("8:00:00|不确定|a"),
                                    QStringLiteral("8:00:00|不确定|c")}));
     EXPECT_TRUE(fake.dialogs->shown.isEmpty());
@@ -292,19 +296,90 @@ TEST_F(ScheduleWindowTest, RightPressMakesTheRowUnderThePointerCurrentAndOpensTh
     for (const char* station : {"a", "b"})
         add("8", "00", "00", "不确定", station);
     window->show();
-    QTreeWidget* list = test::child<QTreeWidget>(window, "ListView1");
-    list->setCurrentItem(list->topLevelItem(0));
-    sendMouse(list->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
-              list->visualItemRect(list->topLevelItem(1)).center());
-    EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+    list()->setCurrentIndex(rowIndex(0));
+    sendMouse(list()->viewport(), QEvent::MouseButtonPress, Qt::RightButton, rowRect(1).center());
+    EXPECT_EQ(list()->currentIndex().row(), 1);
     EXPECT_TRUE(test::child<QMenu>(window, "mnuPop")->isVisible());
     EXPECT_FALSE(test::child<QAction>(window, "mnuAdd")->isVisible());
     test::child<QMenu>(window, "mnuPop")->hide();
 
     // A right press on empty space keeps the current row and still opens the menu.
-    sendMouse(list->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
-              QPoint(5, list->viewport()->height() - 3));
-    EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+    sendMouse(list()->viewport(), QEvent::MouseButtonPress, Qt::RightButton,
+              QPoint(5, list()->viewport()->height() - 3));
+    EXPECT_EQ(list()->currentIndex().row(), 1);
     EXPECT_TRUE(test::child<QMenu>(window, "mnuPop")->isVisible());
     test::child<QMenu>(window, "mnuPop")->hide();
+}
+
+TEST_F(ScheduleWindowTest, EditorOfADeletedPlanNeverOverwritesAnother) {
+    for (const char* station : {"a", "b", "c"})
+        add("8", "00", "00", "不确定", station);
+    select({1}, 1);
+    window->editCurrentPlan();
+    QPointer<PlanEditor> editor = window->editor();
+    fake.dialogs->questionAnswers = {true};
+    window->deleteSelectedPlans();
+    ASSERT_TRUE(list()->currentIndex().isValid()); // another row is current now
+
+    test::child<QComboBox>(editor, "CBoxDiantai")->setCurrentText(QStringLiteral("中国之声"));
+    editor->acceptEdit();
+
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("8:00:00|不确定|a"),
+                                   QStringLiteral("8:00:00|不确定|c")}));
+    EXPECT_TRUE(fake.dialogs->messageTexts().back().contains(QStringLiteral("已被删除")));
+    test::waitUntil([&] { return editor.isNull(); }, 1000);
+    EXPECT_TRUE(editor.isNull());
+}
+
+namespace {
+
+double lightness(QRgb colour) {
+    return 0.299 * qRed(colour) + 0.587 * qGreen(colour) + 0.114 * qBlue(colour);
+}
+
+// The row's most frequent colour (its background) and the largest lightness difference of any
+// of its pixels from it (its text's contrast).
+struct RowLook {
+    QRgb background = 0;
+    double contrast = 0;
+};
+
+RowLook lookOf(const QImage& row) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < row.height(); ++y)
+        for (int x = 0; x < row.width(); ++x)
+            ++counts[row.pixel(x, y)];
+    RowLook look;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            look.background = it.key();
+        }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        look.contrast =
+            std::max(look.contrast, std::abs(lightness(it.key()) - lightness(look.background)));
+    return look;
+}
+
+} // namespace
+
+TEST_F(ScheduleWindowTest, ASelectedRowShowsAndStaysReadableWithAndWithoutTheSkin) {
+    add("8", "00", "00", "不确定", "CRI新闻");
+    add("8", "00", "00", "不确定", "CRI新闻");
+    window->show();
+    select({0}, 0);
+    for (const bool skinned : {true, false}) {
+        if (!skinned)
+            skin.unskinWindow(window);
+        ASSERT_EQ(skin.isSkinned(window), skinned);
+        const QImage shot = list()->viewport()->grab().toImage();
+        const QRect first = rowRect(0).adjusted(0, 0, -1, -2); // without the grid lines
+        const QRect second = rowRect(1).adjusted(0, 0, -1, -2);
+        const RowLook selected = lookOf(shot.copy(first));
+        const RowLook unselected = lookOf(shot.copy(second));
+        EXPECT_NE(selected.background, unselected.background) << "skinned " << skinned;
+        EXPECT_GT(selected.contrast, 100) << "skinned " << skinned;
+        EXPECT_GT(unselected.contrast, 100) << "skinned " << skinned;
+    }
 }

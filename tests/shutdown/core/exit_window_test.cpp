@@ -14,13 +14,13 @@ TEST(ExitWindow, FlagsAndThePrivilegeStepOfEachActionForceAndPlatform) {
         bool privilegePlatform;
         QStringList calls;
     } cases[] = {
-        {"shutdown", ShutdownComputer, true, true, {"privilege check", "privilege", "exit 5"}},
-        {"shutdown", ShutdownComputer, false, true, {"privilege check", "privilege", "exit 1"}},
-        {"shutdown", ShutdownComputer, true, false, {"privilege check", "exit 5"}},
-        {"restart", RestartComputer, true, true, {"privilege check", "privilege", "exit 6"}},
-        {"restart", RestartComputer, false, false, {"privilege check", "exit 2"}},
-        {"log off", LogOffUser, true, true, {"exit 4"}},
-        {"log off", LogOffUser, false, false, {"exit 0"}},
+        {"shutdown", shutdownComputer, true, true, {"privilege check", "privilege", "exit 5"}},
+        {"shutdown", shutdownComputer, false, true, {"privilege check", "privilege", "exit 1"}},
+        {"shutdown", shutdownComputer, true, false, {"privilege check", "exit 5"}},
+        {"restart", restartComputer, true, true, {"privilege check", "privilege", "exit 6"}},
+        {"restart", restartComputer, false, false, {"privilege check", "exit 2"}},
+        {"log off", logOffUser, true, true, {"exit 4"}},
+        {"log off", logOffUser, false, false, {"exit 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()

@@ -101,17 +101,17 @@ protected:
 
 TEST_F(LogindPower, EachActionReachesLogindWithoutAskingAnyone) {
     LogindPowerControl power(programBus());
-    ShutdownComputer(power, true);
+    shutdownComputer(power, true);
     ASSERT_TRUE(waitUntil([&] { return logind.calls.size() == 2; }));
     EXPECT_EQ(logind.calls, (QStringList{"CanPowerOff", "PowerOff 0"}));
 
     logind.calls.clear();
-    RestartComputer(power, true);
+    restartComputer(power, true);
     ASSERT_TRUE(waitUntil([&] { return logind.calls.size() == 2; }));
     EXPECT_EQ(logind.calls, (QStringList{"CanPowerOff", "Reboot 0"}));
 
     logind.calls.clear();
-    LogOffUser(power, true);
+    logOffUser(power, true);
     ASSERT_TRUE(waitUntil([&] { return logind.calls.size() == 2; }));
     EXPECT_EQ(logind.calls, (QStringList{"GetSessionByPID 1", "Terminate"}));
 }
@@ -133,19 +133,27 @@ TEST_F(LogindPower, AHoldDelaysShutdownsUntilTheRecordingIsSaved) {
     ::close(logind.inhibitorEnd);
 }
 
-TEST(DryRunPower, WritesOneLinePerAction) {
-    char* text = nullptr;
-    size_t size = 0;
-    std::FILE* log = ::open_memstream(&text, &size);
-    DryRunPowerControl power(log);
-    ShutdownComputer(power, true);
-    RestartComputer(power, true);
-    LogOffUser(power, false);
-    std::fclose(log);
-    EXPECT_EQ(QString::fromUtf8(text, static_cast<int>(size)),
-              "power action: shutdown (forced)\npower action: restart (forced)\n"
-              "power action: logoff\n");
-    std::free(text);
+namespace {
+
+QStringList powerLines;
+
+void keepPowerLines(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QLatin1String(context.category) == QLatin1String("quillora.power"))
+        powerLines << message;
+}
+
+} // namespace
+
+TEST(DryRunPower, WritesOneLinePerActionToThePowerLog) {
+    powerLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepPowerLines);
+    DryRunPowerControl power;
+    shutdownComputer(power, true);
+    restartComputer(power, true);
+    logOffUser(power, false);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(powerLines, (QStringList{"power action: shutdown (forced)",
+                                       "power action: restart (forced)", "power action: logoff"}));
 }
 
 #include "logind_power_test.moc"

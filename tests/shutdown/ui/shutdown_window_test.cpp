@@ -24,22 +24,30 @@ protected:
 
     ShutdownWindow& open() {
         delete window.data();
-        window = new ShutdownWindow(ShutdownWindowServices{
-            *fake.clock, *fake.dialogs, *fake.power, *fake.instance, *fake.process, *fake.session,
-            DateTimeText{QStringLiteral("yyyy-M-d")},
-            [this](QWidget* owner, QMenu* menu) {
-                trayWindow = owner;
-                trayMenu = menu;
-            },
-            [this] { tray << "to tray"; }, [this] { tray << "from tray"; },
-            [this] { tray << "icon removed"; }, [this] { tray << "recording saved"; }});
+        window = new ShutdownWindow(
+            ShutdownWindowServices{.clock = *fake.clock,
+                                   .dialogs = *fake.dialogs,
+                                   .power = *fake.power,
+                                   .instance = *fake.instance,
+                                   .process = *fake.process,
+                                   .session = *fake.session,
+                                   .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")},
+                                   .takeTraySlot =
+                                       [this](QWidget* owner, QMenu* menu) {
+                                           trayWindow = owner;
+                                           trayMenu = menu;
+                                       },
+                                   .moveToTray = [this] { tray << "to tray"; },
+                                   .showFromTray = [this] { tray << "from tray"; },
+                                   .removeTrayIcon = [this] { tray << "icon removed"; },
+                                   .beforePowerAction = [this] { tray << "recording saved"; }});
         return *window;
     }
     QComboBox* box(const char* name) { return child<QComboBox>(window, name); }
     QPushButton* startButton() { return child<QPushButton>(window, "CmdStart"); }
     void tickSeconds(int seconds) {
         for (int second = 0; second < seconds; ++second)
-            window->Timer3_Timer(oneSecond(fake.clock->now()));
+            window->model().tick(oneSecond(fake.clock->now()));
     }
     int exits() const { return static_cast<int>(fake.power->calls.filter("exit").size()); }
 
@@ -135,11 +143,11 @@ TEST_F(ShutdownWindowTest, ClockModeFiresOnItsSecondAndAgainTheNextDay) {
     startButton()->click();
     EXPECT_EQ(window->information(), QStringLiteral("注销时间为：14:5:0"));
     const QDate today(2026, 12, 15);
-    window->Timer2_Timer(oneSecond(QDateTime(today, QTime(14, 4, 59))));
+    window->model().tick(oneSecond(QDateTime(today, QTime(14, 4, 59))));
     EXPECT_EQ(exits(), 0);
-    window->Timer2_Timer(oneSecond(QDateTime(today, QTime(14, 5, 0))));
+    window->model().tick(oneSecond(QDateTime(today, QTime(14, 5, 0))));
     EXPECT_EQ(fake.power->calls.last(), "exit 4");
-    window->Timer2_Timer(oneSecond(QDateTime(today.addDays(1), QTime(14, 5, 0))));
+    window->model().tick(oneSecond(QDateTime(today.addDays(1), QTime(14, 5, 0))));
     EXPECT_EQ(exits(), 2);
 }
 

@@ -1,6 +1,6 @@
 // The skin on real widgets, offscreen: what attaching does and undoes, the faces a push button
 // shows and how they fade, and the windows and controls the skin reaches.
-#include "skin/core/skin_bitmaps.h"
+#include "skin/ui/skin_bitmaps.h"
 #include "skin/ui/skin_style.h"
 #include "skin/ui/skinner.h"
 #include "support/wait.h"
@@ -66,18 +66,18 @@ protected:
 
 TEST_F(SkinTest, AttachAndDetachAnswerOnceAndTheBitmapsLiveWhileAnythingIsSkinned) {
     auto* label = new QLabel(QStringLiteral("录音机:"), &window);
-    EXPECT_EQ(skin.SkinWindow(nullptr), 0);
-    EXPECT_EQ(skin.UnskinWindow(&window), 0);
+    EXPECT_EQ(skin.skinWindow(nullptr), 0);
+    EXPECT_EQ(skin.unskinWindow(&window), 0);
     EXPECT_FALSE(skin.bitmapsReady());
-    EXPECT_EQ(skin.SkinWindow(&window), 1);
-    EXPECT_EQ(skin.SkinWindow(&window), 0);
+    EXPECT_EQ(skin.skinWindow(&window), 1);
+    EXPECT_EQ(skin.skinWindow(&window), 0);
     EXPECT_TRUE(skin.isSkinned(button)); // with its descendants
     EXPECT_EQ(skin.skinnedCount(), 3);
     EXPECT_TRUE(skin.bitmapsReady());
     EXPECT_NE(button->style(), QApplication::style());
     EXPECT_EQ(property("OLDSTATE"), 0);
-    EXPECT_EQ(skin.UnskinWindow(&window), 1);
-    EXPECT_EQ(skin.UnskinWindow(&window), 0);
+    EXPECT_EQ(skin.unskinWindow(&window), 1);
+    EXPECT_EQ(skin.unskinWindow(&window), 0);
     EXPECT_FALSE(skin.isSkinned(button));
     EXPECT_EQ(skin.skinnedCount(), 0);
     EXPECT_FALSE(skin.bitmapsReady()); // released with the last one
@@ -87,14 +87,14 @@ TEST_F(SkinTest, AttachAndDetachAnswerOnceAndTheBitmapsLiveWhileAnythingIsSkinne
     EXPECT_EQ(button->style(), QApplication::style());
     EXPECT_FALSE(label->testAttribute(Qt::WA_Hover));
 
-    EXPECT_EQ(skin.SkinWindow(&window), 1); // built again
+    EXPECT_EQ(skin.skinWindow(&window), 1); // built again
     EXPECT_TRUE(skin.bitmapsReady());
     delete button; // a destroyed widget detaches itself
     EXPECT_EQ(skin.skinnedCount(), 2);
 }
 
 TEST_F(SkinTest, APushButtonShowsItsFacesAndHasRoundedCorners) {
-    skin.SkinWindow(&window);
+    skin.skinWindow(&window);
     EXPECT_EQ(shown(1, 12), facePixel(0, 1, 10));  // the left frame
     EXPECT_EQ(shown(4, 12), facePixel(0, 3, 10));  // the body
     EXPECT_EQ(shown(3, 0), facePixel(0, 3, 0));    // the top edge
@@ -112,7 +112,7 @@ TEST_F(SkinTest, APushButtonShowsItsFacesAndHasRoundedCorners) {
 }
 
 TEST_F(SkinTest, ADisabledButtonShowsItsDisabledFaceWhateverTheMouseDoes) {
-    skin.SkinWindow(&window);
+    skin.skinWindow(&window);
     button->setEnabled(false);
     EXPECT_EQ(shown(4, 12), facePixel(3, 3, 10));
     for (const auto type : {QEvent::HoverEnter, QEvent::HoverLeave, QEvent::MouseButtonPress,
@@ -125,7 +125,7 @@ TEST_F(SkinTest, ADisabledButtonShowsItsDisabledFaceWhateverTheMouseDoes) {
 }
 
 TEST_F(SkinTest, FadesTakeEightySixBlendsFromNothingAndSixtySixAfterARelease) {
-    skin.SkinWindow(&window);
+    skin.skinWindow(&window);
     send(QEvent::HoverEnter);
     EXPECT_EQ(property("OLDSTATE"), 1);
     EXPECT_EQ(property("TIMERID"), 1);
@@ -152,7 +152,7 @@ TEST_F(SkinTest, FadesTakeEightySixBlendsFromNothingAndSixtySixAfterARelease) {
 }
 
 TEST_F(SkinTest, AMessageBoxRaisedFromASkinnedWindowIsSkinnedWithItsButtons) {
-    skin.SkinWindow(&window);
+    skin.skinWindow(&window);
     auto* box =
         new QMessageBox(QMessageBox::Information, "Quillora", "已保存", QMessageBox::Ok, &window);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -168,7 +168,7 @@ TEST_F(SkinTest, AProgressBarAtHalfFillsHalfItsWidthInTheFillColour) {
     bar->setTextVisible(false);
     bar->setValue(50);
     bar->show();
-    skin.SkinWindow(&window);
+    skin.skinWindow(&window);
     const QImage image = bar->grab().toImage();
     int filled = 0;
     int white = 0;
@@ -195,7 +195,7 @@ TEST_F(SkinTest, ToolButtonsWearTheFacesAndLaterWindowsAndListsAreCaught) {
     tool->show();
     combo->show();
     flat->show();
-    skin.SkinWindow(&window);
+    skin.skinWindow(&window);
     EXPECT_EQ(skin.skinProperty(tool, "OLDSTATE"), 0);
     EXPECT_EQ(skin.skinProperty(flat, "OLDSTATE"), -1);
     EXPECT_TRUE(skin.isSkinned(flat));

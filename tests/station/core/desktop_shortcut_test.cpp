@@ -19,7 +19,7 @@ QByteArray contentOf(const QString& path) {
 
 } // namespace
 
-TEST(CreateDesktopShortcut, MakesALauncherOfTheProgramWhenMissingAndNeverTouchesAnExistingOne) {
+TEST(createDesktopShortcut, MakesALauncherOfTheProgramWhenMissingAndNeverTouchesAnExistingOne) {
     QTemporaryDir home;
     fakes::FakeShell shell;
     shell.desktop = home.filePath(QStringLiteral("Desktop"));
@@ -28,7 +28,7 @@ TEST(CreateDesktopShortcut, MakesALauncherOfTheProgramWhenMissingAndNeverTouches
         ProgramFolder::of(QStringLiteral("/opt/quillora app"), home.path());
     const QString path = QDir(shell.desktop).filePath(kMainShortcutName);
 
-    EXPECT_EQ(CreateDesktopShortcut(shell, folder, kMainShortcutName), ShortcutResult::Made);
+    EXPECT_EQ(createDesktopShortcut(shell, folder, kMainShortcutName), ShortcutResult::Made);
     const QString text = QString::fromUtf8(contentOf(path));
     EXPECT_TRUE(text.contains(QStringLiteral("Name=岚舟英语听力收音机\n")));
     EXPECT_TRUE(text.contains(
@@ -45,16 +45,16 @@ TEST(CreateDesktopShortcut, MakesALauncherOfTheProgramWhenMissingAndNeverTouches
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write("[Desktop Entry]\nExec=/somewhere/else\n");
     other.close();
-    EXPECT_EQ(CreateDesktopShortcut(shell, folder, kMainShortcutName),
+    EXPECT_EQ(createDesktopShortcut(shell, folder, kMainShortcutName),
               ShortcutResult::AlreadyThere);
     EXPECT_EQ(contentOf(path), QByteArray("[Desktop Entry]\nExec=/somewhere/else\n"));
 }
 
-TEST(CreateDesktopShortcut, MissingDesktopFolderIsSkippedAndNotMade) {
+TEST(createDesktopShortcut, MissingDesktopFolderIsSkippedAndNotMade) {
     QTemporaryDir home;
     fakes::FakeShell shell;
     shell.desktop = home.filePath(QStringLiteral("Desktop"));
-    EXPECT_EQ(CreateDesktopShortcut(shell, ProgramFolder::of(home.path(), home.path()),
+    EXPECT_EQ(createDesktopShortcut(shell, ProgramFolder::of(home.path(), home.path()),
                                     kOfflineShortcutName),
               ShortcutResult::NoDesktopFolder);
     EXPECT_FALSE(QFileInfo::exists(shell.desktop));

@@ -195,7 +195,7 @@ TEST(StationSiteSetting, OnlyHttpAndHttpsSitesAreTaken) {
 
 TEST(StationSiteSetting, ARefusedSettingUsesTheBuiltinSite) {
     InstallationSettings installation;
-    installation.StationSite = QStringLiteral("javascript:alert(1)");
+    installation.stationSite = QStringLiteral("javascript:alert(1)");
     StationSiteServer server{QStringLiteral(QUILLORA_SITE_FOLDER)};
     const StationSiteChoice choice = resolveStationSite(installation, server);
     EXPECT_FALSE(choice.refusal.isEmpty());

@@ -68,7 +68,7 @@ protected:
         bool loaded = false;
         const QMetaObject::Connection connection =
             QObject::connect(&page, &QWebEngineView::loadFinished, [&loaded] { loaded = true; });
-        page.Navigate(server->address() + "/radio/english");
+        page.navigate(server->address() + "/radio/english");
         ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
         QObject::disconnect(connection);
         ASSERT_TRUE(waitUntil([&] { return pageText().contains(QStringLiteral("坏台")); }));
@@ -101,7 +101,7 @@ protected:
         int stopped = -1;
         QMetaObject::Connection connection =
             QObject::connect(&page, &StationPage::silenced, [&](int n) { stopped = n; });
-        page.Stop();
+        page.stopPlaying();
         waitUntil([&] { return stopped >= 0; });
         QObject::disconnect(connection);
         return silent();

@@ -35,7 +35,7 @@ protected:
         bool finished = false;
         QObject::connect(&page, &QWebEngineView::loadFinished, &page,
                          [&](bool) { finished = true; });
-        page.Navigate(server.url(path));
+        page.navigate(server.url(path));
         ASSERT_TRUE(test::waitUntil([&] { return finished; }, 30000));
     }
 
@@ -98,7 +98,7 @@ TEST_F(StationPageTest, NameWithQuotesAndScriptTextStaysData) {
 }
 
 TEST_F(StationPageTest, NothingHappensBeforeAnyPageIsLoaded) {
-    EXPECT_FALSE(page.Silent());
+    EXPECT_FALSE(page.isSilent());
     EXPECT_EQ(click(QStringLiteral("环球资讯")), 0);
     std::optional<QString> text = QStringLiteral("unset");
     bool answered = false;
@@ -124,7 +124,7 @@ TEST_F(StationPageTest, PageDialogsAreSuppressedOnceSilent) {
                  "document.title = 'went on'; }</script></body></html>",
                  "text/html");
     load("/alerting");
-    EXPECT_TRUE(page.Silent());
+    EXPECT_TRUE(page.isSilent());
     int boxesShown = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -144,7 +144,7 @@ TEST_F(StationPageTest, StopOnAQuietPageDoesNothingHarmful) {
     load("/stations");
     int stopped = -1;
     QObject::connect(&page, &StationPage::silenced, [&](int count) { stopped = count; });
-    page.Stop();
+    page.stopPlaying();
     ASSERT_TRUE(test::waitUntil([&] { return stopped >= 0; }));
     EXPECT_EQ(stopped, 0);
     EXPECT_EQ(click(QStringLiteral("北京音乐")), 1);

@@ -21,7 +21,7 @@ return false;">英国BBC World Service</a></body></html>)",
     page.resize(800, 300);
     bool loaded = false;
     QObject::connect(&page, &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
-    page.Navigate(server.url("/station"));
+    page.navigate(server.url("/station"));
     ASSERT_TRUE(test::waitUntil([&] { return loaded; }, 30000));
 
     const double before = test::sourceLevel(test::kTestMonitor, 500);
@@ -34,7 +34,7 @@ return false;">英国BBC World Service</a></body></html>)",
                     15000);
     EXPECT_GT(playing, 0.05) << "the station's tone never reached the sound server";
 
-    page.Stop();
+    page.stopPlaying();
     test::spin(500); // what was already buffered drains
     EXPECT_LT(test::sourceLevel(test::kTestMonitor, 700), 0.001);
 }

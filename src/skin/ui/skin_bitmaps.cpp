@@ -1,6 +1,6 @@
-#include "skin/core/skin_bitmaps.h"
+#include "skin/ui/skin_bitmaps.h"
 
-#include "skin/core/skin_raster.h"
+#include "skin/ui/skin_raster.h"
 
 #include <array>
 

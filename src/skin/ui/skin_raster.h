@@ -22,18 +22,18 @@ struct Margins {
 // above 0 at its own size, the edges along their length, the centre both ways; all margins 0
 // stretch the whole source. Nearest-neighbour, so that pixel art stays sharp. Pixels of the key
 // colour, when one is given, are left out. An empty rectangle draws nothing.
-void StretchNineGrid(QImage& destination, const QRect& to, const QImage& source, const QRect& from,
+void stretchNineGrid(QImage& destination, const QRect& to, const QImage& source, const QRect& from,
                      const Margins& margins, std::optional<QRgb> key = std::nullopt);
 
 // Copies a block, leaving the destination as it was wherever the source holds the key colour.
-void BlitKeyed(QImage& destination, const QPoint& to, const QImage& source, const QRect& from,
+void blitKeyed(QImage& destination, const QPoint& to, const QImage& source, const QRect& from,
                QRgb key = kKeyColour);
 
-void FillBox(QImage& image, const QRect& box, QRgb colour);
+void fillBox(QImage& image, const QRect& box, QRgb colour);
 // A one-pixel outline along the inside of box.
-void FrameBox(QImage& image, const QRect& box, QRgb colour);
+void frameBox(QImage& image, const QRect& box, QRgb colour);
 
 // Draws over onto image with a constant opacity (0 leaves image, 255 replaces it).
-void BlendConstant(QImage& image, const QImage& over, int opacity);
+void blendConstant(QImage& image, const QImage& over, int opacity);
 
 } // namespace quillora

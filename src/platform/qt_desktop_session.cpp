@@ -1,4 +1,4 @@
-#include "platform/desktop_session.h"
+#include "platform/qt_desktop_session.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>

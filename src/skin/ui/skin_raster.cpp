@@ -1,4 +1,4 @@
-#include "skin/core/skin_raster.h"
+#include "skin/ui/skin_raster.h"
 
 #include <algorithm>
 
@@ -26,7 +26,7 @@ void stretchBlock(QImage& destination, const QRect& to, const QImage& source, co
 
 } // namespace
 
-void StretchNineGrid(QImage& destination, const QRect& to, const QImage& source, const QRect& from,
+void stretchNineGrid(QImage& destination, const QRect& to, const QImage& source, const QRect& from,
                      const Margins& margins, std::optional<QRgb> key) {
     if (to.isEmpty() || from.isEmpty())
         return;
@@ -52,12 +52,12 @@ void StretchNineGrid(QImage& destination, const QRect& to, const QImage& source,
         }
 }
 
-void BlitKeyed(QImage& destination, const QPoint& to, const QImage& source, const QRect& from,
+void blitKeyed(QImage& destination, const QPoint& to, const QImage& source, const QRect& from,
                QRgb key) {
     stretchBlock(destination, QRect(to, from.size()), source, from, key);
 }
 
-void FillBox(QImage& image, const QRect& box, QRgb colour) {
+void fillBox(QImage& image, const QRect& box, QRgb colour) {
     const QRect clipped = box.intersected(image.rect());
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -65,16 +65,16 @@ void FillBox(QImage& image, const QRect& box, QRgb colour) {
     }
 }
 
-void FrameBox(QImage& image, const QRect& box, QRgb colour) {
+void frameBox(QImage& image, const QRect& box, QRgb colour) {
     if (box.isEmpty())
         return;
-    FillBox(image, QRect(box.left(), box.top(), box.width(), 1), colour);
-    FillBox(image, QRect(box.left(), box.bottom(), box.width(), 1), colour);
-    FillBox(image, QRect(box.left(), box.top(), 1, box.height()), colour);
-    FillBox(image, QRect(box.right(), box.top(), 1, box.height()), colour);
+    fillBox(image, QRect(box.left(), box.top(), box.width(), 1), colour);
+    fillBox(image, QRect(box.left(), box.bottom(), box.width(), 1), colour);
+    fillBox(image, QRect(box.left(), box.top(), 1, box.height()), colour);
+    fillBox(image, QRect(box.right(), box.top(), 1, box.height()), colour);
 }
 
-void BlendConstant(QImage& image, const QImage& over, int opacity) {
+void blendConstant(QImage& image, const QImage& over, int opacity) {
     const int a = std::clamp(opacity, 0, 255);
     const int height = std::min(image.height(), over.height());
     const int width = std::min(image.width(), over.width());

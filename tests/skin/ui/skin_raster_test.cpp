@@ -1,6 +1,6 @@
 // The nine-grid stretch and the keyed copy on small images whose every pixel tells where it came
 // from.
-#include "skin/core/skin_raster.h"
+#include "skin/ui/skin_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +30,10 @@ QImage canvas(int width, int height) {
 
 } // namespace
 
-TEST(StretchNineGrid, CornersKeepTheirSizeEdgesAndCentreStretch) {
+TEST(stretchNineGrid, CornersKeepTheirSizeEdgesAndCentreStretch) {
     const QImage source = numbered(7, 21); // a face tile
     QImage target = canvas(40, 30);
-    StretchNineGrid(target, target.rect(), source, source.rect(), {3, 3, 3, 3});
+    stretchNineGrid(target, target.rect(), source, source.rect(), {3, 3, 3, 3});
     const struct {
         QPoint at;
         QPoint from;
@@ -46,44 +46,44 @@ TEST(StretchNineGrid, CornersKeepTheirSizeEdgesAndCentreStretch) {
         EXPECT_EQ(sourceOf(target, c.at.x(), c.at.y()), c.from) << c.at.x() << "," << c.at.y();
 }
 
-TEST(StretchNineGrid, NoMarginsStretchTheWholeSourceAndEmptyRectanglesDrawNothing) {
+TEST(stretchNineGrid, NoMarginsStretchTheWholeSourceAndEmptyRectanglesDrawNothing) {
     const QImage source = numbered(4, 2);
     QImage target = canvas(8, 4);
-    StretchNineGrid(target, target.rect(), source, source.rect(), {});
+    stretchNineGrid(target, target.rect(), source, source.rect(), {});
     EXPECT_EQ(sourceOf(target, 0, 0), QPoint(0, 0));
     EXPECT_EQ(sourceOf(target, 7, 3), QPoint(3, 1));
     EXPECT_EQ(sourceOf(target, 2, 1), QPoint(1, 0));
 
     const QImage before = target;
-    StretchNineGrid(target, QRect(0, 0, 0, 4), source, source.rect(), {1, 1, 1, 1});
-    StretchNineGrid(target, target.rect(), source, QRect(0, 0, 4, 0), {1, 1, 1, 1});
+    stretchNineGrid(target, QRect(0, 0, 0, 4), source, source.rect(), {1, 1, 1, 1});
+    stretchNineGrid(target, target.rect(), source, QRect(0, 0, 4, 0), {1, 1, 1, 1});
     EXPECT_EQ(target, before);
 }
 
-TEST(StretchNineGrid, TheKeyColourIsLeftOut) {
+TEST(stretchNineGrid, TheKeyColourIsLeftOut) {
     QImage source = numbered(3, 3);
     source.setPixel(1, 1, kKeyColour);
     QImage target = canvas(6, 6);
-    StretchNineGrid(target, target.rect(), source, source.rect(), {1, 1, 1, 1}, kKeyColour);
+    stretchNineGrid(target, target.rect(), source, source.rect(), {1, 1, 1, 1}, kKeyColour);
     EXPECT_EQ(target.pixel(3, 3), qRgb(0, 0, 0)); // the centre was key colour
     EXPECT_EQ(sourceOf(target, 0, 0), QPoint(0, 0));
 
     QImage copy = canvas(4, 4);
-    BlitKeyed(copy, {1, 1}, source, QRect(0, 0, 3, 3));
+    blitKeyed(copy, {1, 1}, source, QRect(0, 0, 3, 3));
     EXPECT_EQ(copy.pixel(2, 2), qRgb(0, 0, 0));
     EXPECT_EQ(sourceOf(copy, 1, 1), QPoint(0, 0));
     EXPECT_EQ(sourceOf(copy, 3, 3), QPoint(2, 2));
 }
 
-TEST(BlendConstant, OpacityRunsFromLeavingToReplacing) {
+TEST(blendConstant, OpacityRunsFromLeavingToReplacing) {
     QImage below = canvas(1, 1);
     QImage above(1, 1, QImage::Format_ARGB32_Premultiplied);
     above.fill(qRgb(255, 102, 51));
     QImage untouched = below;
-    BlendConstant(untouched, above, 0);
+    blendConstant(untouched, above, 0);
     EXPECT_EQ(untouched.pixel(0, 0), qRgb(0, 0, 0));
-    BlendConstant(below, above, 51);
+    blendConstant(below, above, 51);
     EXPECT_EQ(below.pixel(0, 0), qRgb(51, 20, 10));
-    BlendConstant(below, above, 255);
+    blendConstant(below, above, 255);
     EXPECT_EQ(below.pixel(0, 0), qRgb(255, 102, 51));
 }

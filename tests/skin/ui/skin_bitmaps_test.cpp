@@ -1,7 +1,7 @@
 // The skin's five bitmaps: sizes, the shapes the key colour leaves, the quoted colours, and a
 // checksum of each so that any stray pixel shows.
-#include "skin/core/skin_bitmaps.h"
-#include "skin/core/skin_raster.h"
+#include "skin/ui/skin_bitmaps.h"
+#include "skin/ui/skin_raster.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>

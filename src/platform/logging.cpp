@@ -1,0 +1,8 @@
+#include "platform/logging.h"
+
+namespace quillora {
+
+Q_LOGGING_CATEGORY(powerLog, "quillora.power")
+Q_LOGGING_CATEGORY(platformLog, "quillora.platform")
+
+} // namespace quillora

@@ -1,0 +1,7 @@
+#include "platform/mci/sound_log.h"
+
+namespace quillora {
+
+Q_LOGGING_CATEGORY(soundLog, "quillora.sound")
+
+} // namespace quillora

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace quillora {
+
+// Diagnostics of the sound card's capture and playback: "quillora.sound".
+Q_DECLARE_LOGGING_CATEGORY(soundLog)
+
+} // namespace quillora

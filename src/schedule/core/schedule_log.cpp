@@ -1,0 +1,7 @@
+#include "schedule/core/schedule_log.h"
+
+namespace quillora {
+
+Q_LOGGING_CATEGORY(scheduleLog, "quillora.schedule")
+
+} // namespace quillora

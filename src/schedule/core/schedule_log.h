@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace quillora {
+
+// Diagnostics of the listening schedule: "quillora.schedule".
+Q_DECLARE_LOGGING_CATEGORY(scheduleLog)
+
+} // namespace quillora
