@@ -61,6 +61,10 @@ public:
     int save(const QString& path);
     int play(qint64 fromMs);
 
+    // True once after the sound server dropped sound because the capture fell behind; the gap
+    // is silence in the capture.
+    bool takeOverflow();
+
     qint64 lengthFrames() const;
     qint64 positionFrames() const;
     QString spoolPath() const { return spoolPath_; }
@@ -71,12 +75,20 @@ private:
     void captureLoop();
     int batchedPoll(pollfd* fds, unsigned long count, int timeout);
     void writeBatch();
+    void growPastPlainWave();
     void cutToWholeFrames();
     int openSpoolForWriting();
     void playLoop(sf_private_tag* file, pa_simple* out, qint64 fromFrame);
     void stopPlayback();
     void onStreamReadable();
+    void placeFragment(const void* data, qint64 size, qint64 playedAtUs);
+    void appendToBatch(const void* data, qint64 size);
+    void beginDrain();
+    bool drained() const;
+    bool playedAtReadPosition(qint64* playedAtUs) const;
+    qint64 bytesForUs(qint64 us) const;
     void onStreamState();
+    void onOverflow();
     void tearDownStream();
     void fail(int failure);
     void lockSpool();
@@ -104,7 +116,17 @@ private:
     qint64 writtenBytes_ = 0; // on disk
     std::thread capturer_;
     std::atomic<bool> stopRequested_{false};
-    const int stopSignal_; // an eventfd that wakes the capture thread to stop
+    // The timeline: the sound server's timing says when each fragment played, so the spool holds
+    // what played between the record and stop presses, at its place in time, not what sat in
+    // buffers.
+    qint64 recordPressUs_ = 0;            // steady clock, set before the capture thread starts
+    std::atomic<qint64> stopPressUs_{0};  // steady clock, set before the stop is signalled
+    qint64 takeBytes_ = 0;                // placed in the capture since the record press
+    qint64 stopAtBytes_ = -1;             // where the stop press falls, once the stop is seen
+    bool resync_ = false;                 // the next fragment is placed by its time
+    std::atomic<bool> overflowed_{false}; // sound was dropped since last asked
+    qint64 drainDeadlineUs_ = 0;          // the stop waits no longer than this
+    const int stopSignal_;                // an eventfd that wakes the capture thread to stop
 
     std::thread player_;
     std::atomic<bool> playerStop_{false};
