@@ -264,19 +264,19 @@ double tailLevel(const QString& path, int ms) {
 double toneFrequency(const QString& wavPath) {
     int rate = 0;
     const std::vector<double> samples = firstChannel(wavPath, &rate);
-    // Between the first and the last zero crossing, so that silence before or after the tone
-    // (a recording that began before the tone reached the sink) does not count.
-    size_t first = 0;
-    size_t last = 0;
+    // Over the sound only: silence where the recording holds none (before the tone reached the
+    // sink, or a gap the source left) does not count.
     int crossings = 0;
-    for (size_t i = 1; i < samples.size(); ++i)
-        if ((samples[i - 1] < 0) != (samples[i] < 0)) {
-            first = crossings++ == 0 ? i : first;
-            last = i;
-        }
-    if (crossings < 2)
+    qint64 sounding = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        sounding += samples[i] != 0.0;
+        if (i > 0 && samples[i - 1] != 0.0 && samples[i] != 0.0 &&
+            (samples[i - 1] < 0) != (samples[i] < 0))
+            ++crossings;
+    }
+    if (sounding == 0)
         return -1;
-    return (crossings - 1) / 2.0 / (static_cast<double>(last - first) / rate);
+    return crossings / 2.0 / (static_cast<double>(sounding) / rate);
 }
 
 qint64 framesOf(const QString& path) {

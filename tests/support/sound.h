@@ -70,8 +70,8 @@ double toneOnsetSeconds(const QString& wavPath);
 // The root-mean-square level (0 to 1) of a sound file's first channel in its last ms milliseconds.
 double tailLevel(const QString& path, int ms);
 
-// The frequency of a recorded tone, from the zero crossings of the first channel between the
-// first and the last; negative when the file holds no tone.
+// The frequency of a recorded tone, from the zero crossings of the first channel over the samples
+// that are not silent; negative when the file holds no sound.
 double toneFrequency(const QString& wavPath);
 
 // The name of the private test server's null sink, and its monitor source.

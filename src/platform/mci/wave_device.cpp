@@ -392,10 +392,9 @@ void WaveDevice::onStreamReadable() {
 }
 
 // A fragment's place in the capture is the time it played since the record press. What played
-// before the press is left out. The stream runs on without gaps, except where the source starts
-// late or the server dropped sound (an overflow): there the gap becomes silence, so that what
-// follows keeps its place. Elsewhere the timing's own steps (as the sink changes its latency) are
-// not gaps. Nothing goes past the stop press.
+// before the press is left out. Where the stream has a gap (the source starting late, a monitor
+// skipping while its sink adapts, sound the server dropped) the gap becomes silence, so that what
+// follows keeps its place in time. Nothing goes past the stop press.
 void WaveDevice::placeFragment(const void* data, qint64 size, qint64 playedAtUs) {
     const qint64 place = bytesForUs(playedAtUs - recordPressUs_);
     const qint64 end = stopAtBytes_ >= 0 ? stopAtBytes_ : std::numeric_limits<qint64>::max();

@@ -122,7 +122,8 @@ TEST_F(WaveDeviceTest, RecordsTheToneInTheChosenFormatsAndSavesIt) {
         EXPECT_EQ(qFromLittleEndian<quint16>(header.constData() + 20), 1);
         EXPECT_EQ(header.mid(36, 4), "data");
         EXPECT_EQ(qFromLittleEndian<quint32>(header.constData() + 40), bytes);
-        EXPECT_NEAR(file.size(), 44 + bytes, 1); // and an odd length's pad byte
+        EXPECT_GE(file.size(), 44 + bytes);
+        EXPECT_LE(file.size(), 44 + bytes + 1); // an odd length's pad byte
         EXPECT_EQ(info.channels, f.channels);
         EXPECT_EQ(info.samplerate, f.rate);
         EXPECT_EQ(info.frames * align, bytes);
