@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 namespace quillora {
@@ -12,6 +13,14 @@ constexpr std::int16_t kDefaultChannelCount = 2;
 constexpr std::int16_t kDefaultBitsPerSample = 16;
 inline const QString kDefaultWaveFileName = QStringLiteral("C:\\Radio.wav");
 constexpr bool kDefaultAutomaticSave = true;
+
+// The sample rates the settings window offers, highest first.
+constexpr std::array<std::int32_t, 5> kOfferedSampleRates = {44100, 22050, 11025, 8000, 6000};
+
+// The formats a recording is saved in.
+enum class SaveFormat { Wav, Flac, OggVorbis, Opus, Mp3 };
+constexpr std::array<SaveFormat, 5> kSaveFormats = {
+    SaveFormat::Wav, SaveFormat::Flac, SaveFormat::OggVorbis, SaveFormat::Opus, SaveFormat::Mp3};
 
 // Programmed times are proposed a quarter of an hour apart, from a quarter of an hour ahead.
 constexpr qint64 kProgrammedOffsetSeconds = 15 * 60;
@@ -27,6 +36,7 @@ struct RecordingSettings {
     std::int16_t bitsPerSample = kDefaultBitsPerSample;
     QString waveFileName = kDefaultWaveFileName;
     bool automaticSave = kDefaultAutomaticSave;
+    SaveFormat saveFormat = SaveFormat::Wav; // of the programmed recording's automatic save
 
     // Recorder state.
     bool recordImmediate = true;
