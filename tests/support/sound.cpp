@@ -264,15 +264,23 @@ double tailLevel(const QString& path, int ms) {
 double toneFrequency(const QString& wavPath) {
     int rate = 0;
     const std::vector<double> samples = firstChannel(wavPath, &rate);
-    // Over the sound only: silence where the recording holds none (before the tone reached the
-    // sink, or a gap the source left) does not count.
+    // Over the sound only: a run of silence (before the tone reached the sink, or a gap the source
+    // left) does not count; single zero samples inside the tone do.
+    constexpr qint64 kSilentRun = 16;
     int crossings = 0;
     qint64 sounding = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        sounding += samples[i] != 0.0;
-        if (i > 0 && samples[i - 1] != 0.0 && samples[i] != 0.0 &&
-            (samples[i - 1] < 0) != (samples[i] < 0))
+    qint64 zeros = 0;
+    double lastSound = 0;
+    for (const double sample : samples) {
+        if (sample == 0.0) {
+            ++zeros;
+            continue;
+        }
+        sounding += 1 + (zeros < kSilentRun ? zeros : 0);
+        zeros = 0;
+        if (lastSound != 0.0 && (lastSound < 0) != (sample < 0))
             ++crossings;
+        lastSound = sample;
     }
     if (sounding == 0)
         return -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/mci/sound_encoder.h"
+
 #include <QDateTime>
 #include <QString>
 #include <array>
@@ -16,11 +18,6 @@ constexpr bool kDefaultAutomaticSave = true;
 
 // The sample rates the settings window offers, highest first.
 constexpr std::array<std::int32_t, 5> kOfferedSampleRates = {44100, 22050, 11025, 8000, 6000};
-
-// The formats a recording is saved in.
-enum class SaveFormat { Wav, Flac, OggVorbis, Opus, Mp3 };
-constexpr std::array<SaveFormat, 5> kSaveFormats = {
-    SaveFormat::Wav, SaveFormat::Flac, SaveFormat::OggVorbis, SaveFormat::Opus, SaveFormat::Mp3};
 
 // Programmed times are proposed a quarter of an hour apart, from a quarter of an hour ahead.
 constexpr qint64 kProgrammedOffsetSeconds = 15 * 60;
