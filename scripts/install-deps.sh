@@ -19,8 +19,8 @@ packages=(
   libqt6svg6
   # tests and benchmarks: a display for whole-program runs, /usr/bin/time
   xvfb xauth time dbus dbus-daemon
-  # the station tests make their HLS stream
-  ffmpeg
+  # the station tests make their HLS stream; the encoding benchmark's references
+  ffmpeg lame
 )
 
 sudo=""

@@ -127,7 +127,10 @@ WaveDevice::WaveDevice(QString source, QString spoolFolder)
 WaveDevice::~WaveDevice() {
     stopPlayback();
     stopCapture();
-    QFile::remove(spoolPath_);
+    // A capture that was never saved outlives the device as a left recording, whatever ends it,
+    // unless it was discarded on purpose.
+    if (!holdsUnsavedSound() || discarded_)
+        QFile::remove(spoolPath_);
     if (spoolLock_ >= 0)
         ::close(spoolLock_);
     ::close(stopSignal_);
@@ -611,7 +614,14 @@ int saveCaptureFile(const QString& spool, const QString& path, const WaveFormat&
 int WaveDevice::save(const QString& path) {
     if (mode_ == Mode::Recording)
         return mci::kDeviceBusy;
-    return saveCaptureFile(spoolPath_, path, format());
+    const int result = saveCaptureFile(spoolPath_, path, format());
+    if (result == mci::kOk)
+        savedBytes_ = capturedBytes_.load();
+    return result;
+}
+
+bool WaveDevice::holdsUnsavedSound() const {
+    return capturedBytes_ > savedBytes_;
 }
 
 // Playback -------------------------------------------------------------------------------------

@@ -42,7 +42,7 @@ public:
     // The spool is locked while the device has it, so that a later run never mistakes it for the
     // capture of a run that ended without cleaning up.
     WaveDevice(QString source, QString spoolFolder);
-    ~WaveDevice(); // stops, and discards the capture
+    ~WaveDevice(); // stops; keeps a capture not saved as a left recording unless discarded
     WaveDevice(const WaveDevice&) = delete;
     WaveDevice& operator=(const WaveDevice&) = delete;
 
@@ -59,6 +59,10 @@ public:
     // holds.
     int stop();
     int save(const QString& path);
+    // Sound was recorded since the capture was last saved.
+    bool holdsUnsavedSound() const;
+    // The capture goes with the device, saved or not.
+    void discard() { discarded_ = true; }
     int play(qint64 fromMs);
 
     // True once after the sound server dropped sound because the capture fell behind; the gap
@@ -105,6 +109,8 @@ private:
     std::atomic<qint64> position_{0};           // frames
     std::atomic<int> failure_{0}; // what ended the recording early, as an error number
     int spoolLock_ = -1;
+    qint64 savedBytes_ = 0; // the length of the capture when it was last saved
+    bool discarded_ = false;
 
     // The capture thread's own, while it runs.
     pa_mainloop* mainloop_ = nullptr;

@@ -277,6 +277,41 @@ int openStereo(Mci& device) {
 
 } // namespace
 
+TEST_F(WaveDeviceTest, ACaptureNotSavedOutlivesItsDeviceAsALeftRecording) {
+    const struct {
+        const char* name;
+        bool saved;
+        const char* close; // nullptr: the device goes with the program
+        bool left;
+    } cases[] = {{"closed unsaved", false, "close capture", true},
+                 {"program ended unsaved", false, nullptr, true},
+                 {"closed after saving", true, "close capture", false},
+                 {"made way for a new capture", false, "close all", false}};
+    test::TonePlayer tone(440);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString spools = folder.filePath(QString::fromLatin1(c.name));
+        {
+            SoundServerMci device(test::kTestMonitor, spools);
+            ASSERT_EQ(openStereo(device), mci::kOk);
+            ASSERT_EQ(device.send("record capture"), mci::kOk);
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            ASSERT_EQ(device.send("stop capture"), mci::kOk);
+            if (c.saved) {
+                ASSERT_EQ(device.send("save capture " + folder.filePath("saved.wav")), mci::kOk);
+            }
+            if (c.close) {
+                ASSERT_EQ(device.send(QString::fromLatin1(c.close)), mci::kOk);
+            }
+        }
+        const QList<LeftCapture> left = collectLeftCaptures(spools);
+        ASSERT_EQ(left.size(), c.left ? 1 : 0);
+        if (c.left) {
+            EXPECT_GT(left.front().milliseconds(), 300);
+        }
+    }
+}
+
 TEST_F(WaveDeviceTest, TheSpoolHeaderKeepsUpWithTheSoundWithinHalfASecond) {
     test::TonePlayer tone(440);
     openWithFormat(16, 2, 44100);
