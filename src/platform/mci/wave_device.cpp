@@ -381,8 +381,13 @@ bool WaveDevice::drained() const {
 // time. Nothing is taken before the server's timing for the stream has come.
 void WaveDevice::onStreamReadable() {
     const qint64 blockAlign = captureFormat_.blockAlign();
+    const qint64 bytesPerSecond = blockAlign * captureFormat_.sampleRate;
+    // The timing is asked once for all the fragments waiting; each one played right after the
+    // one before it.
     qint64 playedAt = 0;
-    while (pa_stream_readable_size(stream_) > 0 && playedAtReadPosition(&playedAt)) {
+    if (pa_stream_readable_size(stream_) == 0 || !playedAtReadPosition(&playedAt))
+        return;
+    while (pa_stream_readable_size(stream_) > 0) {
         const void* data = nullptr;
         size_t size = 0;
         if (pa_stream_peek(stream_, &data, &size) < 0 || size == 0)
@@ -390,6 +395,7 @@ void WaveDevice::onStreamReadable() {
         const auto whole = static_cast<qint64>(size) / blockAlign * blockAlign;
         if (mode_ == Mode::Recording)
             placeFragment(data, whole, playedAt);
+        playedAt += static_cast<qint64>(size) * 1'000'000 / bytesPerSecond;
         pa_stream_drop(stream_);
     }
 }
