@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev
-  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libpulse-dev libsndfile1-dev
+  libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libpulse-dev libsndfile1-dev libsoxr-dev
   libgtest-dev libgmock-dev
   # packaging: the .deb's library dependencies
   dpkg-dev file
@@ -19,8 +19,8 @@ packages=(
   libqt6svg6
   # tests and benchmarks: a display for whole-program runs, /usr/bin/time
   xvfb xauth time dbus dbus-daemon
-  # the station tests make their HLS stream
-  ffmpeg
+  # the station tests make their HLS stream; the encoding benchmark's references
+  ffmpeg lame
 )
 
 sudo=""

@@ -29,8 +29,9 @@ void QtSettingsStore::write(const QString& key, const QString& text) {
     settings_->setValue(qualified(key), text);
 }
 
-void QtSettingsStore::flush() {
+bool QtSettingsStore::flush() {
     settings_->sync();
+    return settings_->status() == QSettings::NoError;
 }
 
 } // namespace quillora

@@ -15,8 +15,9 @@ public:
     // The stored text of a key, or nothing when the key is missing.
     virtual std::optional<QString> read(const QString& key) const = 0;
     virtual void write(const QString& key, const QString& text) = 0;
-    // Makes the written values durable before the process ends.
-    virtual void flush() = 0;
+    // Makes the written values durable before the process ends. False when they could not be
+    // written (an unwritable settings file or folder).
+    virtual bool flush() = 0;
 };
 
 // QSettings under organisation and application "Quillora", group "StartUp".
@@ -26,7 +27,7 @@ public:
     ~QtSettingsStore() override;
     std::optional<QString> read(const QString& key) const override;
     void write(const QString& key, const QString& text) override;
-    void flush() override;
+    bool flush() override;
 
 private:
     std::unique_ptr<QSettings> settings_;

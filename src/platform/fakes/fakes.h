@@ -33,11 +33,15 @@ class MemorySettingsStore final : public SettingsStore {
 public:
     std::optional<QString> read(const QString& key) const override;
     void write(const QString& key, const QString& text) override;
-    void flush() override { ++flushes; }
+    bool flush() override {
+        ++flushes;
+        return writable;
+    }
 
     QMap<QString, QString> values;
     QStringList writeOrder;
     int flushes = 0;
+    bool writable = true; // false: flushing fails, as on a read-only settings file
 };
 
 // Answers every probe with the value of connected, on the next turn of the event loop.

@@ -39,6 +39,10 @@ int SoundServerMci::send(const QString& text, QString* answer) {
         return open(command);
     if (command.verb == QLatin1String("close")) {
         if (command.device.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+            // "close all" makes way for a new capture: the old one goes, saved or not.
+            for (auto& [alias, element] : elements_)
+                if (element.wave)
+                    element.wave->discard();
             elements_.clear();
             return mci::kOk;
         }

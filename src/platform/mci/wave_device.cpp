@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <poll.h>
 #include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
@@ -27,10 +28,24 @@ namespace {
 // The capture is taken in batches of about this much sound: few wake-ups, few writes.
 constexpr int kBatchMs = 250;
 
-qint64 steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
+// The source's own buffer is kept this short, so that little sound waits in the server: a crash
+// loses at most this plus one batch.
+constexpr int kSourceLatencyMs = 100;
+// At stop the capture waits for the sound played up to the press at most this long beyond the
+// latency the server reports.
+constexpr qint64 kDrainMarginUs = 100'000;
+// The timing of successive fragments wavers by a few milliseconds; a larger step between where a
+// fragment belongs and where the capture stands is a gap in the stream.
+constexpr qint64 kGapToleranceUs = 60'000;
+
+qint64 steadyUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+qint64 steadyMs() {
+    return steadyUs() / 1000;
 }
 
 QString newSpoolPath(const QString& folder) {
@@ -51,9 +66,49 @@ pa_sample_spec sampleSpecOf(const WaveFormat& format) {
     return spec;
 }
 
-int sndfileFormatOf(const WaveFormat& format) {
-    // RF64 with automatic downgrade: a plain WAV unless the capture passes 4 GiB.
-    return SF_FORMAT_RF64 | (format.bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
+int pcmSubformatOf(const WaveFormat& format) {
+    return format.bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16;
+}
+
+// A plain PCM WAV (format tag 1, a 44-byte header) that every tool reads; it holds sound up to
+// 4 GiB less its header.
+constexpr qint64 kPlainWaveLimit = 0xFFFFFFFFLL - 36;
+
+QByteArray nativePath(const QString& path);
+
+// Opens a new spool for writing, plain WAV or RF64.
+SNDFILE* openNewSpool(const QString& path, const WaveFormat& format, int container) {
+    SF_INFO info{};
+    info.samplerate = format.sampleRate;
+    info.channels = format.channels;
+    info.format = container | pcmSubformatOf(format);
+    return sf_open(nativePath(path).constData(), SFM_WRITE, &info);
+}
+
+// Copies a plain WAV spool's sound into an RF64 file that takes its place: the spool is about to
+// pass what a plain WAV can hold. The spool stays as it was when that fails.
+bool convertSpoolToRf64(const QString& path, const WaveFormat& format) {
+    const QString converted = path + QStringLiteral(".rf64");
+    SF_INFO info{};
+    SNDFILE* from = sf_open(nativePath(path).constData(), SFM_READ, &info);
+    SNDFILE* to = openNewSpool(converted, format, SF_FORMAT_RF64);
+    bool ok = from && to;
+    std::vector<char> buffer(static_cast<size_t>(format.blockAlign()) * 65536);
+    while (ok) {
+        const sf_count_t got =
+            sf_read_raw(from, buffer.data(), static_cast<sf_count_t>(buffer.size()));
+        if (got <= 0)
+            break;
+        ok = sf_write_raw(to, buffer.data(), got) == got;
+    }
+    if (from)
+        sf_close(from);
+    if (to)
+        sf_close(to);
+    ok = ok && ::rename(nativePath(converted).constData(), nativePath(path).constData()) == 0;
+    if (!ok)
+        QFile::remove(converted);
+    return ok;
 }
 
 QByteArray nativePath(const QString& path) {
@@ -79,7 +134,10 @@ WaveDevice::WaveDevice(QString source, QString spoolFolder)
 WaveDevice::~WaveDevice() {
     stopPlayback();
     stopCapture();
-    QFile::remove(spoolPath_);
+    // A capture that was never saved outlives the device as a left recording, whatever ends it,
+    // unless it was discarded on purpose.
+    if (!holdsUnsavedSound() || discarded_)
+        QFile::remove(spoolPath_);
     if (spoolLock_ >= 0)
         ::close(spoolLock_);
     if (stopSignal_ >= 0)
@@ -142,6 +200,7 @@ qint64 WaveDevice::positionFrames() const {
 int WaveDevice::record() {
     if (mode_ == Mode::Recording)
         return mci::kOk;
+    recordPressUs_ = steadyUs();
     if (mode_ == Mode::Playing)
         stopPlayback();
     if (capturer_.joinable()) // a capture whose source went away: finish it first
@@ -157,6 +216,9 @@ int WaveDevice::record() {
         return started;
     }
     failure_ = mci::kOk;
+    takeBytes_ = 0;
+    stopAtBytes_ = -1;
+    resync_ = true;
     writtenBytes_ = capturedBytes_;
     shownBytes_ = capturedBytes_.load();
     stopRequested_ = false;
@@ -169,15 +231,8 @@ int WaveDevice::record() {
 int WaveDevice::openSpoolForWriting() {
     const WaveFormat format = this->format();
     if (capturedBytes_ == 0) {
-        SF_INFO info{};
-        info.samplerate = format.sampleRate;
-        info.channels = format.channels;
-        info.format = sndfileFormatOf(format);
-        spool_ = sf_open(nativePath(spoolPath_).constData(), SFM_WRITE, &info);
-        if (!spool_)
-            return mci::kFileNotSaved;
-        sf_command(spool_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
-        return mci::kOk;
+        spool_ = openNewSpool(spoolPath_, format, SF_FORMAT_WAV);
+        return spool_ ? mci::kOk : mci::kFileNotSaved;
     }
     // More recording goes on at the end of the capture. A saved copy may share the spool's
     // storage (a hard link): give the spool storage of its own first.
@@ -216,20 +271,45 @@ void WaveDevice::captureLoop() {
 }
 
 int WaveDevice::batchedPoll(pollfd* fds, unsigned long count, int timeout) {
-    // A stop ends the loop after this round, even while fragments keep coming.
-    if (stopRequested_)
-        pa_mainloop_quit(mainloop_, 0);
+    if (stopRequested_) {
+        // The stop waits for the sound that played up to the press, then ends the loop.
+        if (stopAtBytes_ < 0)
+            beginDrain();
+        if (drained()) {
+            pa_mainloop_quit(mainloop_, 0);
+            return ::poll(fds, count, 0);
+        }
+        const int left = static_cast<int>((drainDeadlineUs_ - steadyUs() + 999) / 1000);
+        return ::poll(fds, count, timeout < 0 ? left : std::min(timeout, left));
+    }
     const int ready = ::poll(fds, count, 0);
-    if (ready != 0 || stopRequested_)
+    if (ready != 0)
         return ready; // fragments or the server's messages are waiting: take them now
     writeBatch();
     // Idle: let the next batch gather, waking early only to stop. The wait never outlasts a
     // batch, so that a stop is seen even when the connection is gone.
     pollfd stop{stopSignal_, POLLIN, 0};
     const int wait = timeout < 0 ? kBatchMs : std::min(timeout, kBatchMs);
-    if (::poll(&stop, 1, wait) > 0)
-        pa_mainloop_quit(mainloop_, 0);
+    ::poll(&stop, 1, wait);
     return ::poll(fds, count, 0);
+}
+
+// Where the stream stands in time: when the next byte to read was played by the sound card.
+// False while the server has not yet sent its timing.
+bool WaveDevice::playedAtReadPosition(qint64* playedAtUs) const {
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (!stream_ || pa_stream_get_latency(stream_, &latency, &negative) < 0)
+        return false;
+    const auto signedLatency = static_cast<qint64>(latency) * (negative ? -1 : 1);
+    *playedAtUs = steadyUs() - signedLatency;
+    return true;
+}
+
+// Whole frames of the capture format in a span of time (negative spans give negative counts).
+qint64 WaveDevice::bytesForUs(qint64 us) const {
+    const qint64 frames = us * captureFormat_.sampleRate / 1'000'000;
+    return frames * captureFormat_.blockAlign();
 }
 
 void WaveDevice::writeBatch() {
@@ -238,6 +318,8 @@ void WaveDevice::writeBatch() {
     if (size == 0)
         return;
     capturedBytes_ += size;
+    if (writtenBytes_ + size > kPlainWaveLimit && failure_ != mci::kFileWriteFailed)
+        growPastPlainWave();
     if (failure_ != mci::kFileWriteFailed) {
         const sf_count_t written = sf_write_raw(spool_, batch_.data(), size);
         writtenBytes_ += std::max<sf_count_t>(written, 0);
@@ -252,6 +334,26 @@ void WaveDevice::writeBatch() {
     batch_.clear();
 }
 
+// The first batch beyond what a plain WAV holds turns the spool into RF64, once.
+void WaveDevice::growPastPlainWave() {
+    SF_INFO info{};
+    if (sf_command(spool_, SFC_GET_CURRENT_SF_INFO, &info, sizeof info) != 0 ||
+        (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV)
+        return;
+    sf_close(spool_);
+    const bool converted = convertSpoolToRf64(spoolPath_, captureFormat_);
+    SF_INFO existing{};
+    spool_ = sf_open(nativePath(spoolPath_).constData(), SFM_RDWR, &existing);
+    if (converted)
+        lockSpool(); // the lock was on the plain file's storage
+    if (!spool_ || !converted) {
+        // The spool cannot grow: the recording ends here, keeping what it holds.
+        fail(mci::kFileWriteFailed);
+        return;
+    }
+    sf_seek(spool_, 0, SEEK_END);
+}
+
 // A write cut short can leave part of a frame at the end: it goes, so that the file holds exactly
 // the sound its header and the length say.
 void WaveDevice::cutToWholeFrames() {
@@ -263,26 +365,79 @@ void WaveDevice::cutToWholeFrames() {
         writtenBytes_ -= partial;
 }
 
-// Runs on the capture thread for each fragment: only copies it into the batch.
+// At stop: where the stop press falls in the capture, and how long to wait for the sound played
+// up to it at most. What was already taken beyond the press goes.
+void WaveDevice::beginDrain() {
+    stopAtBytes_ = bytesForUs(stopPressUs_ - recordPressUs_);
+    qint64 playedAt = 0;
+    const qint64 now = steadyUs();
+    drainDeadlineUs_ = playedAtReadPosition(&playedAt)
+                           ? now + std::max<qint64>(now - playedAt, 0) + kDrainMarginUs
+                           : now;
+    const qint64 beyond = std::min(takeBytes_ - stopAtBytes_, static_cast<qint64>(batch_.size()));
+    if (beyond > 0) {
+        batch_.resize(batch_.size() - static_cast<size_t>(beyond));
+        takeBytes_ -= beyond;
+    }
+}
+
+bool WaveDevice::drained() const {
+    return takeBytes_ >= stopAtBytes_ || steadyUs() >= drainDeadlineUs_ || mode_ != Mode::Recording;
+}
+
+// Runs on the capture thread for each fragment: only copies it into the batch, at its place in
+// time. Nothing is taken before the server's timing for the stream has come.
 void WaveDevice::onStreamReadable() {
-    const auto blockAlign = static_cast<size_t>(captureFormat_.blockAlign());
+    const qint64 blockAlign = captureFormat_.blockAlign();
+    const qint64 bytesPerSecond = blockAlign * captureFormat_.sampleRate;
+    // The timing is asked once for all the fragments waiting; each one played right after the
+    // one before it.
+    qint64 playedAt = 0;
+    if (pa_stream_readable_size(stream_) == 0 || !playedAtReadPosition(&playedAt))
+        return;
     while (pa_stream_readable_size(stream_) > 0) {
         const void* data = nullptr;
         size_t size = 0;
         if (pa_stream_peek(stream_, &data, &size) < 0 || size == 0)
             return;
-        if (mode_ == Mode::Recording) {
-            const size_t whole = size - size % blockAlign;
-            const size_t at = batch_.size();
-            batch_.resize(at + whole);
-            if (data)
-                std::memcpy(batch_.data() + at, data, whole);
-            else // a hole in the stream: silence
-                std::memset(batch_.data() + at, captureFormat_.bitsPerSample == 8 ? 0x80 : 0,
-                            whole);
-        }
+        const auto whole = static_cast<qint64>(size) / blockAlign * blockAlign;
+        if (mode_ == Mode::Recording)
+            placeFragment(data, whole, playedAt);
+        playedAt += static_cast<qint64>(size) * 1'000'000 / bytesPerSecond;
         pa_stream_drop(stream_);
     }
+}
+
+// A fragment's place in the capture is the time it played since the record press. What played
+// before the press is left out. Where the stream has a gap (the source starting late, a monitor
+// skipping while its sink adapts, sound the server dropped) the gap becomes silence, so that what
+// follows keeps its place in time. Nothing goes past the stop press.
+void WaveDevice::placeFragment(const void* data, qint64 size, qint64 playedAtUs) {
+    const qint64 place = bytesForUs(playedAtUs - recordPressUs_);
+    const qint64 end = stopAtBytes_ >= 0 ? stopAtBytes_ : std::numeric_limits<qint64>::max();
+    qint64 skip = 0;
+    if (place < 0)
+        skip = std::min(-place, size);
+    else if (place - takeBytes_ > bytesForUs(resync_ ? 0 : kGapToleranceUs))
+        appendToBatch(nullptr, std::min(place, end) - takeBytes_);
+    resync_ = false;
+    const qint64 kept = std::min(size - skip, end - takeBytes_);
+    if (kept > 0)
+        appendToBatch(data ? static_cast<const char*>(data) + skip : nullptr, kept);
+}
+
+// Appends sound to the batch; no data means silence (a hole in the stream, or a gap).
+void WaveDevice::appendToBatch(const void* data, qint64 size) {
+    if (size <= 0)
+        return;
+    const size_t at = batch_.size();
+    batch_.resize(at + static_cast<size_t>(size));
+    if (data)
+        std::memcpy(batch_.data() + at, data, static_cast<size_t>(size));
+    else
+        std::memset(batch_.data() + at, captureFormat_.bitsPerSample == 8 ? 0x80 : 0,
+                    static_cast<size_t>(size));
+    takeBytes_ += size;
 }
 
 // Connects on the calling thread, which waits until the stream records; the capture thread
@@ -312,15 +467,28 @@ int WaveDevice::startCapture() {
     pa_stream_set_state_callback(
         stream_, [](pa_stream*, void* self) { static_cast<WaveDevice*>(self)->onStreamState(); },
         this);
+    // Sound the server dropped because the capture fell behind leaves a gap to place anew.
+    pa_stream_set_overflow_callback(
+        stream_, [](pa_stream*, void* self) { static_cast<WaveDevice*>(self)->onOverflow(); },
+        this);
+    // Fragments that came before the timing are taken as soon as it arrives.
+    pa_stream_set_latency_update_callback(
+        stream_, [](pa_stream*, void* self) { static_cast<WaveDevice*>(self)->onStreamReadable(); },
+        this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
+    // With latency adjustment the fragment size sets the source's own latency, whatever buffers
+    // the players feeding the sink use.
     attr.fragsize =
-        static_cast<uint32_t>(format.blockAlign() * format.sampleRate * kBatchMs / 1000);
+        static_cast<uint32_t>(format.blockAlign() * format.sampleRate * kSourceLatencyMs / 1000);
     const QByteArray source = source_.toUtf8();
     // A source chosen by name stays that source: when it goes away the recording ends, keeping
     // what came before. The default monitor follows the default output as it changes.
     const bool named = !source_.startsWith(QLatin1String("@DEFAULT"));
-    const auto flags = named ? PA_STREAM_DONT_MOVE : PA_STREAM_NOFLAGS;
+    const auto timing =
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE;
+    const auto flags =
+        static_cast<pa_stream_flags_t>(named ? timing | PA_STREAM_DONT_MOVE : timing);
     if (pa_stream_connect_record(stream_, source.isEmpty() ? nullptr : source.constData(), &attr,
                                  flags) < 0)
         return mci::kCannotLoadDriver;
@@ -330,6 +498,15 @@ int WaveDevice::startCapture() {
         if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0)
             return mci::kCannotLoadDriver;
     return streamState == PA_STREAM_READY ? mci::kOk : mci::kCannotLoadDriver;
+}
+
+void WaveDevice::onOverflow() {
+    resync_ = true;
+    overflowed_ = true;
+}
+
+bool WaveDevice::takeOverflow() {
+    return overflowed_.exchange(false);
 }
 
 void WaveDevice::onStreamState() {
@@ -354,6 +531,8 @@ void WaveDevice::tearDownStream() {
     if (stream_) {
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
+        pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
@@ -372,6 +551,7 @@ void WaveDevice::tearDownStream() {
 // The capture thread takes what was delivered before it ends; the connection goes after it.
 void WaveDevice::stopCapture() {
     if (capturer_.joinable()) {
+        stopPressUs_ = steadyUs();
         stopRequested_ = true;
         const uint64_t one = 1;
         [[maybe_unused]] const auto signalled = ::write(stopSignal_, &one, sizeof one);
@@ -448,7 +628,14 @@ int saveCaptureFile(const QString& spool, const QString& path, const WaveFormat&
 int WaveDevice::save(const QString& path) {
     if (mode_ == Mode::Recording)
         return mci::kDeviceBusy;
-    return saveCaptureFile(spoolPath_, path, format());
+    const int result = saveCaptureFile(spoolPath_, path, format());
+    if (result == mci::kOk)
+        savedBytes_ = capturedBytes_.load();
+    return result;
+}
+
+bool WaveDevice::holdsUnsavedSound() const {
+    return capturedBytes_ > savedBytes_;
 }
 
 // Playback -------------------------------------------------------------------------------------

@@ -42,7 +42,7 @@ public:
     // The spool is locked while the device has it, so that a later run never mistakes it for the
     // capture of a run that ended without cleaning up.
     WaveDevice(QString source, QString spoolFolder);
-    ~WaveDevice(); // stops, and discards the capture
+    ~WaveDevice(); // stops; keeps a capture not saved as a left recording unless discarded
     WaveDevice(const WaveDevice&) = delete;
     WaveDevice& operator=(const WaveDevice&) = delete;
 
@@ -59,7 +59,15 @@ public:
     // holds.
     int stop();
     int save(const QString& path);
+    // Sound was recorded since the capture was last saved.
+    bool holdsUnsavedSound() const;
+    // The capture goes with the device, saved or not.
+    void discard() { discarded_ = true; }
     int play(qint64 fromMs);
+
+    // True once after the sound server dropped sound because the capture fell behind; the gap
+    // is silence in the capture.
+    bool takeOverflow();
 
     qint64 lengthFrames() const;
     qint64 positionFrames() const;
@@ -71,12 +79,20 @@ private:
     void captureLoop();
     int batchedPoll(pollfd* fds, unsigned long count, int timeout);
     void writeBatch();
+    void growPastPlainWave();
     void cutToWholeFrames();
     int openSpoolForWriting();
     void playLoop(sf_private_tag* file, pa_simple* out, qint64 fromFrame);
     void stopPlayback();
     void onStreamReadable();
+    void placeFragment(const void* data, qint64 size, qint64 playedAtUs);
+    void appendToBatch(const void* data, qint64 size);
+    void beginDrain();
+    bool drained() const;
+    bool playedAtReadPosition(qint64* playedAtUs) const;
+    qint64 bytesForUs(qint64 us) const;
     void onStreamState();
+    void onOverflow();
     void tearDownStream();
     void fail(int failure);
     void lockSpool();
@@ -93,6 +109,8 @@ private:
     std::atomic<qint64> position_{0};           // frames
     std::atomic<int> failure_{0}; // what ended the recording early, as an error number
     int spoolLock_ = -1;
+    qint64 savedBytes_ = 0; // the length of the capture when it was last saved
+    bool discarded_ = false;
 
     // The capture thread's own, while it runs.
     pa_mainloop* mainloop_ = nullptr;
@@ -104,7 +122,17 @@ private:
     qint64 writtenBytes_ = 0; // on disk
     std::thread capturer_;
     std::atomic<bool> stopRequested_{false};
-    const int stopSignal_; // an eventfd that wakes the capture thread to stop
+    // The timeline: the sound server's timing says when each fragment played, so the spool holds
+    // what played between the record and stop presses, at its place in time, not what sat in
+    // buffers.
+    qint64 recordPressUs_ = 0;            // steady clock, set before the capture thread starts
+    std::atomic<qint64> stopPressUs_{0};  // steady clock, set before the stop is signalled
+    qint64 takeBytes_ = 0;                // placed in the capture since the record press
+    qint64 stopAtBytes_ = -1;             // where the stop press falls, once the stop is seen
+    bool resync_ = false;                 // the next fragment is placed by its time
+    std::atomic<bool> overflowed_{false}; // sound was dropped since last asked
+    qint64 drainDeadlineUs_ = 0;          // the stop waits no longer than this
+    const int stopSignal_;                // an eventfd that wakes the capture thread to stop
 
     std::thread player_;
     std::atomic<bool> playerStop_{false};

@@ -44,6 +44,9 @@ public:
     void playCaptureFrom(qint32 ms);
     void completePendingRename();
 
+    // Shows a message of the recorder's in the engine's kind of box.
+    void showMessage(const QString& message) { show(message); }
+
     // True while one of the engine's message boxes is open: the monitor must not re-enter.
     bool showingMessage() const { return messagesOpen_ > 0; }
 

@@ -45,7 +45,8 @@ void ExitSequence::runRecorderExitSteps() {
         return;
     recorderClosed_ = true;
     engine_.closeCaptureDevice();
-    storeRecordingSettings(settings_, store_);
+    if (!storeRecordingSettings(settings_, store_))
+        engine_.showMessage(kSettingsNotWrittenMessage);
     if (settings_.renamePending)
         engine_.completePendingRename();
 }

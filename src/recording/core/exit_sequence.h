@@ -15,6 +15,8 @@ struct RecordingSettings;
 inline const QString kCloseWhileRecordingQuestion = QStringLiteral("正在录音，您确定要关闭吗？");
 inline const QString kCloseWithUnsavedRecordingQuestion =
     QStringLiteral("你刚才的录音还没有保存，关闭将导致数据丢失！确定要关闭吗？");
+// Shown at exit when the settings store could not be written: the choices of this run are lost.
+inline const QString kSettingsNotWrittenMessage = QStringLiteral("设置无法保存！");
 
 // The close question is asked only while the recorder is recording, and never while the desktop
 // session is ending.
@@ -37,7 +39,8 @@ public:
     void run(const std::function<void()>& closeOtherWindows = {});
     bool running() const { return running_; }
 
-    // The capture device closed, the settings saved, a pending rename completed; once only.
+    // The capture device closed, the settings saved (a store that cannot be written is reported),
+    // a pending rename completed; once only.
     void runRecorderExitSteps();
 
 private:

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/mci/sound_encoder.h"
+
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <cstdint>
 
 namespace quillora {
@@ -12,6 +15,9 @@ constexpr std::int16_t kDefaultChannelCount = 2;
 constexpr std::int16_t kDefaultBitsPerSample = 16;
 inline const QString kDefaultWaveFileName = QStringLiteral("C:\\Radio.wav");
 constexpr bool kDefaultAutomaticSave = true;
+
+// The sample rates the settings window offers, highest first.
+constexpr std::array<std::int32_t, 5> kOfferedSampleRates = {44100, 22050, 11025, 8000, 6000};
 
 // Programmed times are proposed a quarter of an hour apart, from a quarter of an hour ahead.
 constexpr qint64 kProgrammedOffsetSeconds = 15 * 60;
@@ -27,6 +33,7 @@ struct RecordingSettings {
     std::int16_t bitsPerSample = kDefaultBitsPerSample;
     QString waveFileName = kDefaultWaveFileName;
     bool automaticSave = kDefaultAutomaticSave;
+    SaveFormat saveFormat = SaveFormat::Wav; // of the programmed recording's automatic save
 
     // Recorder state.
     bool recordImmediate = true;

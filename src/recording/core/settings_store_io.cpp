@@ -2,6 +2,7 @@
 
 #include "platform/settings_store.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace quillora {
@@ -13,6 +14,7 @@ const QString kChannels = QStringLiteral("Channels");
 const QString kResolution = QStringLiteral("Resolution");
 const QString kWaveFileName = QStringLiteral("WaveFileName");
 const QString kAutomaticSave = QStringLiteral("WaveAutomaticSave");
+const QString kSaveFormat = QStringLiteral("SaveFormat");
 
 QString storedOr(const SettingsStore& store, const QString& key, const QString& fallback) {
     return store.read(key).value_or(fallback);
@@ -65,24 +67,56 @@ void loadRecordingSettings(RecordingSettings& settings, const SettingsStore& sto
     loadInteger(store, kRate, QString::number(kDefaultSampleRate), settings.sampleRate);
     loadInteger(store, kChannels, QString::number(kDefaultChannelCount), settings.channelCount);
     loadInteger(store, kResolution, QString::number(kDefaultBitsPerSample), settings.bitsPerSample);
-    // Values no device records with are taken as the defaults, so they never travel on; odd
-    // values a device may take (96000 Hz) stay.
-    if (settings.sampleRate <= 0)
+    // Only formats the settings window offers are taken: any other value loads as the default,
+    // since the device would record the default anyway while the value claimed otherwise, and
+    // so the default is what is written back.
+    if (!isOfferedSampleRate(settings.sampleRate))
         settings.sampleRate = kDefaultSampleRate;
-    if (settings.channelCount <= 0)
+    if (settings.channelCount != 1 && settings.channelCount != 2)
         settings.channelCount = kDefaultChannelCount;
     if (settings.bitsPerSample != 8 && settings.bitsPerSample != 16)
         settings.bitsPerSample = kDefaultBitsPerSample;
+    settings.saveFormat =
+        saveFormatFromStoredText(storedOr(store, kSaveFormat, QString())).value_or(SaveFormat::Wav);
     loadSavingSettings(settings, store);
 }
 
-void storeRecordingSettings(const RecordingSettings& settings, SettingsStore& store) {
+bool isOfferedSampleRate(int rate) {
+    return std::find(kOfferedSampleRates.begin(), kOfferedSampleRates.end(), rate) !=
+           kOfferedSampleRates.end();
+}
+
+std::optional<SaveFormat> saveFormatFromStoredText(const QString& text) {
+    for (const SaveFormat format : kSaveFormats)
+        if (text.trimmed().compare(storedSaveFormatText(format), Qt::CaseInsensitive) == 0)
+            return format;
+    return std::nullopt;
+}
+
+QString storedSaveFormatText(SaveFormat format) {
+    switch (format) {
+    case SaveFormat::Wav:
+        return QStringLiteral("WAV");
+    case SaveFormat::Flac:
+        return QStringLiteral("FLAC");
+    case SaveFormat::OggVorbis:
+        return QStringLiteral("OGG");
+    case SaveFormat::Opus:
+        return QStringLiteral("OPUS");
+    case SaveFormat::Mp3:
+        return QStringLiteral("MP3");
+    }
+    return QStringLiteral("WAV");
+}
+
+bool storeRecordingSettings(const RecordingSettings& settings, SettingsStore& store) {
     store.write(kRate, QString::number(settings.sampleRate));
     store.write(kChannels, QString::number(settings.channelCount));
     store.write(kResolution, QString::number(settings.bitsPerSample));
     store.write(kWaveFileName, settings.waveFileName);
     store.write(kAutomaticSave, storedBooleanText(settings.automaticSave));
-    store.flush();
+    store.write(kSaveFormat, storedSaveFormatText(settings.saveFormat));
+    return store.flush();
 }
 
 } // namespace quillora

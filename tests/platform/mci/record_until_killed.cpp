@@ -1,6 +1,6 @@
 // Records the test sound server's monitor into a spool in the folder given, says "recording" once
 // the capture runs, and goes on until it is killed: a recorder that crashes.
-//   record_until_killed SPOOL_FOLDER
+//   record_until_killed SPOOL_FOLDER [SOURCE]   (the test server's monitor by default)
 #include "platform/mci/sound_server_mci.h"
 #include "support/sound.h"
 
@@ -10,9 +10,11 @@
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
-    quillora::SoundServerMci mci(quillora::test::kTestMonitor, QString::fromLocal8Bit(argv[1]));
+    const QString source =
+        argc == 3 ? QString::fromLocal8Bit(argv[2]) : quillora::test::kTestMonitor;
+    quillora::SoundServerMci mci(source, QString::fromLocal8Bit(argv[1]));
     mci.send(QStringLiteral("open new type waveaudio alias capture"));
     mci.send(QStringLiteral("set capture alignment 4 bitspersample 16 samplespersec 44100 "
                             "channels 2 bytespersec 176400"));

@@ -113,12 +113,17 @@ TEST_F(WaveDeviceTest, RecordsTheToneInTheChosenFormatsAndSavesIt) {
         QDir().mkpath(folder.filePath(QStringLiteral("with blank")));
         ASSERT_EQ(mci.send("save capture " + saved), mci::kOk);
         const SF_INFO info = infoOf(saved);
-        // A RIFF WAVE file (libsndfile names it by the space it keeps for growing past 4 GiB).
-        EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, f.subformat);
+        EXPECT_EQ(info.format, SF_FORMAT_WAV | f.subformat);
+        // Plain PCM that every tool reads: format tag 1 and the sound right after a 44-byte header.
         QFile file(saved);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray header = file.read(12);
-        EXPECT_TRUE(header.startsWith("RIFF") && header.endsWith("WAVE"));
+        const QByteArray header = file.read(44);
+        EXPECT_TRUE(header.startsWith("RIFF") && header.mid(8, 8) == "WAVEfmt ");
+        EXPECT_EQ(qFromLittleEndian<quint16>(header.constData() + 20), 1);
+        EXPECT_EQ(header.mid(36, 4), "data");
+        EXPECT_EQ(qFromLittleEndian<quint32>(header.constData() + 40), bytes);
+        EXPECT_GE(file.size(), 44 + bytes);
+        EXPECT_LE(file.size(), 44 + bytes + 1); // an odd length's pad byte
         EXPECT_EQ(info.channels, f.channels);
         EXPECT_EQ(info.samplerate, f.rate);
         EXPECT_EQ(info.frames * align, bytes);
@@ -272,6 +277,41 @@ int openStereo(Mci& device) {
 
 } // namespace
 
+TEST_F(WaveDeviceTest, ACaptureNotSavedOutlivesItsDeviceAsALeftRecording) {
+    const struct {
+        const char* name;
+        bool saved;
+        const char* close; // nullptr: the device goes with the program
+        bool left;
+    } cases[] = {{"closed unsaved", false, "close capture", true},
+                 {"program ended unsaved", false, nullptr, true},
+                 {"closed after saving", true, "close capture", false},
+                 {"made way for a new capture", false, "close all", false}};
+    test::TonePlayer tone(440);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString spools = folder.filePath(QString::fromLatin1(c.name));
+        {
+            SoundServerMci device(test::kTestMonitor, spools);
+            ASSERT_EQ(openStereo(device), mci::kOk);
+            ASSERT_EQ(device.send("record capture"), mci::kOk);
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            ASSERT_EQ(device.send("stop capture"), mci::kOk);
+            if (c.saved) {
+                ASSERT_EQ(device.send("save capture " + folder.filePath("saved.wav")), mci::kOk);
+            }
+            if (c.close) {
+                ASSERT_EQ(device.send(QString::fromLatin1(c.close)), mci::kOk);
+            }
+        }
+        const QList<LeftCapture> left = collectLeftCaptures(spools);
+        ASSERT_EQ(left.size(), c.left ? 1 : 0);
+        if (c.left) {
+            EXPECT_GT(left.front().milliseconds(), 300);
+        }
+    }
+}
+
 TEST_F(WaveDeviceTest, TheSpoolHeaderKeepsUpWithTheSoundWithinHalfASecond) {
     test::TonePlayer tone(440);
     openWithFormat(16, 2, 44100);
@@ -296,6 +336,7 @@ TEST_F(WaveDeviceTest, AFullDiskEndsTheRecordingAtOnceAndKeepsWhatIsOnDisk) {
     SoundServerMci device(test::kTestMonitor, spools);
     ASSERT_EQ(openStereo(device), mci::kOk);
     test::TonePlayer tone(440);
+    ASSERT_GT(test::sourceLevel(test::kTestMonitor, 100), 0.1); // the tone plays from the start
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -354,14 +395,96 @@ TEST_F(WaveDeviceTest, ASoundServerThatDiesEndsTheRecordingAndKeepsWhatCameBefor
     EXPECT_EQ(infoOf(folder.filePath("kept.wav")).frames * 4, answer.toLongLong());
 }
 
+namespace {
+
+// A null sink of the test's own with no other player on it, so that the players' buffers alone
+// set how the sink runs.
+class OwnSink {
+public:
+    explicit OwnSink(QString name) : name_(std::move(name)) {
+        QProcess pactl;
+        pactl.start("pactl", {"load-module", "module-null-sink", "sink_name=" + name_});
+        if (pactl.waitForFinished(5000))
+            module_ = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+    }
+    ~OwnSink() {
+        if (!module_.isEmpty())
+            QProcess::execute("pactl", {"unload-module", module_});
+    }
+    OwnSink(const OwnSink&) = delete;
+    OwnSink& operator=(const OwnSink&) = delete;
+    bool loaded() const { return !module_.isEmpty(); }
+    QString name() const { return name_; }
+    QString monitor() const { return name_ + ".monitor"; }
+
+private:
+    QString name_;
+    QString module_;
+};
+
+void sleepUntilUs(qint64 steadyUs) {
+    std::this_thread::sleep_for(std::chrono::microseconds(steadyUs - test::steadyMicroseconds()));
+}
+
+double secondsBetween(qint64 fromUs, qint64 toUs) {
+    return static_cast<double>(toUs - fromUs) / 1e6;
+}
+
+// The player buffer of a browser, the player a desktop records most.
+const auto kPlayerBuffersMs = ::testing::Values(40);
+
+} // namespace
+
+// The file holds what the sink played from the record press to the stop press: a tone that began
+// at a known moment sits at that moment in the file, and the file runs up to the stop with the
+// sound played just before it.
+class RecordingTimeline : public ::testing::TestWithParam<int> {};
+
+TEST_P(RecordingTimeline, TheFileHoldsWhatPlayedBetweenRecordAndStop) {
+    OwnSink sink(QStringLiteral("timeline"));
+    ASSERT_TRUE(sink.loaded());
+    QTemporaryDir folder;
+    ASSERT_GE(test::sourceLevel(sink.monitor(), 100), 0); // the monitor runs, as on a desktop
+    const qint64 startUs = test::steadyMicroseconds();
+    // The record press comes a second after the player starts, when even a 2 s buffer is full and
+    // playing; the tone is due 1.8 s after the press, the stop 3.5 s after it.
+    test::TimedTonePlayer player(sink.name(), GetParam(), 440, startUs + 2'800'000);
+    ASSERT_TRUE(player.playing());
+    SoundServerMci device(sink.monitor(), folder.filePath("spool"));
+    ASSERT_EQ(openStereo(device), mci::kOk);
+    sleepUntilUs(startUs + 1'000'000);
+
+    const qint64 pressUs = test::steadyMicroseconds();
+    ASSERT_EQ(device.send("record capture"), mci::kOk);
+    sleepUntilUs(pressUs + 3'500'000);
+    const qint64 stopUs = test::steadyMicroseconds();
+    ASSERT_EQ(device.send("stop capture"), mci::kOk);
+
+    const QString saved = folder.filePath("timeline.wav");
+    ASSERT_EQ(device.send("save capture " + saved), mci::kOk);
+    ASSERT_GT(player.toneOnsetUs(), 0);
+    EXPECT_NEAR(test::toneOnsetSeconds(saved), secondsBetween(pressUs, player.toneOnsetUs()), 0.05);
+    EXPECT_NEAR(static_cast<double>(infoOf(saved).frames) / 44100, secondsBetween(pressUs, stopUs),
+                0.05);
+    EXPECT_GT(test::tailLevel(saved, 100), 0.2); // the tone played up to the stop is there
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerBuffers, RecordingTimeline, kPlayerBuffersMs);
+
 // A recorder killed mid-recording leaves a spool that the next start finds, repairs and saves
-// with the sound up to the kill, short of half a second at most.
-TEST(CrashedRecording, TheLeftSpoolHoldsTheSoundUpToTheKill) {
+// with the sound up to the kill, short of half a second at most, whatever the players' buffers.
+class CrashedRecording : public ::testing::TestWithParam<int> {};
+
+TEST_P(CrashedRecording, TheLeftSpoolHoldsTheSoundUpToTheKill) {
+    OwnSink sink(QStringLiteral("crashing"));
+    ASSERT_TRUE(sink.loaded());
     QTemporaryDir folder;
     const QString spools = folder.filePath("spool");
-    test::TonePlayer tone(440);
+    test::TimedTonePlayer tone(sink.name(), GetParam(), 440, 0);
+    ASSERT_TRUE(tone.playing());
+    ASSERT_GT(test::sourceLevel(sink.monitor(), 100), 0.1); // the tone plays
     QProcess recorder;
-    recorder.start(QStringLiteral(QUILLORA_CRASHING_RECORDER), {spools});
+    recorder.start(QStringLiteral(QUILLORA_CRASHING_RECORDER), {spools, sink.monitor()});
     ASSERT_TRUE(recorder.waitForReadyRead(10000));
     ASSERT_EQ(recorder.readAll().trimmed(), "recording");
     const auto started = std::chrono::steady_clock::now();
@@ -380,3 +503,5 @@ TEST(CrashedRecording, TheLeftSpoolHoldsTheSoundUpToTheKill) {
     EXPECT_LE(kept, recorded + 0.1);
     EXPECT_NEAR(test::toneFrequency(saved), 440, 15);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerBuffers, CrashedRecording, kPlayerBuffersMs);

@@ -64,3 +64,22 @@ TEST(ExitSequence, RunsItsStepsOnceInOrderAndEndsTheProcessOnce) {
     EXPECT_EQ(fake.settings->values["Rate"], "8000");
     EXPECT_EQ(fake.process->ends, 1);
 }
+
+TEST(ExitSequence, ASettingsStoreThatCannotBeWrittenIsReportedAndTheExitGoesOn) {
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "writable store" : "unwritable store");
+        fakes::FakePlatform fake;
+        fake.settings->writable = writable;
+        RecordingSettings settings;
+        Engine engine(*fake.mci, *fake.dialogs, settings);
+        ExitSequence exit(settings, engine, *fake.settings, *fake.process);
+
+        exit.run();
+
+        QStringList messages;
+        for (const auto& box : fake.dialogs->shown)
+            messages << box.text;
+        EXPECT_EQ(messages.contains(QStringLiteral("设置无法保存！")), !writable);
+        EXPECT_EQ(fake.process->ends, 1);
+    }
+}

@@ -23,7 +23,7 @@ TEST(SettingsStoreIo, FirstRunGivesTheDefaults) {
     EXPECT_TRUE(settings.automaticSave);
 }
 
-TEST(SettingsStoreIo, SaveWritesTheFiveKeysAsTextInOrderAndLoadReadsThemBack) {
+TEST(SettingsStoreIo, SaveWritesTheKeysAsTextInOrderAndLoadReadsThemBack) {
     fakes::MemorySettingsStore store;
     RecordingSettings saved;
     saved.sampleRate = 11025;
@@ -32,10 +32,10 @@ TEST(SettingsStoreIo, SaveWritesTheFiveKeysAsTextInOrderAndLoadReadsThemBack) {
     saved.waveFileName = QStringLiteral("/tmp/录音 一.wav");
     saved.automaticSave = false;
 
-    storeRecordingSettings(saved, store);
+    EXPECT_TRUE(storeRecordingSettings(saved, store));
 
-    EXPECT_EQ(store.writeOrder,
-              (QStringList{"Rate", "Channels", "Resolution", "WaveFileName", "WaveAutomaticSave"}));
+    EXPECT_EQ(store.writeOrder, (QStringList{"Rate", "Channels", "Resolution", "WaveFileName",
+                                             "WaveAutomaticSave", "SaveFormat"}));
     EXPECT_EQ(store.values["Rate"], "11025");
     EXPECT_EQ(store.values["Channels"], "1");
     EXPECT_EQ(store.values["Resolution"], "8");
@@ -91,21 +91,15 @@ TEST(SettingsStoreIo, UnparsableValuesLeaveTheFieldsAsTheyWere) {
     EXPECT_FALSE(settings.automaticSave);
 }
 
-TEST(SettingsStoreIo, OddButNumericStoredRateIsKept) {
-    fakes::MemorySettingsStore store;
-    store.values = {{"Rate", "12345"}};
-    RecordingSettings settings;
-    loadRecordingSettings(settings, store);
-    EXPECT_EQ(settings.sampleRate, 12345);
-}
-
-TEST(SettingsStoreIo, ValuesNoDeviceRecordsWithLoadAsTheDefaultsAndAreNotSavedAgain) {
+TEST(SettingsStoreIo, OnlyFormatsTheSettingsWindowOffersLoadAndOthersAreNotWrittenBack) {
     const struct {
         const char* key;
         const char* stored;
         int loaded; // the field after loading
-    } cases[] = {{"Rate", "0", 44100},     {"Rate", "-8000", 44100}, {"Rate", "96000", 96000},
-                 {"Channels", "0", 2},     {"Channels", "-1", 2},    {"Channels", "1", 1},
+    } cases[] = {{"Rate", "0", 44100},     {"Rate", "-8000", 44100}, {"Rate", "96000", 44100},
+                 {"Rate", "12345", 44100}, {"Rate", "6000", 6000},   {"Rate", "8000", 8000},
+                 {"Rate", "11025", 11025}, {"Rate", "22050", 22050}, {"Channels", "0", 2},
+                 {"Channels", "-1", 2},    {"Channels", "7", 2},     {"Channels", "1", 1},
                  {"Resolution", "24", 16}, {"Resolution", "0", 16},  {"Resolution", "8", 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
@@ -118,7 +112,35 @@ TEST(SettingsStoreIo, ValuesNoDeviceRecordsWithLoadAsTheDefaultsAndAreNotSavedAg
                            : key == "Channels" ? settings.channelCount
                                                : settings.bitsPerSample;
         EXPECT_EQ(loaded, c.loaded);
-        storeRecordingSettings(settings, store);
+        EXPECT_TRUE(storeRecordingSettings(settings, store));
         EXPECT_EQ(store.values[key], QString::number(c.loaded));
     }
+}
+
+TEST(SettingsStoreIo, TheSaveFormatLoadsByItsNameAndIsWavWhenAbsentOrUnknown) {
+    const struct {
+        const char* stored; // nullptr: no key, as in a settings file of an earlier version
+        SaveFormat loaded;
+        const char* written;
+    } cases[] = {{nullptr, SaveFormat::Wav, "WAV"},     {"FLAC", SaveFormat::Flac, "FLAC"},
+                 {"ogg", SaveFormat::OggVorbis, "OGG"}, {"OPUS", SaveFormat::Opus, "OPUS"},
+                 {"MP3", SaveFormat::Mp3, "MP3"},       {"AAC", SaveFormat::Wav, "WAV"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(absent)");
+        fakes::MemorySettingsStore store;
+        if (c.stored)
+            store.values = {{"SaveFormat", QString::fromLatin1(c.stored)}};
+        RecordingSettings settings;
+        settings.saveFormat = SaveFormat::Mp3;
+        loadRecordingSettings(settings, store);
+        EXPECT_EQ(settings.saveFormat, c.loaded);
+        storeRecordingSettings(settings, store);
+        EXPECT_EQ(store.values["SaveFormat"], QString::fromLatin1(c.written));
+    }
+}
+
+TEST(SettingsStoreIo, AStoreThatCannotBeWrittenIsSaid) {
+    fakes::MemorySettingsStore store;
+    store.writable = false;
+    EXPECT_FALSE(storeRecordingSettings(RecordingSettings{}, store));
 }
