@@ -1,8 +1,8 @@
 #include "platform/installation.h"
 #include "platform/mci/sound_server_mci.h"
+#include "platform/mpv_media_player.h"
 #include "platform/platform.h"
 #include "platform/qt_dialogs.h"
-#include "platform/qt_media_player.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -25,7 +25,7 @@ Platform makeDesktopPlatform(const InstallationSettings& installation) {
                                .filePath(QStringLiteral("capture"));
     platform.mci =
         std::make_unique<SoundServerMci>(installation.CaptureSource, platform.spoolFolder);
-    platform.mediaPlayer = std::make_unique<QtMediaPlayer>();
+    platform.mediaPlayer = std::make_unique<MpvMediaPlayer>();
     if (installation.PowerActions.compare(QStringLiteral("dry-run"), Qt::CaseInsensitive) == 0)
         platform.power = std::make_unique<DryRunPowerControl>();
     else

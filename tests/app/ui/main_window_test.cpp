@@ -1,5 +1,6 @@
 // The main window's menus, views, notification-area icon and about box, on real windows.
 #include "app/ui/about_box.h"
+#include "player/core/recording_formats.h"
 #include "program_fixture.h"
 #include "recording/ui/settings_window.h"
 #include "schedule/core/schedule_rules.h"
@@ -151,7 +152,7 @@ TEST_F(MainWindowTest, OpenAsksForAWaveOrMp3FileAndReportsOneThatCannotBeRead) {
     const FileDialogSetup& dialog = fake.dialogs->shown.front().file;
     EXPECT_EQ(dialog.title, QStringLiteral("打开录音文件"));
     EXPECT_EQ(dialog.folder, context->folder.recordingsFolder());
-    EXPECT_EQ(dialog.filter, QStringLiteral("(wav和mp3)|*.wav;*.mp3"));
+    EXPECT_EQ(dialog.filter, recordingFileFilter());
     EXPECT_TRUE(fake.dialogs->messageTexts().isEmpty());
 
     fake.dialogs->fileAnswers = {programFolder.filePath("missing.wav")};
