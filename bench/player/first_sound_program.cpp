@@ -160,11 +160,11 @@ int main(int argc, char* argv[]) {
     FirstSound listener;
     const bool haveGstPlay =
         !QStandardPaths::findExecutable(QStringLiteral("gst-play-1.0")).isEmpty();
-    const auto firstSoundOf = [&listener](const QString& program, const QStringList& arguments) {
+    const auto firstSoundOf = [&listener](const QString& command, const QStringList& arguments) {
         listener.silentFor(300);
         listener.arm();
         QProcess player;
-        player.start(program, arguments);
+        player.start(command, arguments);
         const double ms = listener.waitMs(10000);
         player.kill();
         player.waitForFinished();
