@@ -17,8 +17,10 @@ packages=(
   qt6-qpa-plugins
   # the program's icon is an SVG picture
   libqt6svg6
-  # tests and benchmarks: a display for whole-program runs, /usr/bin/time
+  # tests and benchmarks: a display for whole-program runs, /usr/bin/time, a private session bus
   xvfb xauth time dbus dbus-daemon
+  # the player's benchmark: gst-play-1.0 as a reference player
+  gstreamer1.0-plugins-base-apps gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   # the station tests make their HLS stream
   ffmpeg
 )

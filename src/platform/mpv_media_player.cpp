@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <cmath>
-#include <mpv/client.h>
 
 namespace quillora {
 
@@ -41,14 +40,18 @@ MpvMediaPlayer::MpvMediaPlayer(QObject* parent) : MediaPlayer(parent) {
 MpvMediaPlayer::~MpvMediaPlayer() {
     if (!mpv_)
         return;
-    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-    mpv_terminate_destroy(mpv_);
+    mpv().setWakeupCallback(mpv_, nullptr, nullptr);
+    mpv().terminateDestroy(mpv_);
 }
 
 bool MpvMediaPlayer::ensureStarted() {
     if (mpv_)
         return true;
-    mpv_ = mpv_create();
+    if (!library_)
+        library_ = MpvLibrary::load();
+    if (!library_)
+        return false;
+    mpv_ = mpv().create();
     if (!mpv_)
         return false;
     const std::pair<const char*, const char*> options[] = {{"config", "no"},
@@ -67,17 +70,17 @@ bool MpvMediaPlayer::ensureStarted() {
                                                            {"audio-client-name", "quillora"},
                                                            {"resume-playback", "no"}};
     for (const auto& [name, value] : options)
-        mpv_set_option_string(mpv_, name, value);
-    if (mpv_initialize(mpv_) < 0) {
-        mpv_terminate_destroy(mpv_);
+        mpv().setOptionString(mpv_, name, value);
+    if (mpv().initialize(mpv_) < 0) {
+        mpv().terminateDestroy(mpv_);
         mpv_ = nullptr;
         return false;
     }
-    mpv_observe_property(mpv_, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, Duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, EofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(mpv_, MediaTitle, "metadata/by-key/title", MPV_FORMAT_STRING);
-    mpv_set_wakeup_callback(mpv_, wakeUp, this);
+    mpv().observeProperty(mpv_, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv().observeProperty(mpv_, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mpv().observeProperty(mpv_, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv().observeProperty(mpv_, MediaTitle, "metadata/by-key/title", MPV_FORMAT_STRING);
+    mpv().setWakeupCallback(mpv_, wakeUp, this);
     setSpeed(rate_);
     return true;
 }
@@ -106,7 +109,7 @@ void MpvMediaPlayer::setUrl(const QString& file) {
     const QByteArray encoded = path.toUtf8();
     const char* command[] = {"loadfile", encoded.constData(), "replace", nullptr};
     setFlag("pause", true);
-    mpv_command_async(mpv_, 0, command);
+    mpv().commandAsync(mpv_, 0, command);
     follow();
 }
 
@@ -196,12 +199,12 @@ void MpvMediaPlayer::stepBack() {
 
 void MpvMediaPlayer::setFlag(const char* name, bool on) {
     int value = on ? 1 : 0;
-    mpv_set_property_async(mpv_, 0, name, MPV_FORMAT_FLAG, &value);
+    mpv().setPropertyAsync(mpv_, 0, name, MPV_FORMAT_FLAG, &value);
 }
 
 void MpvMediaPlayer::setSpeed(double speed) {
     if (mpv_)
-        mpv_set_property_async(mpv_, 0, "speed", MPV_FORMAT_DOUBLE, &speed);
+        mpv().setPropertyAsync(mpv_, 0, "speed", MPV_FORMAT_DOUBLE, &speed);
 }
 
 void MpvMediaPlayer::seekTo(qint64 ms) {
@@ -223,7 +226,7 @@ void MpvMediaPlayer::sendSeek(qint64 ms) {
     const char* command[] = {"seek", seconds.constData(), "absolute+exact", nullptr};
     // Playing restarts where the seek put it, and that lets the next seek go; a refused seek lets
     // it go at once.
-    if (mpv_command_async(mpv_, kSeekReply, command) < 0)
+    if (mpv().commandAsync(mpv_, kSeekReply, command) < 0)
         seekDone();
 }
 
@@ -239,7 +242,7 @@ void MpvMediaPlayer::seekDone() {
 
 void MpvMediaPlayer::takeEvents() {
     while (mpv_) {
-        const mpv_event* event = mpv_wait_event(mpv_, 0);
+        const mpv_event* event = mpv().waitEvent(mpv_, 0);
         if (event->event_id == MPV_EVENT_NONE)
             return;
         handle(*event);
@@ -292,7 +295,7 @@ void MpvMediaPlayer::fileEnded(const mpv_event& event) {
     errorTold_ = true;
     announce(Undefined);
     Q_EMIT mediaError(
-        QStringLiteral("无法解码（%1）").arg(QString::fromUtf8(mpv_error_string(ended->error))));
+        QStringLiteral("无法解码（%1）").arg(QString::fromUtf8(mpv().errorString(ended->error))));
 }
 
 void MpvMediaPlayer::propertyChanged(const mpv_event& event) {

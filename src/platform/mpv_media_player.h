@@ -1,19 +1,17 @@
 #pragma once
 
 #include "platform/media_player.h"
+#include "platform/mpv_library.h"
 
 #include <QTimer>
 #include <optional>
-
-struct mpv_handle;
-struct mpv_event;
 
 namespace quillora {
 
 // The media player on libmpv, audio only. Every call to mpv from here is asynchronous: mpv's own
 // threads decode and play, and its events, taken on its wake-up callback, are handled on the
 // thread this object lives in. mpv itself is started when a media is first set, so a program
-// that never plays a recording never pays for it.
+// that never plays a recording never pays for it (nor maps libmpv).
 //
 // Stop keeps the media open and goes back to its start, so that the next play is heard at once.
 // Fast forward plays five times as fast and silent; fast reverse steps the position back, silent,
@@ -46,6 +44,7 @@ private:
     enum class Intent { Ready, Play, Pause, Stop, ScanForward, ScanReverse };
 
     bool ensureStarted();
+    const MpvLibrary& mpv() const { return *library_; }
     void handle(const mpv_event& event);
     void propertyChanged(const mpv_event& event);
     void fileEnded(const mpv_event& event);
@@ -61,6 +60,7 @@ private:
     int stateForIntent() const;
     void announce(int state);
 
+    std::optional<MpvLibrary> library_;
     mpv_handle* mpv_ = nullptr;
     QTimer reverseSteps_;
     QTimer seekWatch_;

@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, MenuItemsOpenTheirPagesHelpAndWindowsModeless) {
     EXPECT_EQ(fake.process->ends, 1);
 }
 
-TEST_F(MainWindowTest, OpenAsksForAWaveOrMp3FileAndReportsOneThatCannotBeRead) {
+TEST_F(MainWindowTest, OpenAsksForAPlayableRecordingAndReportsOneThatCannotBeRead) {
     MainWindow& main = start(true);
     menuItem(&main, "mnuopen")->trigger(); // cancelled
     ASSERT_EQ(fake.dialogs->shown.size(), 1);

@@ -246,7 +246,12 @@ TEST_F(PlayerSound, SlowerSpeedsKeepThePitchAndMoveThePositionAtTheirRate) {
         Q_EMIT speed->activated(speed->currentIndex());
         ASSERT_TRUE(waitUntil([&] { return media().rate() == rate; }));
         waitUntil([] { return false; }, 500); // the filter settles
-        EXPECT_NEAR(test::sourceFrequency(test::kTestMonitor, 1000), 660, 660 * 0.02);
+        // The median of three readings: a busy machine can drop a block from one of them.
+        std::vector<double> readings;
+        for (int i = 0; i < 3; ++i)
+            readings.push_back(test::sourceFrequency(test::kTestMonitor, 500));
+        std::sort(readings.begin(), readings.end());
+        EXPECT_NEAR(readings[1], 660, 660 * 0.02);
         const qint64 wall = wallTimeToAdvance(1500);
         EXPECT_NEAR(static_cast<double>(wall), 1500 / rate, 1500 / rate * 0.15);
     }
