@@ -68,13 +68,25 @@ EnvelopeBuilder::EnvelopeBuilder(int sampleRate, int channels, int frameMs, qint
 }
 
 void EnvelopeBuilder::add(const float* samples, qint64 sampleFrames) {
-    for (qint64 frame = 0; frame < sampleFrames; ++frame) {
-        double mixed = 0;
-        for (int channel = 0; channel < channels_; ++channel)
-            mixed += samples[frame * channels_ + channel];
-        mixed /= channels_;
-        sumOfSquares_ += mixed * mixed;
-        if (++inFrame_ == samplesPerFrame_)
+    const float share = 1.0F / static_cast<float>(channels_);
+    qint64 frame = 0;
+    while (frame < sampleFrames) {
+        // Whole stretches up to the end of the envelope frame, summed in single precision: a
+        // frame holds a few hundred samples.
+        const qint64 take = std::min(sampleFrames - frame, samplesPerFrame_ - inFrame_);
+        float sum = 0;
+        const float* at = samples + frame * channels_;
+        for (qint64 i = 0; i < take; ++i, at += channels_) {
+            float mixed = 0;
+            for (int channel = 0; channel < channels_; ++channel)
+                mixed += at[channel];
+            mixed *= share;
+            sum += mixed * mixed;
+        }
+        sumOfSquares_ += sum;
+        inFrame_ += take;
+        frame += take;
+        if (inFrame_ == samplesPerFrame_)
             closeFrame();
     }
 }
