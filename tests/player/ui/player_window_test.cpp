@@ -114,7 +114,7 @@ TEST_F(PlayerWindowTest, TransportButtonsCallTheControlAndItsStatesShowInPanelTw
     EXPECT_EQ(window->stateText(), QStringLiteral("停止"));
 }
 
-TEST_F(PlayerWindowTest, OpenAsksForWaveFilesAndCancelChangesNothing) {
+TEST_F(PlayerWindowTest, OpenAsksForAPlayableRecordingAndCancelChangesNothing) {
     window->openAndPlay(folder.filePath("earlier.wav"));
     fake.mediaPlayer->changeState(MediaPlayer::Playing);
     fake.mediaPlayer->calls.clear();
