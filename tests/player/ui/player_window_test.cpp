@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -277,4 +278,54 @@ TEST_F(PlayerWindowTest, ARememberedPositionIsOfferedWhenTheFileIsOpenedAgain) {
     EXPECT_TRUE(fake.dialogs->shown.front().text.contains(QStringLiteral("2:05")));
     EXPECT_EQ(fake.mediaPlayer->calls,
               (QStringList{"URL " + folder.filePath("earlier.wav"), "position 125000", "play"}));
+}
+
+TEST_F(PlayerWindowTest, TheLearnersKeys) {
+    window->show();
+    window->openAndPlay(folder.filePath("earlier.wav"));
+    SoundMap map;
+    map.sentences = {{0, 1500}, {2000, 3500}, {4000, 6000}};
+    window->learning().setSoundMap(map);
+    fake.mediaPlayer->setDuration(6000);
+    const auto press = [&](int key) {
+        for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+            if (shortcut->key() == QKeySequence(key)) {
+                Q_EMIT shortcut->activated();
+                return;
+            }
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    const auto lastCall = [&] { return fake.mediaPlayer->calls.last(); };
+    fake.mediaPlayer->reachPosition(2500);
+    press(Qt::Key_Right);
+    EXPECT_EQ(lastCall(), QStringLiteral("play"));
+    EXPECT_EQ(fake.mediaPlayer->position(), 4000);
+    press(Qt::Key_Left);
+    EXPECT_EQ(fake.mediaPlayer->position(), 2000);
+    fake.mediaPlayer->reachPosition(3000);
+    press(Qt::Key_R);
+    EXPECT_EQ(fake.mediaPlayer->position(), 2000);
+
+    fake.mediaPlayer->changeState(MediaPlayer::Playing);
+    press(Qt::Key_Space);
+    EXPECT_EQ(lastCall(), QStringLiteral("pause"));
+    fake.mediaPlayer->changeState(MediaPlayer::Paused);
+    press(Qt::Key_Space);
+    EXPECT_EQ(lastCall(), QStringLiteral("play"));
+
+    press(Qt::Key_BracketLeft);
+    EXPECT_DOUBLE_EQ(fake.mediaPlayer->rate(), 0.9);
+    EXPECT_EQ(child<QComboBox>(window, "speedBox")->currentText(), QStringLiteral("0.9"));
+    press(Qt::Key_BracketRight);
+    EXPECT_DOUBLE_EQ(fake.mediaPlayer->rate(), 1.0);
+
+    fake.mediaPlayer->reachPosition(1200);
+    press(Qt::Key_A);
+    fake.mediaPlayer->reachPosition(3400);
+    press(Qt::Key_B);
+    EXPECT_EQ(child<QLabel>(window, "StatusBar1Panel3")->text(),
+              QStringLiteral("复读 A 0:01.2 – B 0:03.4"));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(child<QLabel>(window, "StatusBar1Panel3")->text().isEmpty());
 }
