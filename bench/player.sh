@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The player's first sound against paplay of the same file, and its resident memory.
+# The player's first sound of a new file against paplay and gst-play-1.0, its resident memory,
+# and the pause finding of an hour against ffmpeg's silence detection.
 # A private PulseAudio server with a null sink is started for the run.
 #   bench/player.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -24,3 +25,13 @@ mkdir -p "$HOME/Desktop"
 cp "$build/bench_player" "$work/"
 cp -r "$build/site" "$work/site"
 "$work/bench_player" "$runs" 2>/dev/null
+
+# Finding the pauses of an hour-long recording against ffmpeg's silence detection of the same file.
+"$build/bench_pauses" write "$work/hour.wav" 3600
+cp "$work/hour.wav" /dev/null # both start from the page cache
+for run in $(seq "$runs"); do
+  /usr/bin/time -f "%e s, %M KiB" -o "$work/ours" "$build/bench_pauses" analyse "$work/hour.wav" >/dev/null
+  /usr/bin/time -f "%e s, %M KiB" -o "$work/theirs" ffmpeg -nostdin -hide_banner -nostats \
+    -i "$work/hour.wav" -af silencedetect=noise=-40dB:duration=0.3 -f null - >/dev/null 2>&1
+  echo "pauses of one hour, run $run: quillora $(cat "$work/ours"), ffmpeg silencedetect $(cat "$work/theirs")"
+done

@@ -6,19 +6,21 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config clang-format
-  qt6-base-dev qt6-webengine-dev qt6-multimedia-dev
+  qt6-base-dev qt6-webengine-dev libmpv-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libpulse-dev libsndfile1-dev libsoxr-dev
   libgtest-dev libgmock-dev
   # packaging: the .deb's library dependencies
   dpkg-dev file
   # run: the sound server, its command-line clients, a font with Chinese glyphs
   pulseaudio pulseaudio-utils fonts-wqy-microhei
-  # Qt Multimedia's playback back end
-  qt6-qpa-plugins libqt6multimedia6 gstreamer1.0-plugins-good gstreamer1.0-plugins-base
+  # Qt's platform plug-ins
+  qt6-qpa-plugins
   # the program's icon is an SVG picture
   libqt6svg6
-  # tests and benchmarks: a display for whole-program runs, /usr/bin/time
+  # tests and benchmarks: a display for whole-program runs, /usr/bin/time, a private session bus
   xvfb xauth time dbus dbus-daemon
+  # the player's benchmark: gst-play-1.0 as a reference player
+  gstreamer1.0-plugins-base-apps gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   # the station tests make their HLS stream; the encoding benchmark's references
   ffmpeg lame
 )

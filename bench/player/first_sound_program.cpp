@@ -1,6 +1,7 @@
-// Time from the main window's "打开" accepting a recording to its first audible sample on the
-// sound server, against paplay of the same file started at the same kind of moment, in turns in
-// one run; and the program's resident memory before and after the player window is opened.
+// Time from the main window's "打开" accepting a recording the player has not opened before to its
+// first audible sample on the sound server, against paplay and gst-play-1.0 of the same file
+// started at the same kind of moment, in turns in one run; and the program's resident memory
+// before and after the player window is opened.
 //   bench_player RUNS   (PULSE_SERVER names a server whose default sink is silent)
 #include "../common/process_memory.h"
 #include "app/ui/main_window.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -156,29 +158,46 @@ int main(int argc, char* argv[]) {
     const long before = residentKiB();
 
     FirstSound listener;
-    std::vector<double> ours, reference, ratios;
-    for (int run = 0; run < runs; ++run) {
+    const bool haveGstPlay =
+        !QStandardPaths::findExecutable(QStringLiteral("gst-play-1.0")).isEmpty();
+    const auto firstSoundOf = [&listener](const QString& command, const QStringList& arguments) {
         listener.silentFor(300);
         listener.arm();
-        program.windows().playRecording(tone);
+        QProcess player;
+        player.start(command, arguments);
+        const double ms = listener.waitMs(10000);
+        player.kill();
+        player.waitForFinished();
+        return ms;
+    };
+    std::vector<double> ours, paplay, gstPlay, paplayRatios, gstRatios;
+    for (int run = 0; run < runs; ++run) {
+        // A new file each time: the player has not seen it, the page cache has.
+        const QString file = work.filePath(QStringLiteral("tone-%1.wav").arg(run));
+        QFile::copy(tone, file);
+        listener.silentFor(300);
+        listener.arm();
+        program.windows().playRecording(file);
         ours.push_back(listener.waitMs(10000));
         program.windows().playerWindow().hide();
         program.context().platform.mediaPlayer->stop();
 
-        listener.silentFor(300);
-        listener.arm();
-        QProcess paplay;
-        paplay.start(QStringLiteral("paplay"), {tone});
-        reference.push_back(listener.waitMs(10000));
-        paplay.kill();
-        paplay.waitForFinished();
-        ratios.push_back(ours.back() / reference.back());
-        std::printf("run %d: first sound after %.0f ms, paplay %.0f ms\n", run + 1, ours.back(),
-                    reference.back());
+        paplay.push_back(firstSoundOf(QStringLiteral("paplay"), {file}));
+        paplayRatios.push_back(ours.back() / paplay.back());
+        if (haveGstPlay) {
+            gstPlay.push_back(firstSoundOf(QStringLiteral("gst-play-1.0"),
+                                           {QStringLiteral("--no-interactive"), file}));
+            gstRatios.push_back(ours.back() / gstPlay.back());
+        }
+        std::printf("run %d: first sound after %.0f ms, paplay %.0f ms, gst-play %.0f ms\n",
+                    run + 1, ours.back(), paplay.back(), haveGstPlay ? gstPlay.back() : -1.0);
     }
     const long after = residentKiB();
     std::printf("first sound, median: quillora %.0f ms, paplay %.0f ms, ratio %.2f\n", median(ours),
-                median(reference), median(ratios));
+                median(paplay), median(paplayRatios));
+    if (haveGstPlay)
+        std::printf("first sound, median: gst-play-1.0 %.0f ms, ratio %.2f\n", median(gstPlay),
+                    median(gstRatios));
     std::printf("resident memory: %ld KiB before the player, %ld KiB after, ratio %.2f\n", before,
                 after, static_cast<double>(after) / static_cast<double>(before));
     std::fflush(stdout);

@@ -1,10 +1,10 @@
 #include "platform/desktop_shell.h"
 #include "platform/installation.h"
 #include "platform/mci/sound_server_mci.h"
+#include "platform/mpv_media_player.h"
 #include "platform/platform.h"
 #include "platform/qt_desktop_session.h"
 #include "platform/qt_dialogs.h"
-#include "platform/qt_media_player.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -27,7 +27,7 @@ Platform makeDesktopPlatform(const InstallationSettings& installation) {
                                .filePath(QStringLiteral("capture"));
     platform.mci =
         std::make_unique<SoundServerMci>(installation.captureSource, platform.spoolFolder);
-    platform.mediaPlayer = std::make_unique<QtMediaPlayer>();
+    platform.mediaPlayer = std::make_unique<MpvMediaPlayer>();
     if (installation.powerActions.compare(QStringLiteral("dry-run"), Qt::CaseInsensitive) == 0)
         platform.power = std::make_unique<DryRunPowerControl>();
     else

@@ -44,14 +44,23 @@ public:
     virtual qint64 position() const = 0;
     virtual qint64 duration() const = 0;
     virtual void setPosition(qint64 ms) = 0;
+    // The playing speed (1 is normal); the voice keeps its pitch at every speed. It is kept for
+    // the next media.
+    virtual void setRate(double rate) = 0;
+    virtual double rate() const = 0;
+    // The media's title tag, empty when it has none.
+    virtual QString title() const = 0;
 
 Q_SIGNALS:
     // The play state changed; the notification carries nothing, playState() tells the new one.
     void PlayStateChange();
     void positionChanged(qint64 ms);
     void durationChanged(qint64 ms);
-    // The media could not be opened or decoded.
+    // The media could not be opened or decoded; told once for each media that fails.
     void mediaError(const QString& reason);
+    void rateChanged(double rate);
+    // The media was opened: its length and title tag are known.
+    void mediaLoaded();
 };
 
 } // namespace quillora

@@ -77,7 +77,7 @@ for file in ./usr/bin/quillora ./usr/share/quillora/help.txt ./usr/share/applica
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6webenginewidgets6 libpulse0 libsndfile1 libqt6multimedia6 gstreamer1.0-plugins-good; do
+for library in libqt6webenginewidgets6 libpulse0 libsndfile1 libmpv2; do
   grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 echo "installed program and package: ok"

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/shell.h"
+#include "player/core/recording_formats.h"
 #include "product/titles.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ void openRecordingFile(Dialogs& dialogs, const QString& recordingsFolder,
     FileDialogSetup setup;
     setup.title = QStringLiteral("打开录音文件");
     setup.folder = recordingsFolder;
-    setup.filter = QStringLiteral("(wav和mp3)|*.wav;*.mp3");
+    setup.filter = recordingFileFilter();
     const auto chosen = dialogs.openFile(setup);
     if (!chosen || chosen->isEmpty())
         return; // cancelled: nothing happens

@@ -2,6 +2,8 @@
 
 #include "app/ui/main_window.h"
 #include "platform/dialogs.h"
+#include "player/core/desktop_media_controls.h"
+#include "player/ui/player_window.h"
 #include "product/titles.h"
 #include "recording/core/left_recordings.h"
 #include "station/core/browser_engine.h"
@@ -27,6 +29,16 @@ Program::Program()
         platform_.dialogs->message(site.refusal, kApplicationTitle, BoxIcon::Warning);
     context_ = std::make_unique<ProgramContext>(platform_, folder_, installation_, site.site);
     windows_ = std::make_unique<WindowRegistry>(*context_);
+    // Media keys and the desktop's sound menu reach the player through the session bus.
+    mediaControls_ = std::make_unique<DesktopMediaControls>(QDBusConnection::sessionBus(), [this] {
+        QWidget& shown = windows_->isPlayerWindowLoaded()
+                             ? static_cast<QWidget&>(windows_->playerWindow())
+                             : windows_->mainWindow();
+        shown.raise();
+        shown.activateWindow();
+    });
+    mediaControls_->publish();
+    windows_->setDesktopMediaControls(mediaControls_.get());
     // Only the exit steps end the program: the main window may be hidden while another window
     // stands in for it.
     QApplication::setQuitOnLastWindowClosed(false);

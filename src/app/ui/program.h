@@ -8,6 +8,8 @@
 
 namespace quillora {
 
+class DesktopMediaControls;
+
 // The running program: its installation, station site, platform services and windows. Creating
 // it needs the application object; start() makes and loads the main window.
 class Program {
@@ -25,6 +27,7 @@ private:
     StationSiteServer siteServer_;
     Platform platform_;
     std::unique_ptr<ProgramContext> context_;
+    std::unique_ptr<DesktopMediaControls> mediaControls_;
     std::unique_ptr<WindowRegistry> windows_;
 };
 

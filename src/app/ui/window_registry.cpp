@@ -5,6 +5,7 @@
 #include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
 #include "app/ui/menus.h"
+#include "player/core/desktop_media_controls.h"
 #include "player/ui/player_window.h"
 #include "product/icon.h"
 #include "recording/core/recorder_startup.h"
@@ -18,6 +19,8 @@
 #include "ui/twips.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 namespace quillora {
 
@@ -312,8 +315,14 @@ PlayerWindow& WindowRegistry::playerWindow() {
         menus.showShutdownTimer,
         menus.showHelp,
         menus.openMakerHomePage,
-        menus.showAbout};
-    return track(player_, new PlayerWindow(std::move(services)));
+        menus.showAbout,
+        *context_.platform.settings,
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+            .filePath(QStringLiteral("sentences"))};
+    PlayerWindow& player = track(player_, new PlayerWindow(std::move(services)));
+    if (mediaControls_)
+        mediaControls_->attachPlayer(*context_.platform.mediaPlayer, player.learning());
+    return player;
 }
 
 bool WindowRegistry::isPlayerWindowLoaded() const {

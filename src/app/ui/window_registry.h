@@ -19,6 +19,7 @@ class AboutBox;
 class MainWindow;
 struct MenuCommands;
 class OfflineWindow;
+class DesktopMediaControls;
 class PlayerWindow;
 class ShutdownWindow;
 class ScheduleWindow;
@@ -58,6 +59,8 @@ public:
     void playRecording(const QString& path);
     // Closes every open window but one, in the order they were opened.
     void closeOtherWindows(QWidget* except);
+    // The desktop's media controls, which drive the player window once it exists.
+    void setDesktopMediaControls(DesktopMediaControls* controls) { mediaControls_ = controls; }
 
     TrayModule& tray() { return tray_; }
     MenuCommands menuCommands();
@@ -96,6 +99,7 @@ private:
     QPointer<ScheduleWindow> schedule_;
     QPointer<SettingsWindow> settings_;
     QPointer<PlayerWindow> player_;
+    DesktopMediaControls* mediaControls_ = nullptr;
     QPointer<ShutdownWindow> shutdown_;
     bool programmedStepBusy_ = false;
     QList<QPointer<QWidget>> openingOrder_;

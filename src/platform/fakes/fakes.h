@@ -132,9 +132,28 @@ public:
     void fastForward() override { calls << QStringLiteral("fastForward"); }
     void fastReverse() override { calls << QStringLiteral("fastReverse"); }
     int playState() const override { return state_; }
-    qint64 position() const override { return 0; }
-    qint64 duration() const override { return 0; }
-    void setPosition(qint64) override {}
+    qint64 position() const override { return position_; }
+    qint64 duration() const override { return duration_; }
+    void setPosition(qint64 ms) override {
+        calls << QStringLiteral("position %1").arg(ms);
+        position_ = ms;
+        Q_EMIT positionChanged(ms);
+    }
+    void setRate(double rate) override {
+        rate_ = rate;
+        Q_EMIT rateChanged(rate);
+    }
+    double rate() const override { return rate_; }
+    QString title() const override { return {}; }
+    // The media plays on to ms; a length of its own makes it known.
+    void reachPosition(qint64 ms) {
+        position_ = ms;
+        Q_EMIT positionChanged(ms);
+    }
+    void setDuration(qint64 ms) {
+        duration_ = ms;
+        Q_EMIT durationChanged(ms);
+    }
     // The control reports a new play state.
     void changeState(int state);
     // Opening file reports reason as the control's error.
@@ -150,6 +169,9 @@ public:
 private:
     QString url_;
     int state_ = Undefined;
+    qint64 position_ = 0;
+    qint64 duration_ = 0;
+    double rate_ = 1.0;
 };
 
 // Records the power calls in order: "privilege check", "privilege", "exit N", "hold", "release".

@@ -27,8 +27,6 @@ std::optional<QString> playStateText(int playState) {
     }
 }
 
-namespace {
-
 QString clockText(qint64 ms) {
     const qint64 seconds = ms / 1000;
     const QString minutesAndSeconds =
@@ -41,8 +39,6 @@ QString clockText(qint64 ms) {
                  .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
                  .arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
-
-} // namespace
 
 QString playingTimeText(qint64 positionMs, qint64 durationMs) {
     return clockText(std::max<qint64>(0, positionMs)) + QStringLiteral(" / ") +

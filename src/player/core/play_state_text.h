@@ -11,6 +11,9 @@ inline const QString kPlayerCaption = QStringLiteral("播放器:");
 // or nothing where the panel keeps its text (undefined, waiting, media ended, reconnecting).
 std::optional<QString> playStateText(int playState);
 
+// "1:05", or "1:02:05" from an hour on.
+QString clockText(qint64 ms);
+
 // "1:05 / 12:30": where the playing stands and how long the recording is.
 QString playingTimeText(qint64 positionMs, qint64 durationMs);
 

@@ -3,14 +3,21 @@
 #include "platform/dialogs.h"
 #include "platform/media_player.h"
 #include "player/core/play_state_text.h"
+#include "player/core/recording_formats.h"
+#include "player/core/sentence_finder.h"
+#include "player/ui/learning_bar.h"
+#include "player/ui/waveform_strip.h"
 #include "product/titles.h"
 #include "ui/menu_items.h"
 #include "ui/twips.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProxyStyle>
+#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -18,10 +25,27 @@ namespace quillora {
 
 namespace {
 constexpr double kPlayerAreaHeight = 4300;
+// The arrow keys move the position slider by this much.
+constexpr int kSliderStepMs = 5000;
+// A remembered position this close to either end is not worth offering.
+constexpr qint64 kWorthResumingMs = 3000;
+
+// A click in the slider's groove puts the position where it was clicked, not a page further.
+class JumpingSliderStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
 } // namespace
 
 PlayerWindow::PlayerWindow(PlayerWindowServices services)
-    : ProgramWindow(services.exit), services_(std::move(services)) {
+    : ProgramWindow(services.exit), services_(std::move(services)), learning_(services_.player),
+      positions_(services_.settings) {
     setObjectName(QStringLiteral("frmPlay"));
     setWindowTitle(QStringLiteral("播放录音_") + kShortTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -54,6 +78,10 @@ PlayerWindow::PlayerWindow(PlayerWindowServices services)
     connect(&player, &MediaPlayer::positionChanged, this, &PlayerWindow::showPosition);
     connect(&player, &MediaPlayer::durationChanged, this, &PlayerWindow::showPosition);
     connect(&player, &MediaPlayer::mediaError, this, &PlayerWindow::mediaFailed);
+    connect(&player, &MediaPlayer::mediaLoaded, this, &PlayerWindow::analyseLoadedMedia);
+    finder_ = new SentenceFinder(services_.analysisCacheFolder, PauseRules{}, this);
+    connect(finder_, &SentenceFinder::found, this, &PlayerWindow::takeSoundMap);
+    connect(&learning_, &LearningModel::loopChanged, this, &PlayerWindow::showLoop);
 
     backPicture_ = new QLabel(client());
     backPicture_->setObjectName(QStringLiteral("Image1"));
@@ -63,6 +91,7 @@ PlayerWindow::PlayerWindow(PlayerWindowServices services)
     backPicture_->installEventFilter(this);
     makePlayerArea();
     makeMenus();
+    makeKeys();
 
     // The load.
     resize(services_.mainWindowSize);
@@ -82,21 +111,82 @@ QToolButton* PlayerWindow::toolButton(const char* name, const QString& caption,
                           style()->standardIcon(picture), left);
 }
 
+PlayerWindow::~PlayerWindow() {
+    rememberPosition();
+}
+
 void PlayerWindow::makePlayerArea() {
-    // WindowsMediaPlayer1: where the player shows the recording's position and length.
+    // WindowsMediaPlayer1: the learner's bar, the waveform, and the recording's position and
+    // length.
     playerArea_ = new QWidget(client());
     playerArea_->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
     auto* layout = new QVBoxLayout(playerArea_);
-    positionSlider_ = new QSlider(Qt::Horizontal, playerArea_);
-    positionSlider_->setObjectName(QStringLiteral("positionSlider"));
-    positionSlider_->setAccessibleName(QStringLiteral("播放位置"));
+    learningBar_ = new LearningBar(learning_, playerArea_);
+    waveform_ = new WaveformStrip(learning_, services_.player, playerArea_);
+    makePositionSlider();
     timeLabel_ = new QLabel(playingTimeText(0, 0), playerArea_);
     timeLabel_->setObjectName(QStringLiteral("playingTime"));
     timeLabel_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(learningBar_);
+    layout->addWidget(waveform_);
     layout->addWidget(positionSlider_);
     layout->addWidget(timeLabel_);
     layout->addStretch();
-    connect(positionSlider_, &QSlider::sliderMoved, &services_.player, &MediaPlayer::setPosition);
+}
+
+void PlayerWindow::makePositionSlider() {
+    positionSlider_ = new QSlider(Qt::Horizontal, playerArea_);
+    positionSlider_->setObjectName(QStringLiteral("positionSlider"));
+    positionSlider_->setAccessibleName(QStringLiteral("播放位置"));
+    // A proxy owns the style it stands on: it gets one of its own, not the application's.
+    auto* jumping = new JumpingSliderStyle;
+    jumping->setParent(positionSlider_);
+    positionSlider_->setStyle(jumping);
+    positionSlider_->setSingleStep(kSliderStepMs);
+    positionSlider_->setPageStep(kSliderStepMs * 6);
+    // Every move the listener makes (drag, click in the groove, keys) is an action; the
+    // player's own position updates are not.
+    connect(positionSlider_, &QSlider::actionTriggered, this, &PlayerWindow::seekToSlider);
+}
+
+void PlayerWindow::seekToSlider() {
+    // A click is told on both the press and the release: the second asks for nothing new.
+    const qint64 wanted = positionSlider_->sliderPosition();
+    if (wanted != services_.player.position())
+        services_.player.setPosition(wanted);
+}
+
+void PlayerWindow::makeKeys() {
+    const auto key = [this](QKeySequence sequence, auto action) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(Qt::Key_Space, [this] { playOrPause(); });
+    key(Qt::Key_R, [this] { learning_.repeatSentence(); });
+    key(Qt::Key_BracketLeft, [this] { learning_.slower(); });
+    key(Qt::Key_BracketRight, [this] { learning_.faster(); });
+    key(Qt::Key_A, [this] { learning_.setLoopStart(); });
+    key(Qt::Key_B, [this] { learning_.setLoopEnd(); });
+    key(Qt::Key_Escape, [this] { learning_.clearLoop(); });
+    waveform_->setFocus();
+}
+
+// The arrows step through the sentences, unless the position slider has the focus and takes
+// them itself.
+void PlayerWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Left)
+        learning_.previousSentence();
+    else if (event->key() == Qt::Key_Right)
+        learning_.nextSentence();
+    else
+        ProgramWindow::keyPressEvent(event);
+}
+
+void PlayerWindow::playOrPause() {
+    if (services_.player.playState() == MediaPlayer::Playing)
+        services_.player.pause();
+    else
+        services_.player.play();
 }
 
 void PlayerWindow::makeMenus() {
@@ -122,6 +212,7 @@ void PlayerWindow::makeMenus() {
 
 void PlayerWindow::openAndPlay(const QString& file) {
     setMedia(file);
+    offerRememberedPosition(file);
     services_.player.play();
     show();
     raise();
@@ -132,7 +223,7 @@ void PlayerWindow::openRecording() {
     FileDialogSetup setup;
     setup.title = QStringLiteral("打开录音文件");
     setup.folder = services_.recordingsFolder;
-    setup.filter = QStringLiteral("*.wav|*.wav;");
+    setup.filter = recordingFileFilter();
     const auto chosen = services_.dialogs.openFile(setup);
     if (!chosen || chosen->isEmpty())
         return; // cancelled: the player stays as it was
@@ -143,13 +234,49 @@ void PlayerWindow::openRecording() {
         return;
     }
     setMedia(file.absoluteFilePath());
+    offerRememberedPosition(file.absoluteFilePath());
     services_.player.play();
 }
 
 void PlayerWindow::setMedia(const QString& file) {
+    rememberPosition();
     previousMedia_ = services_.player.url();
     openingMedia_ = file;
+    learning_.clearSoundMap();
     services_.player.setUrl(file);
+}
+
+void PlayerWindow::rememberPosition() {
+    const MediaPlayer& player = services_.player;
+    if (player.url().isEmpty() || player.duration() <= 0)
+        return;
+    // A recording heard to its end starts again from the beginning next time.
+    const bool nearEnd = player.position() > player.duration() - kWorthResumingMs;
+    positions_.remember(player.url(), nearEnd ? 0 : player.position());
+}
+
+void PlayerWindow::offerRememberedPosition(const QString& file) {
+    const auto remembered = positions_.positionOf(file);
+    if (!remembered || *remembered < kWorthResumingMs)
+        return;
+    const QString question =
+        QStringLiteral("上次听到 %1，从那里继续播放吗？").arg(clockText(*remembered));
+    if (services_.dialogs.question(question, kApplicationTitle, BoxIcon::Question))
+        services_.player.setPosition(*remembered);
+}
+
+void PlayerWindow::analyseLoadedMedia() {
+    finder_->analyse(services_.player.url());
+}
+
+void PlayerWindow::takeSoundMap(const QString& file, const SoundMap& map) {
+    // A map that comes after the listener went on to another recording is not this one's.
+    if (file == services_.player.url())
+        learning_.setSoundMap(map);
+}
+
+void PlayerWindow::showLoop() {
+    statusPanels()[2]->setText(learning_.loopText());
 }
 
 void PlayerWindow::reportFailure(const QString& file, const QString& reason) {
@@ -171,6 +298,7 @@ void PlayerWindow::mediaFailed(const QString& reason) {
 }
 
 void PlayerWindow::backToRadio() {
+    rememberPosition();
     services_.player.stop();
     hide();
     services_.showMainWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/core/learning_model.h"
 #include "recording/ui/program_window.h"
 
 #include <QLabel>
@@ -10,7 +11,11 @@
 namespace quillora {
 
 class Dialogs;
+class LearningBar;
 class MediaPlayer;
+class SentenceFinder;
+class SettingsStore;
+class WaveformStrip;
 
 // What the player window uses of the rest of the program.
 struct PlayerWindowServices {
@@ -38,6 +43,10 @@ struct PlayerWindowServices {
     std::function<void()> showHelp;
     std::function<void()> openMakerHomePage;
     std::function<void()> showAbout;
+    // Where the listener stopped in each recording is kept here.
+    SettingsStore& settings;
+    // The recordings' sentence maps are cached in this folder.
+    QString analysisCacheFolder;
 };
 
 // frmPlay: plays recordings with the media player control, with a transport tool bar, the
@@ -46,6 +55,7 @@ class PlayerWindow : public ProgramWindow {
     Q_OBJECT
 public:
     explicit PlayerWindow(PlayerWindowServices services);
+    ~PlayerWindow() override;
 
     // The main window's "打开": the file set as the player's media, played, the window shown.
     void openAndPlay(const QString& file);
@@ -54,17 +64,28 @@ public:
     // "返回": playing stopped, this window hidden, the main window shown.
     void backToRadio();
     QString stateText() const;
+    LearningModel& learning() { return learning_; }
 
 protected:
     bool recording() const override;
     void layoutPass() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QToolButton* toolButton(const char* name, const QString& caption, const QString& toolTip,
                             QStyle::StandardPixmap picture, double left);
     void makeMenus();
     void makePlayerArea();
+    void makePositionSlider();
+    void makeKeys();
+    void seekToSlider();
+    void playOrPause();
+    void analyseLoadedMedia();
+    void takeSoundMap(const QString& file, const SoundMap& map);
+    void rememberPosition();
+    void offerRememberedPosition(const QString& file);
+    void showLoop();
     void setMedia(const QString& file);
     void showPlayState();
     void showPosition();
@@ -83,6 +104,11 @@ private:
     QSlider* positionSlider_;
     QLabel* timeLabel_;
     QLabel* backPicture_;
+    LearningModel learning_;
+    PositionMemory positions_;
+    SentenceFinder* finder_;
+    LearningBar* learningBar_;
+    WaveformStrip* waveform_;
     // The media before the one being opened: a file that fails to open leaves the player on it.
     QString previousMedia_;
     QString openingMedia_;

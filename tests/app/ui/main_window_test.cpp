@@ -1,5 +1,6 @@
 // The main window's menus, views, notification-area icon and about box, on real windows.
 #include "app/ui/about_box.h"
+#include "player/core/recording_formats.h"
 #include "program_fixture.h"
 #include "recording/ui/settings_window.h"
 #include "schedule/core/schedule_rules.h"
@@ -145,14 +146,14 @@ TEST_F(MainWindowTest, MenuItemsOpenTheirPagesHelpAndWindowsModeless) {
     EXPECT_EQ(fake.process->ends, 1);
 }
 
-TEST_F(MainWindowTest, OpenAsksForAWaveOrMp3FileAndReportsOneThatCannotBeRead) {
+TEST_F(MainWindowTest, OpenAsksForAPlayableRecordingAndReportsOneThatCannotBeRead) {
     MainWindow& main = start(true);
     menuItem(&main, "mnuopen")->trigger(); // cancelled
     ASSERT_EQ(fake.dialogs->shown.size(), 1);
     const FileDialogSetup& dialog = fake.dialogs->shown.front().file;
     EXPECT_EQ(dialog.title, QStringLiteral("打开录音文件"));
     EXPECT_EQ(dialog.folder, context->folder.recordingsFolder());
-    EXPECT_EQ(dialog.filter, QStringLiteral("(wav和mp3)|*.wav;*.mp3"));
+    EXPECT_EQ(dialog.filter, recordingFileFilter());
     EXPECT_TRUE(fake.dialogs->messageTexts().isEmpty());
 
     fake.dialogs->fileAnswers = {programFolder.filePath("missing.wav")};

@@ -1,7 +1,7 @@
 #include "program_fixture.h"
 
 #include "platform/mci/sound_server_mci.h"
-#include "platform/qt_media_player.h"
+#include "platform/mpv_media_player.h"
 #include "station/ui/station_page.h"
 #include "support/sound.h"
 #include "support/wait.h"
@@ -47,7 +47,7 @@ void ProgramFixture::useRealSoundDevices() {
 void ProgramFixture::useRealMediaPlayer() {
     windows.reset();
     context.reset();
-    fake.platform.mediaPlayer = std::make_unique<QtMediaPlayer>();
+    fake.platform.mediaPlayer = std::make_unique<MpvMediaPlayer>();
     fake.mediaPlayer = nullptr;
     makeProgram();
 }

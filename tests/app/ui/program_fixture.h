@@ -24,7 +24,7 @@ protected:
     QString desktopFile(const QString& name) const;
     // Replaces the fake media control layer by the real one on the private sound server.
     void useRealSoundDevices();
-    // Replaces the fake media player by the one on Qt Multimedia.
+    // Replaces the fake media player by the one on libmpv.
     void useRealMediaPlayer();
     // The page's own log of clicked anchors.
     QString pageClickLog();

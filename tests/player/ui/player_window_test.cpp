@@ -1,4 +1,5 @@
 #include "platform/fakes/fakes.h"
+#include "player/core/recording_formats.h"
 #include "player/ui/player_window.h"
 #include "recording/core/engine.h"
 #include "recording/core/exit_sequence.h"
@@ -6,9 +7,12 @@
 #include "support/widgets.h"
 #include "ui/twips.h"
 
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,16 +26,27 @@ protected:
     PlayerWindowTest() {
         writeFile("earlier.wav");
         writeFile("next.wav");
-        window = new PlayerWindow(PlayerWindowServices{
-            ProgramExitServices{*fake.session, *fake.dialogs, exit, {}}, *fake.mediaPlayer,
-            *fake.dialogs, folder.filePath("录音文件"), pxSize(4890, 5235),
-            [this] { return recorderRecording; }, [this] { calls << "stop listening"; },
-            [this](QWidget* player) { trayWindow = player; }, [this] { calls << "launcher"; },
-            [this] { calls << "to tray"; }, [this] { calls << "centre main"; },
-            [this] { calls << "show main"; }, [this] { calls << "schedule"; },
-            [this] { calls << "settings"; }, [this] { calls << "shutdown"; },
-            [this] { calls << "help"; }, [this] { calls << "home page"; },
-            [this] { calls << "about"; }});
+        window = new PlayerWindow(
+            PlayerWindowServices{ProgramExitServices{*fake.session, *fake.dialogs, exit, {}},
+                                 *fake.mediaPlayer,
+                                 *fake.dialogs,
+                                 folder.filePath("录音文件"),
+                                 pxSize(4890, 5235),
+                                 [this] { return recorderRecording; },
+                                 [this] { calls << "stop listening"; },
+                                 [this](QWidget* player) { trayWindow = player; },
+                                 [this] { calls << "launcher"; },
+                                 [this] { calls << "to tray"; },
+                                 [this] { calls << "centre main"; },
+                                 [this] { calls << "show main"; },
+                                 [this] { calls << "schedule"; },
+                                 [this] { calls << "settings"; },
+                                 [this] { calls << "shutdown"; },
+                                 [this] { calls << "help"; },
+                                 [this] { calls << "home page"; },
+                                 [this] { calls << "about"; },
+                                 *fake.settings,
+                                 cache.path()});
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
     ~PlayerWindowTest() override { delete window.data(); }
@@ -48,6 +63,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    QTemporaryDir cache;
     fakes::FakePlatform fake;
     RecordingSettings settings;
     Engine engine{*fake.mci, *fake.dialogs, settings};
@@ -99,7 +115,7 @@ TEST_F(PlayerWindowTest, TransportButtonsCallTheControlAndItsStatesShowInPanelTw
     EXPECT_EQ(window->stateText(), QStringLiteral("停止"));
 }
 
-TEST_F(PlayerWindowTest, OpenAsksForWaveFilesAndCancelChangesNothing) {
+TEST_F(PlayerWindowTest, OpenAsksForAPlayableRecordingAndCancelChangesNothing) {
     window->openAndPlay(folder.filePath("earlier.wav"));
     fake.mediaPlayer->changeState(MediaPlayer::Playing);
     fake.mediaPlayer->calls.clear();
@@ -107,7 +123,7 @@ TEST_F(PlayerWindowTest, OpenAsksForWaveFilesAndCancelChangesNothing) {
     button("cmdOpen")->click(); // cancelled
     ASSERT_EQ(fake.dialogs->shown.size(), 1);
     EXPECT_EQ(fake.dialogs->shown.front().file.title, QStringLiteral("打开录音文件"));
-    EXPECT_EQ(fake.dialogs->shown.front().file.filter, QStringLiteral("*.wav|*.wav;"));
+    EXPECT_EQ(fake.dialogs->shown.front().file.filter, recordingFileFilter());
     EXPECT_EQ(fake.dialogs->shown.front().file.folder, folder.filePath("录音文件"));
     EXPECT_TRUE(fake.mediaPlayer->calls.isEmpty());
     EXPECT_EQ(fake.mediaPlayer->url(), folder.filePath("earlier.wav"));
@@ -186,4 +202,130 @@ TEST_F(PlayerWindowTest, ClosingAsksWhileTheRecorderRecordsThenEndsTheProgram) {
     EXPECT_EQ(fake.dialogs->shown.front().text, QStringLiteral("正在录音，您确定要关闭吗？"));
     EXPECT_EQ(fake.process->ends, 1);
     EXPECT_EQ(fake.settings->values.size(), 5); // the settings were saved on the way
+}
+
+TEST_F(PlayerWindowTest, ThePositionSliderSeeksOnAClickInItsGrooveAndWithTheArrowKeys) {
+    window->show();
+    window->openAndPlay(folder.filePath("earlier.wav"));
+    fake.mediaPlayer->setDuration(100000);
+    fake.mediaPlayer->reachPosition(20000);
+    auto* slider = child<QSlider>(window, "positionSlider");
+    fake.mediaPlayer->calls.clear();
+    const QPointF threeQuarters(slider->width() * 3 / 4, slider->height() / 2);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, threeQuarters, slider->mapToGlobal(threeQuarters), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &click);
+    }
+    ASSERT_EQ(fake.mediaPlayer->calls.size(), 1);
+    const qint64 clicked = fake.mediaPlayer->calls.front().section(' ', 1).toLongLong();
+    EXPECT_NEAR(static_cast<double>(clicked), 75000, 5000)
+        << "the position goes where the groove was clicked";
+
+    fake.mediaPlayer->calls.clear();
+    slider->setFocus();
+    for (const int key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &press);
+    }
+    EXPECT_EQ(fake.mediaPlayer->calls,
+              (QStringList{QStringLiteral("position %1").arg(clicked + 5000),
+                           QStringLiteral("position %1").arg(clicked),
+                           QStringLiteral("position %1").arg(clicked - 5000)}));
+}
+
+TEST_F(PlayerWindowTest, TheLearningBarCarriesItsCaptionsAndItsChoices) {
+    for (const char* caption : {"上一句", "下一句", "重复本句", "A点", "B点", "取消复读"}) {
+        const auto found = window->findChildren<QToolButton*>();
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](QToolButton* b) {
+            return b->accessibleName() == QString::fromUtf8(caption) &&
+                   b->text() == QString::fromUtf8(caption);
+        })) << caption;
+    }
+    const struct {
+        const char* name;
+        const char* caption;
+        QStringList items;
+    } boxes[] = {
+        {"speedBox", "语速", {"0.5", "0.6", "0.7", "0.75", "0.8", "0.9", "1", "1.25", "1.5"}},
+        {"loopGapBox", "间隔", {"0 秒", "1 秒", "2 秒", "3 秒", "5 秒"}},
+        {"loopCountBox", "次数", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "∞"}}};
+    for (const auto& b : boxes) {
+        auto* box = child<QComboBox>(window, b.name);
+        EXPECT_EQ(box->accessibleName(), QString::fromUtf8(b.caption));
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        EXPECT_EQ(items, b.items) << b.name;
+    }
+    EXPECT_EQ(child<QComboBox>(window, "speedBox")->currentText(), QStringLiteral("1"));
+    child<QComboBox>(window, "speedBox")->setCurrentIndex(0);
+    Q_EMIT child<QComboBox>(window, "speedBox")->activated(0);
+    EXPECT_DOUBLE_EQ(fake.mediaPlayer->rate(), 0.5);
+    EXPECT_FALSE(child<QToolButton>(window, "nextSentence")->isEnabled()) << "no sentences yet";
+}
+
+TEST_F(PlayerWindowTest, ARememberedPositionIsOfferedWhenTheFileIsOpenedAgain) {
+    window->openAndPlay(folder.filePath("earlier.wav"));
+    fake.mediaPlayer->setDuration(600000);
+    fake.mediaPlayer->reachPosition(125000);
+    window->openAndPlay(folder.filePath("next.wav"));
+    fake.mediaPlayer->calls.clear();
+    fake.dialogs->questionAnswers = {true};
+    window->openAndPlay(folder.filePath("earlier.wav"));
+    ASSERT_EQ(fake.dialogs->shown.size(), 1);
+    EXPECT_TRUE(fake.dialogs->shown.front().text.contains(QStringLiteral("2:05")));
+    EXPECT_EQ(fake.mediaPlayer->calls,
+              (QStringList{"URL " + folder.filePath("earlier.wav"), "position 125000", "play"}));
+}
+
+TEST_F(PlayerWindowTest, TheLearnersKeys) {
+    window->show();
+    window->openAndPlay(folder.filePath("earlier.wav"));
+    SoundMap map;
+    map.sentences = {{0, 1500}, {2000, 3500}, {4000, 6000}};
+    window->learning().setSoundMap(map);
+    fake.mediaPlayer->setDuration(6000);
+    const auto press = [&](int key) {
+        for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+            if (shortcut->key() == QKeySequence(key)) {
+                Q_EMIT shortcut->activated();
+                return;
+            }
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    const auto lastCall = [&] { return fake.mediaPlayer->calls.last(); };
+    fake.mediaPlayer->reachPosition(2500);
+    press(Qt::Key_Right);
+    EXPECT_EQ(lastCall(), QStringLiteral("play"));
+    EXPECT_EQ(fake.mediaPlayer->position(), 4000);
+    press(Qt::Key_Left);
+    EXPECT_EQ(fake.mediaPlayer->position(), 2000);
+    fake.mediaPlayer->reachPosition(3000);
+    press(Qt::Key_R);
+    EXPECT_EQ(fake.mediaPlayer->position(), 2000);
+
+    fake.mediaPlayer->changeState(MediaPlayer::Playing);
+    press(Qt::Key_Space);
+    EXPECT_EQ(lastCall(), QStringLiteral("pause"));
+    fake.mediaPlayer->changeState(MediaPlayer::Paused);
+    press(Qt::Key_Space);
+    EXPECT_EQ(lastCall(), QStringLiteral("play"));
+
+    press(Qt::Key_BracketLeft);
+    EXPECT_DOUBLE_EQ(fake.mediaPlayer->rate(), 0.9);
+    EXPECT_EQ(child<QComboBox>(window, "speedBox")->currentText(), QStringLiteral("0.9"));
+    press(Qt::Key_BracketRight);
+    EXPECT_DOUBLE_EQ(fake.mediaPlayer->rate(), 1.0);
+
+    fake.mediaPlayer->reachPosition(1200);
+    press(Qt::Key_A);
+    fake.mediaPlayer->reachPosition(3400);
+    press(Qt::Key_B);
+    EXPECT_EQ(child<QLabel>(window, "StatusBar1Panel3")->text(),
+              QStringLiteral("复读 A 0:01.2 – B 0:03.4"));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(child<QLabel>(window, "StatusBar1Panel3")->text().isEmpty());
 }

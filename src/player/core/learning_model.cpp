@@ -1,0 +1,215 @@
+#include "player/core/learning_model.h"
+
+#include "platform/media_player.h"
+#include "platform/settings_store.h"
+
+#include <algorithm>
+
+namespace quillora {
+
+namespace {
+constexpr int kRememberedFiles = 50;
+const QString kPositionsKey = QStringLiteral("PlayerPositions");
+// A loop end this close to its start is a slip of the hand, not a range.
+constexpr qint64 kShortestLoopMs = 200;
+} // namespace
+
+const QVector<double>& learningSpeeds() {
+    static const QVector<double> speeds{0.5, 0.6, 0.7, 0.75, 0.8, 0.9, 1.0, 1.25, 1.5};
+    return speeds;
+}
+
+const QVector<int>& loopGapChoices() {
+    static const QVector<int> gaps{0, 1, 2, 3, 5};
+    return gaps;
+}
+
+const QVector<int>& loopCountChoices() {
+    static const QVector<int> counts{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0};
+    return counts;
+}
+
+QString loopPointText(qint64 ms) {
+    const qint64 tenths = std::max<qint64>(0, ms) / 100;
+    return QStringLiteral("%1:%2.%3")
+        .arg(tenths / 600)
+        .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
+        .arg(tenths % 10);
+}
+
+// One line a file: the position in milliseconds, a tab, the file; the latest first.
+QStringList PositionMemory::entries() const {
+    const QString stored = store_.read(kPositionsKey).value_or(QString());
+    return stored.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::optional<qint64> PositionMemory::positionOf(const QString& file) const {
+    for (const QString& entry : entries()) {
+        const qsizetype tab = entry.indexOf(QLatin1Char('\t'));
+        if (tab > 0 && entry.mid(tab + 1) == file)
+            return entry.left(tab).toLongLong();
+    }
+    return std::nullopt;
+}
+
+void PositionMemory::remember(const QString& file, qint64 ms) {
+    if (file.isEmpty())
+        return;
+    QStringList kept{QStringLiteral("%1\t%2").arg(std::max<qint64>(0, ms)).arg(file)};
+    for (const QString& entry : entries())
+        if (entry.mid(entry.indexOf(QLatin1Char('\t')) + 1) != file &&
+            kept.size() < kRememberedFiles)
+            kept << entry;
+    store_.write(kPositionsKey, kept.join(QLatin1Char('\n')));
+}
+
+LearningModel::LearningModel(MediaPlayer& player, QObject* parent)
+    : QObject(parent), player_(player) {
+    gap_.setSingleShot(true);
+    connect(&gap_, &QTimer::timeout, this, &LearningModel::startPass);
+    connect(&player_, &MediaPlayer::positionChanged, this, &LearningModel::positionMoved);
+    connect(&player_, &MediaPlayer::rateChanged, this, &LearningModel::speedChanged);
+}
+
+double LearningModel::speed() const {
+    return player_.rate();
+}
+
+void LearningModel::setSpeed(double speed) {
+    player_.setRate(speed);
+}
+
+void LearningModel::slower() {
+    const auto& speeds = learningSpeeds();
+    const auto at = std::lower_bound(speeds.begin(), speeds.end(), speed() - 1e-6);
+    if (at != speeds.begin())
+        setSpeed(*(at - 1));
+}
+
+void LearningModel::faster() {
+    const auto& speeds = learningSpeeds();
+    const auto at = std::upper_bound(speeds.begin(), speeds.end(), speed() + 1e-6);
+    if (at != speeds.end())
+        setSpeed(*at);
+}
+
+void LearningModel::setSoundMap(const SoundMap& map) {
+    map_ = map;
+    Q_EMIT soundMapChanged();
+}
+
+void LearningModel::clearSoundMap() {
+    map_ = SoundMap{};
+    clearLoop();
+    Q_EMIT soundMapChanged();
+}
+
+void LearningModel::playFrom(qint64 ms) {
+    player_.setPosition(ms);
+    if (player_.playState() != MediaPlayer::Playing)
+        player_.play();
+}
+
+void LearningModel::previousSentence() {
+    const int current = map_.sentenceAt(player_.position());
+    if (hasSentences())
+        playFrom(map_.sentences[std::max(0, current - 1)].startMs);
+}
+
+void LearningModel::nextSentence() {
+    const int next = map_.sentenceAt(player_.position()) + 1;
+    if (next < map_.sentences.size())
+        playFrom(map_.sentences[next].startMs);
+}
+
+void LearningModel::repeatSentence() {
+    const int current = map_.sentenceAt(player_.position());
+    if (hasSentences())
+        playFrom(map_.sentences[std::max(0, current)].startMs);
+}
+
+void LearningModel::setLoopStart() {
+    gap_.stop();
+    inGap_ = false;
+    loopStart_ = player_.position();
+    loopEnd_.reset();
+    Q_EMIT loopChanged();
+}
+
+void LearningModel::setLoopEnd() {
+    if (!loopStart_)
+        return;
+    setLoop(*loopStart_, player_.position());
+}
+
+void LearningModel::setLoop(qint64 startMs, qint64 endMs) {
+    if (endMs < startMs)
+        std::swap(startMs, endMs);
+    if (endMs - startMs < kShortestLoopMs)
+        return;
+    loopStart_ = startMs;
+    loopEnd_ = endMs;
+    passesDone_ = 0;
+    Q_EMIT loopChanged();
+    startPass();
+}
+
+void LearningModel::clearLoop() {
+    gap_.stop();
+    inGap_ = false;
+    if (!loopStart_ && !loopEnd_)
+        return;
+    loopStart_.reset();
+    loopEnd_.reset();
+    Q_EMIT loopChanged();
+}
+
+QString LearningModel::loopText() const {
+    if (!looping())
+        return {};
+    return QStringLiteral("复读 A %1 – B %2")
+        .arg(loopPointText(*loopStart_), loopPointText(*loopEnd_));
+}
+
+void LearningModel::startPass() {
+    inGap_ = false;
+    if (looping())
+        playFrom(*loopStart_);
+}
+
+void LearningModel::positionMoved(qint64 ms) {
+    if (!looping() || inGap_ || player_.playState() != MediaPlayer::Playing || ms < *loopEnd_)
+        return;
+    passEnded();
+}
+
+// A pass ends at B: a pause for the listener to say it aloud, then the next pass or, after the
+// last, playing on past B.
+void LearningModel::passEnded() {
+    ++passesDone_;
+    if (loopCount_ > 0 && passesDone_ >= loopCount_) {
+        finishLoop();
+        return;
+    }
+    if (gapSeconds_ <= 0) {
+        startPass();
+        return;
+    }
+    inGap_ = true;
+    player_.pause();
+    gap_.start(gapSeconds_ * 1000);
+}
+
+void LearningModel::finishLoop() {
+    clearLoop();
+    if (gapSeconds_ <= 0)
+        return;
+    player_.pause();
+    QTimer::singleShot(gapSeconds_ * 1000, this, [this] {
+        // Unless the listener took over meanwhile.
+        if (!looping() && player_.playState() == MediaPlayer::Paused)
+            player_.play();
+    });
+}
+
+} // namespace quillora

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "player/core/sound_map.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <optional>
+
+namespace quillora {
+
+class MediaPlayer;
+class SettingsStore;
+
+// The speeds the listener chooses from, slowest first.
+const QVector<double>& learningSpeeds();
+// The pauses between a loop's repeats, in seconds, and the repeat counts (0 is endless).
+const QVector<int>& loopGapChoices();
+const QVector<int>& loopCountChoices();
+
+// "0:12.3": a loop point's time to the tenth of a second.
+QString loopPointText(qint64 ms);
+
+// Where the listener stopped in each recording, for the last 50 recordings listened to, in the
+// settings store.
+class PositionMemory {
+public:
+    explicit PositionMemory(SettingsStore& store) : store_(store) {}
+    std::optional<qint64> positionOf(const QString& file) const;
+    void remember(const QString& file, qint64 ms);
+
+private:
+    QStringList entries() const;
+    SettingsStore& store_;
+};
+
+// The learner's tools around the media player: the speed, the sentences of the recording (found
+// elsewhere and handed in as its map), and an A-B loop with a pause between its repeats and a
+// number of repeats, after which playing goes on past B.
+class LearningModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY speedChanged)
+    Q_PROPERTY(QString loopText READ loopText NOTIFY loopChanged)
+public:
+    explicit LearningModel(MediaPlayer& player, QObject* parent = nullptr);
+
+    double speed() const;
+    void setSpeed(double speed);
+    void slower();
+    void faster();
+
+    // The map of the recording now playing; sentences work once it is there.
+    void setSoundMap(const SoundMap& map);
+    void clearSoundMap();
+    const SoundMap& soundMap() const { return map_; }
+    bool hasSentences() const { return !map_.sentences.isEmpty(); }
+    void previousSentence();
+    void nextSentence();
+    void repeatSentence();
+
+    void setLoopStart();
+    void setLoopEnd();
+    // A range chosen at once (a drag over the waveform) starts the loop from its start.
+    void setLoop(qint64 startMs, qint64 endMs);
+    void clearLoop();
+    void setLoopGapSeconds(int seconds) { gapSeconds_ = seconds; }
+    // 0: repeat until cleared.
+    void setLoopCount(int count) { loopCount_ = count; }
+    std::optional<qint64> loopStart() const { return loopStart_; }
+    std::optional<qint64> loopEnd() const { return loopEnd_; }
+    bool looping() const { return loopStart_ && loopEnd_; }
+    // "复读 A 0:12.3 – B 0:17.8" while a loop runs; empty otherwise.
+    QString loopText() const;
+
+Q_SIGNALS:
+    void speedChanged(double speed);
+    void loopChanged();
+    void soundMapChanged();
+
+private:
+    void positionMoved(qint64 ms);
+    void passEnded();
+    void finishLoop();
+    void startPass();
+    void playFrom(qint64 ms);
+
+    MediaPlayer& player_;
+    SoundMap map_;
+    std::optional<qint64> loopStart_;
+    std::optional<qint64> loopEnd_;
+    int gapSeconds_ = 0;
+    int loopCount_ = 0;
+    int passesDone_ = 0;
+    bool inGap_ = false;
+    QTimer gap_;
+};
+
+} // namespace quillora

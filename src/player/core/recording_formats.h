@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace quillora {
+
+// The open dialogs' filter: every format the player plays (WAV, MP3, FLAC, Ogg Vorbis, Opus,
+// M4A/AAC).
+QString recordingFileFilter();
+
+} // namespace quillora

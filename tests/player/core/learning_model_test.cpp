@@ -1,0 +1,136 @@
+#include "platform/fakes/fakes.h"
+#include "player/core/learning_model.h"
+#include "support/wait.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillora;
+using fakes::FakeMediaPlayer;
+
+namespace {
+
+SoundMap threeSentences() {
+    SoundMap map;
+    map.levelsDb.resize(1000);
+    map.sentences = {{500, 2000}, {2600, 4000}, {4500, 9000}};
+    return map;
+}
+
+} // namespace
+
+TEST(LearningModel, SentenceStepsLandOnSentenceStartsAndPlay) {
+    const struct {
+        qint64 at;
+        const char* step;
+        qint64 lands;
+    } cases[] = {
+        {1000, "next", 2600},    {2300, "next", 2600},   {3000, "next", 4500},
+        {3000, "previous", 500}, {600, "previous", 500}, {100, "previous", 500},
+        {3000, "repeat", 2600},  {4200, "repeat", 2600}, {7000, "repeat", 4500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " from " + std::to_string(c.at));
+        FakeMediaPlayer player;
+        LearningModel model(player);
+        model.setSoundMap(threeSentences());
+        player.reachPosition(c.at);
+        const QString step = QString::fromLatin1(c.step);
+        if (step == "next")
+            model.nextSentence();
+        else if (step == "previous")
+            model.previousSentence();
+        else
+            model.repeatSentence();
+        EXPECT_EQ(player.calls, (QStringList{QStringLiteral("position %1").arg(c.lands), "play"}));
+    }
+}
+
+TEST(LearningModel, NoStepPastTheLastSentenceOrWithoutAMap) {
+    FakeMediaPlayer player;
+    LearningModel model(player);
+    model.nextSentence();
+    model.repeatSentence();
+    model.setSoundMap(threeSentences());
+    player.reachPosition(5000);
+    model.nextSentence();
+    EXPECT_TRUE(player.calls.isEmpty());
+}
+
+TEST(LearningModel, SpeedStepsThroughTheChoicesAndStopsAtTheEnds) {
+    FakeMediaPlayer player;
+    LearningModel model(player);
+    model.slower();
+    EXPECT_DOUBLE_EQ(player.rate(), 0.9);
+    model.setSpeed(0.75);
+    model.faster();
+    EXPECT_DOUBLE_EQ(player.rate(), 0.8);
+    model.setSpeed(0.5);
+    model.slower();
+    EXPECT_DOUBLE_EQ(player.rate(), 0.5);
+    model.setSpeed(1.5);
+    model.faster();
+    EXPECT_DOUBLE_EQ(player.rate(), 1.5);
+}
+
+TEST(LearningModel, ALoopRepeatsItsCountThenPlaysOnPastB) {
+    FakeMediaPlayer player;
+    LearningModel model(player);
+    player.changeState(MediaPlayer::Playing);
+    player.reachPosition(12340);
+    model.setLoopStart();
+    player.reachPosition(17800);
+    model.setLoopCount(3);
+    model.setLoopEnd();
+    EXPECT_EQ(model.loopText(), QStringLiteral("复读 A 0:12.3 – B 0:17.8"));
+    int passes = 1;
+    while (model.looping() && passes < 10) {
+        player.reachPosition(17800);
+        ++passes;
+    }
+    EXPECT_EQ(passes, 4) << "three passes after the one B was set on";
+    EXPECT_EQ(player.calls.count("position 12340"), 3);
+    EXPECT_TRUE(model.loopText().isEmpty());
+    player.calls.clear();
+    player.reachPosition(18500);
+    EXPECT_TRUE(player.calls.isEmpty()) << "plays on past B";
+}
+
+TEST(LearningModel, ALoopPausesForItsGapBetweenRepeats) {
+    FakeMediaPlayer player;
+    LearningModel model(player);
+    player.changeState(MediaPlayer::Playing);
+    model.setLoopGapSeconds(1);
+    model.setLoopCount(0);
+    model.setLoop(1000, 3000);
+    player.calls.clear();
+    player.reachPosition(3010);
+    EXPECT_EQ(player.calls, QStringList{"pause"});
+    player.changeState(MediaPlayer::Paused);
+    EXPECT_TRUE(test::waitUntil([&] { return player.calls.size() == 3; }, 3000));
+    EXPECT_EQ(player.calls, (QStringList{"pause", "position 1000", "play"}));
+    model.clearLoop();
+    EXPECT_FALSE(model.looping());
+}
+
+TEST(LearningModel, AnEndBeforeItsStartIsTurnedAroundAndASlipIsIgnored) {
+    FakeMediaPlayer player;
+    LearningModel model(player);
+    model.setLoop(5000, 2000);
+    EXPECT_EQ(model.loopStart(), 2000);
+    EXPECT_EQ(model.loopEnd(), 5000);
+    model.clearLoop();
+    model.setLoop(5000, 5050);
+    EXPECT_FALSE(model.looping());
+}
+
+TEST(PositionMemory, RemembersTheLatestFiftyFiles) {
+    fakes::MemorySettingsStore store;
+    PositionMemory memory(store);
+    for (int i = 0; i < 60; ++i)
+        memory.remember(QStringLiteral("/r/%1.wav").arg(i), 1000 * i);
+    memory.remember(QStringLiteral("/r/59.wav"), 42);
+    EXPECT_EQ(memory.positionOf("/r/59.wav"), 42);
+    EXPECT_EQ(memory.positionOf("/r/10.wav"), 10000);
+    EXPECT_FALSE(memory.positionOf("/r/9.wav")) << "the oldest are forgotten";
+    EXPECT_EQ(PositionMemory(store).positionOf("/r/30.wav"), 30000);
+}

@@ -1,0 +1,212 @@
+#include "player/core/sentence_finder.h"
+#include "player/core/sound_map.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <random>
+#include <sndfile.h>
+
+using namespace quillora;
+
+namespace {
+
+// A speech-like recording: tone bursts (syllables of varying loudness) over steady noise,
+// separated by gaps of known length. Written in blocks, never held whole.
+struct Burst {
+    double seconds;
+    double gapAfter;
+};
+
+struct Recording {
+    QVector<qint64> onsetsMs;
+};
+
+Recording writeBursts(const QString& path, const QVector<Burst>& bursts, int rate = 16000,
+                      double noiseLevel = 0.01, double leadSeconds = 0.5) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    Recording recording;
+    std::mt19937 random(7);
+    std::normal_distribution<float> noise(0.0F, static_cast<float>(std::max(noiseLevel, 1e-9)));
+    std::vector<float> block;
+    const auto write = [&](double seconds, double frequency, double amplitude) {
+        const auto samples = static_cast<qint64>(seconds * rate);
+        block.resize(static_cast<std::size_t>(samples));
+        for (qint64 i = 0; i < samples; ++i) {
+            // A syllable rhythm: the loudness swells and falls four times a second.
+            const double swell =
+                0.6 + 0.4 * std::sin(2 * std::numbers::pi * 4 * static_cast<double>(i) / rate);
+            const double tone =
+                amplitude * swell *
+                std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / rate);
+            block[static_cast<std::size_t>(i)] = static_cast<float>(tone) + noise(random);
+        }
+        sf_writef_float(file, block.data(), samples);
+    };
+    double at = leadSeconds;
+    write(leadSeconds, 0, 0);
+    for (int i = 0; i < bursts.size(); ++i) {
+        recording.onsetsMs << std::llround(at * 1000);
+        write(bursts[i].seconds, 220 + 40 * (i % 5), 0.3 + 0.1 * (i % 3));
+        write(bursts[i].gapAfter, 0, 0);
+        at += bursts[i].seconds + bursts[i].gapAfter;
+    }
+    sf_close(file);
+    return recording;
+}
+
+std::optional<SoundMap> analyse(const QString& path) {
+    std::atomic<bool> cancel{false};
+    return analyseFile(path, PauseRules{}, cancel);
+}
+
+// The finder's answers as they come.
+std::shared_ptr<QVector<std::pair<QString, SoundMap>>> answers(SentenceFinder& finder) {
+    auto found = std::make_shared<QVector<std::pair<QString, SoundMap>>>();
+    QObject::connect(&finder, &SentenceFinder::found,
+                     [found](const QString& path, const SoundMap& map) {
+                         found->push_back({path, map});
+                     });
+    return found;
+}
+
+long peakResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+} // namespace
+
+TEST(SoundMap, SentencesStartAtTheBurstsAndOnlyPausesOfAtLeast300MsSplitThem) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("bursts.wav");
+    // 250 ms is a breath inside a sentence; 300 ms and more end it.
+    const Recording recording =
+        writeBursts(path, {{1.5, 0.6}, {2.0, 0.25}, {1.0, 0.35}, {0.8, 1.2}, {2.5, 0.5}});
+    const auto map = analyse(path);
+    ASSERT_TRUE(map);
+    const QVector<qint64> expectedStarts{recording.onsetsMs[0], recording.onsetsMs[1],
+                                         recording.onsetsMs[3], recording.onsetsMs[4]};
+    ASSERT_EQ(map->sentences.size(), expectedStarts.size());
+    for (int i = 0; i < expectedStarts.size(); ++i)
+        EXPECT_LE(std::llabs(map->sentences[i].startMs - (expectedStarts[i])), 30)
+            << map->sentences[i].startMs << "sentence " << i;
+    // The second sentence runs over the short breath to the end of the third burst.
+    EXPECT_LE(std::llabs(map->sentences[1].endMs - (recording.onsetsMs[2] + 1000)), 30)
+        << map->sentences[1].endMs;
+    EXPECT_LE(std::llabs(map->durationMs() - (11200)), 20) << map->durationMs();
+}
+
+TEST(SoundMap, TheThresholdFollowsTheNoiseFloor) {
+    const struct {
+        double noise;
+        double lead;
+    } cases[] = {{0.0, 0.5}, {0.003, 0.5}, {0.03, 0.5}, {0.03, 3.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.noise);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("noisy.wav");
+        const Recording recording =
+            writeBursts(path, {{1.0, 0.5}, {1.2, 0.4}, {0.9, 0.8}}, 16000, c.noise, c.lead);
+        const auto map = analyse(path);
+        ASSERT_TRUE(map);
+        ASSERT_EQ(map->sentences.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LE(std::llabs(map->sentences[i].startMs - (recording.onsetsMs[i])), 30)
+                << map->sentences[i].startMs;
+    }
+}
+
+TEST(SoundMap, SentenceAtGivesTheSentenceOrTheOneBeforeThePause) {
+    SoundMap map;
+    map.sentences = {{100, 900}, {1300, 2000}};
+    const struct {
+        qint64 at;
+        int sentence;
+    } cases[] = {{0, -1}, {100, 0}, {950, 0}, {1300, 1}, {5000, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(map.sentenceAt(c.at), c.sentence) << c.at;
+}
+
+TEST(SoundMap, AnUndecodableFileHasNoMap) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("text.wav");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a recording");
+    file.close();
+    EXPECT_FALSE(analyse(path));
+}
+
+TEST(SoundMap, AnHourIsAnalysedInLessMemoryThanOneDecodedMinute) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("hour.wav");
+    QVector<Burst> bursts;
+    for (int i = 0; i < 900; ++i)
+        bursts.push_back({3.2, 0.8});
+    writeBursts(path, bursts, 16000);
+    const long before = peakResidentKiB();
+    const auto map = analyse(path);
+    const long grown = peakResidentKiB() - before;
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->sentences.size(), 900);
+    const long decodedMinuteKiB = 16000L * 60 * static_cast<long>(sizeof(float)) / 1024;
+    EXPECT_LT(grown, decodedMinuteKiB);
+}
+
+TEST(SentenceFinder, FindsOffTheCallersThreadAndCachesByContentInTheCacheFolder) {
+    QTemporaryDir recordings;
+    QTemporaryDir cache;
+    const QString path = recordings.filePath("lesson.wav");
+    writeBursts(path, {{1.0, 0.5}, {1.0, 0.5}});
+    SentenceFinder finder(cache.path());
+    const auto found = answers(finder);
+    finder.analyse(path);
+    ASSERT_TRUE(test::waitUntil([&] { return found->size() == 1; }));
+    EXPECT_EQ(found->front().first, path);
+    EXPECT_EQ(found->front().second.sentences.size(), 2);
+    EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(recordings.path()).entryList(QDir::Files), QStringList{"lesson.wav"});
+
+    // The same content under another name is answered from the cache, even with the original
+    // gone.
+    const QString moved = recordings.filePath("moved.wav");
+    ASSERT_TRUE(QFile::rename(path, moved));
+    const QString key = contentKey(moved);
+    const auto cached = SoundMapCache(cache.path()).load(key);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->sentences.size(), 2);
+    finder.analyse(moved);
+    ASSERT_TRUE(test::waitUntil([&] { return found->size() == 2; }));
+    EXPECT_EQ(found->back().second.sentences.size(), 2);
+    EXPECT_EQ(QDir(cache.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(SentenceFinder, ADamagedCacheFileIsAnalysedAgain) {
+    QTemporaryDir recordings;
+    QTemporaryDir cache;
+    const QString path = recordings.filePath("lesson.wav");
+    writeBursts(path, {{1.0, 0.5}, {1.0, 0.5}, {1.0, 0.5}});
+    QFile damaged(QDir(cache.path()).filePath(contentKey(path) + ".map"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("garbage");
+    damaged.close();
+    SentenceFinder finder(cache.path());
+    const auto found = answers(finder);
+    finder.analyse(path);
+    ASSERT_TRUE(test::waitUntil([&] { return found->size() == 1; }));
+    EXPECT_EQ(found->front().second.sentences.size(), 3);
+}
