@@ -13,6 +13,8 @@ packages=(
   dpkg-dev file
   # run: the sound server, its command-line clients, a font with Chinese glyphs
   pulseaudio pulseaudio-utils fonts-wqy-microhei
+  # Qt's own texts (message box buttons, file dialogs) in Chinese
+  qt6-translations-l10n
   # Qt Multimedia's playback back end
   qt6-qpa-plugins libqt6multimedia6 gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   # the program's icon is an SVG picture
