@@ -90,6 +90,10 @@ MainWindow& WindowRegistry::mainWindow() {
         menuCommands()};
     MainWindow& window = track(main_, new MainWindow(std::move(services)));
     followRecorderForShutdownHold(window.recorder());
+    Shell& browserShell = *context_.platform.shell;
+    QObject::connect(
+        &window.stationPage(), &StationPage::openInBrowserRequested, &window,
+        [&browserShell](const QUrl& url) { OpenWebPage(browserShell, url.toString()); });
     // The main window's exit closes every other window first and takes its skin off.
     window.setCloseOtherWindows([this, &window] {
         closeOtherWindows(&window);
