@@ -193,10 +193,10 @@ TEST_F(MainWindowTest, ViewsWidenAndNarrowTheWindowAndEachLayoutPassRestoresTheP
     EXPECT_EQ(panelWidth(main, 2), px(2195.55));
 
     child<QToolButton>(&main, "cmdgoback")->click();
-    EXPECT_EQ(main.width(), px(5040));
+    EXPECT_EQ(main.width(), px(4890)); // the width it started at
     EXPECT_FALSE(main.fullView());
-    EXPECT_EQ(panelWidth(main, 1), px(756));
-    EXPECT_EQ(panelWidth(main, 2), px(1058.4));
+    EXPECT_EQ(panelWidth(main, 1), px(733.5));
+    EXPECT_EQ(panelWidth(main, 2), px(1026.9));
 }
 
 TEST_F(MainWindowTest, MinimisingWithAnEmptyScheduleGoesToTheNotificationArea) {
