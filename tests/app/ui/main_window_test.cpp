@@ -275,6 +275,10 @@ TEST_F(MainWindowTest, AboutBoxShowsTheNameVersionAndLinks) {
                     .contains("mailto:" + context->installation.MakerMailAddress.toHtmlEscaped()));
     EXPECT_FALSE(child<QLabel>(&about, "Image1")->pixmap().isNull());
     EXPECT_TRUE(child<QPushButton>(&about, "cmdOK")->isDefault());
+    // Centred by its frame, the title bar included.
+    const QPoint screenCentre = about.screen()->geometry().center();
+    EXPECT_NEAR(about.frameGeometry().center().x(), screenCentre.x(), 1);
+    EXPECT_NEAR(about.frameGeometry().center().y(), screenCentre.y(), 1);
     child<QPushButton>(&about, "cmdOK")->click();
     EXPECT_TRUE(waitUntil([&] { return !windows->isAboutBoxLoaded(); }));
 }
