@@ -13,6 +13,8 @@ packages=(
   dpkg-dev file
   # run: the sound server, its command-line clients, a font with Chinese glyphs
   pulseaudio pulseaudio-utils fonts-wqy-microhei
+  # Qt's own texts (message box buttons, file dialogs) in Chinese
+  qt6-translations-l10n
   # Qt's platform plug-ins
   qt6-qpa-plugins
   # the program's icon is an SVG picture

@@ -15,6 +15,10 @@ QString fullYear(QString format) {
 
 } // namespace
 
+QLocale programLocale() {
+    return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+}
+
 DateTimeText DateTimeText::ofLocale(const QLocale& locale) {
     DateTimeText form;
     form.shortDateFormat = fullYear(locale.dateFormat(QLocale::ShortFormat));

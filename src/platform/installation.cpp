@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
 
 namespace quillora {
 
@@ -12,6 +14,12 @@ void take(const QSettings& file, const char* key, QString& field) {
     const QVariant value = file.value(QLatin1String(key));
     if (value.isValid() && !value.toString().trimmed().isEmpty())
         field = value.toString().trimmed();
+}
+
+// Refuses one value: it goes back to its default, and the message names both.
+void refuse(QString& field, const QString& fallback, const QString& what, QStringList& refusals) {
+    refusals << QStringLiteral("安装设置中的%1“%2”无效，将使用“%3”。").arg(what, field, fallback);
+    field = fallback;
 }
 
 } // namespace
@@ -33,6 +41,43 @@ InstallationSettings loadInstallationSettings(const QString& programFolder) {
     take(file, "CaptureSource", settings.captureSource);
     take(file, "PowerActions", settings.powerActions);
     return settings;
+}
+
+bool isWebPageAddress(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+bool isPlainMailAddress(const QString& address) {
+    // Letters, digits and . _ % + - before the "@", a dotted host name after it: nothing that a
+    // mail program would read as a header, an attachment or another recipient.
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)+$"));
+    return plain.match(address).hasMatch();
+}
+
+bool isProbeAddress(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const int port = url.port();
+    return url.isValid() && !url.host().isEmpty() && (port == -1 || (port >= 1 && port <= 65535));
+}
+
+QStringList refuseUnusableSettings(InstallationSettings& settings) {
+    const InstallationSettings defaults;
+    QStringList refusals;
+    if (!isProbeAddress(settings.ProbeUrl))
+        refuse(settings.ProbeUrl, defaults.ProbeUrl, QStringLiteral("联网检测地址 ProbeUrl"),
+               refusals);
+    if (!isWebPageAddress(settings.MakerHomePage))
+        refuse(settings.MakerHomePage, defaults.MakerHomePage,
+               QStringLiteral("主页地址 MakerHomePage"), refusals);
+    if (!isPlainMailAddress(settings.MakerMailAddress))
+        refuse(settings.MakerMailAddress, defaults.MakerMailAddress,
+               QStringLiteral("邮件地址 MakerMailAddress"), refusals);
+    return refusals;
 }
 
 } // namespace quillora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quillora {
 
@@ -24,5 +25,17 @@ inline const QString kBuiltinSite = QStringLiteral("builtin");
 // QUILLORA_INSTALLATION when it is set. Missing keys, a missing file or an unreadable one leave
 // the defaults.
 InstallationSettings loadInstallationSettings(const QString& programFolder);
+
+// An http or https address with a host: the only pages the program hands to the desktop.
+bool isWebPageAddress(const QString& address);
+// A plain mail address, local part "@" domain, that a "mailto:" link carries and nothing more.
+bool isPlainMailAddress(const QString& address);
+// A probe address names a host and, when it gives one, a port from 1 to 65535.
+bool isProbeAddress(const QString& address);
+
+// Puts every value that cannot be used back to its default: a probe address that cannot be
+// probed, a home page that is not a web page, a mail address that is not plain. Gives one
+// message for each, for the user to be told once.
+QStringList refuseUnusableSettings(InstallationSettings& settings);
 
 } // namespace quillora

@@ -25,8 +25,14 @@ QMessageBox::Icon toQt(BoxIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// The window system puts the program's name on a window whose title is empty; a box the program
+// gives no caption shows a blank one instead.
+QString shownCaption(const QString& title) {
+    return title.isEmpty() ? QStringLiteral(" ") : title;
+}
+
 void prepare(QFileDialog& dialog, const FileDialogSetup& setup) {
-    dialog.setWindowTitle(setup.title);
+    dialog.setWindowTitle(shownCaption(setup.title));
     dialog.setDirectory(setup.folder);
     dialog.setNameFilter(qtFileFilter(setup.filter));
     if (!setup.fileName.isEmpty())
@@ -42,12 +48,13 @@ std::optional<QString> chosenFile(QFileDialog& dialog) {
 } // namespace
 
 void QtDialogs::message(const QString& text, const QString& title, BoxIcon icon) {
-    QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(toQt(icon), shownCaption(title), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 
 bool QtDialogs::question(const QString& text, const QString& title, BoxIcon icon) {
-    QMessageBox box(toQt(icon), title, text, QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(toQt(icon), shownCaption(title), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
@@ -56,8 +63,8 @@ bool QtDialogs::question(const QString& text, const QString& title, BoxIcon icon
 std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title,
                                         const QString& defaultText) {
     bool accepted = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
-                                               QLineEdit::Normal, defaultText, &accepted);
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), shownCaption(title),
+                                               prompt, QLineEdit::Normal, defaultText, &accepted);
     if (!accepted)
         return std::nullopt;
     return text;

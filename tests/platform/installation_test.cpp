@@ -50,3 +50,53 @@ TEST_F(InstallationTest, MalformedFileFallsBackToDefaults) {
     const InstallationSettings settings = loadInstallationSettings(folder.path());
     EXPECT_EQ(settings.stationSite, "builtin");
 }
+
+TEST(InstallationChecks, UnusableValuesGoBackToTheirDefaultsAndAreEachSaidOnce) {
+    const InstallationSettings defaults;
+    const struct {
+        const char* key;
+        QString value;
+        bool usable;
+    } cases[] = {
+        {"MakerHomePage", QStringLiteral("https://maker.example/about"), true},
+        {"MakerHomePage", QStringLiteral("http://maker.example"), true},
+        {"MakerHomePage", QStringLiteral("file:///etc/passwd"), false},
+        {"MakerHomePage", QStringLiteral("javascript:alert(1)"), false},
+        {"MakerHomePage", QStringLiteral("https://"), false},
+        {"MakerMailAddress", QStringLiteral("me.too+radio@mail.example.org"), true},
+        {"MakerMailAddress", QStringLiteral("x@y.org?attach=/etc/passwd"), false},
+        {"MakerMailAddress", QStringLiteral("mailto:x@y.org"), false},
+        {"MakerMailAddress", QStringLiteral("x@y.org,z@w.org"), false},
+        {"MakerMailAddress", QStringLiteral("x@localhost"), false},
+        {"ProbeUrl", QStringLiteral("http://www.baidu.com/"), true},
+        {"ProbeUrl", QStringLiteral("https://127.0.0.1:8443/x"), true},
+        {"ProbeUrl", QStringLiteral("www.baidu.com"), false},
+        {"ProbeUrl", QStringLiteral("http://"), false},
+        {"ProbeUrl", QStringLiteral("http://host.example:0/"), false},
+        {"ProbeUrl", QStringLiteral("http://host.example:70000/"), false},
+    };
+    for (const auto& c : cases) {
+        InstallationSettings settings;
+        QString InstallationSettings::*field = &InstallationSettings::ProbeUrl;
+        if (QLatin1String(c.key) == QLatin1String("MakerHomePage"))
+            field = &InstallationSettings::MakerHomePage;
+        else if (QLatin1String(c.key) == QLatin1String("MakerMailAddress"))
+            field = &InstallationSettings::MakerMailAddress;
+        settings.*field = c.value;
+        const QStringList refusals = refuseUnusableSettings(settings);
+        if (c.usable) {
+            EXPECT_TRUE(refusals.isEmpty()) << c.value.toStdString();
+            EXPECT_EQ(settings.*field, c.value);
+        } else {
+            ASSERT_EQ(refusals.size(), 1) << c.value.toStdString();
+            EXPECT_TRUE(refusals.constFirst().contains(c.value))
+                << refusals.constFirst().toStdString();
+            EXPECT_EQ(settings.*field, defaults.*field) << c.value.toStdString();
+        }
+    }
+}
+
+TEST(InstallationChecks, TheDefaultsAreUsable) {
+    InstallationSettings settings;
+    EXPECT_TRUE(refuseUnusableSettings(settings).isEmpty());
+}

@@ -2,13 +2,13 @@
 
 #include "app/core/shell_commands.h"
 #include "product/titles.h"
+#include "ui/centring.h"
 #include "ui/placed.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace quillora {
 
@@ -74,9 +74,7 @@ AboutBox::AboutBox(AboutBoxServices services, QWidget* parent) : QDialog(parent)
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::close);
-
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    new FirstShowCentring(this);
 }
 
 } // namespace quillora

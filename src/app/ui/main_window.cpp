@@ -5,6 +5,7 @@
 #include "platform/logging.h"
 #include "skin/ui/skinner.h"
 #include "station/ui/station_page.h"
+#include "ui/centring.h"
 #include "ui/twips.h"
 
 #include <QDir>
@@ -148,13 +149,7 @@ void MainWindow::moveToTrayWhenMinimized() {
 }
 
 void MainWindow::centreOnScreen() {
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.left() + area.width() / 2 - outer.width() / 2,
-         area.top() + area.height() / 2 - outer.height() / 2);
+    centreByFrame(*this);
 }
 
 } // namespace quillora

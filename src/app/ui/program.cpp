@@ -20,10 +20,22 @@ void prepareProgramEnvironment() {
     QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
 }
 
+namespace {
+
+InstallationSettings checkedInstallation(const QString& folder, QStringList& refusals) {
+    InstallationSettings settings = loadInstallationSettings(folder);
+    refusals = refuseUnusableSettings(settings);
+    return settings;
+}
+
+} // namespace
+
 Program::Program()
     : folder_(ProgramFolder::ofRunningProgram()),
-      installation_(loadInstallationSettings(folder_.filesFolder)),
+      installation_(checkedInstallation(folder_.filesFolder, installationRefusals_)),
       siteServer_(folder_.siteFolder()), platform_(makeDesktopPlatform(installation_)) {
+    for (const QString& refusal : std::as_const(installationRefusals_))
+        platform_.dialogs->message(refusal, kApplicationTitle, BoxIcon::Warning);
     const StationSiteChoice site = resolveStationSite(installation_, siteServer_);
     if (!site.refusal.isEmpty())
         platform_.dialogs->message(site.refusal, kApplicationTitle, BoxIcon::Warning);

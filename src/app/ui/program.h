@@ -23,6 +23,8 @@ public:
 
 private:
     ProgramFolder folder_;
+    // Values of installation.ini that could not be used, told once the dialogs are there.
+    QStringList installationRefusals_;
     InstallationSettings installation_;
     StationSiteServer siteServer_;
     Platform platform_;

@@ -111,6 +111,10 @@ MainWindow& WindowRegistry::mainWindow() {
         .menus = menuCommands()};
     MainWindow& window = track(main_, new MainWindow(std::move(services)));
     followRecorderForShutdownHold(window.recorder());
+    Shell& browserShell = *context_.platform.shell;
+    QObject::connect(
+        &window.stationPage(), &StationPage::openInBrowserRequested, &window,
+        [&browserShell](const QUrl& url) { OpenWebPage(browserShell, url.toString()); });
     // The main window's exit closes every other window first and takes its skin off.
     window.setCloseOtherWindows([this, &window] {
         closeOtherWindows(&window);

@@ -8,8 +8,9 @@ namespace quillora {
 // windows' design figures are.
 
 constexpr float kMainDesignWidth = 4890;
-constexpr float kCompactWidth = 5040; // "还原"
-constexpr float kFullWidth = 10455;   // "更多"
+// "还原" brings back the width the window starts at: the compact view has one width.
+constexpr float kCompactWidth = kMainDesignWidth;
+constexpr float kFullWidth = 10455; // "更多"
 
 // Status panel widths as fractions of the window width; the third takes the rest.
 struct PanelShares {

@@ -1,6 +1,7 @@
 #include "recording/ui/program_window.h"
 
 #include "recording/core/exit_sequence.h"
+#include "ui/centring.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
@@ -23,6 +24,7 @@ ProgramWindow::ProgramWindow(ProgramExitServices services, QWidget* parent)
     restoreButton_->hide(); // every start is in the compact view
     connect(moreButton_, &QToolButton::clicked, this, &ProgramWindow::showFullView);
     connect(restoreButton_, &QToolButton::clicked, this, &ProgramWindow::showCompactView);
+    new FirstShowCentring(this);
 }
 
 void ProgramWindow::setCloseOtherWindows(std::function<void()> closeOtherWindows) {
@@ -74,15 +76,6 @@ void ProgramWindow::showCompactView() {
 
 bool ProgramWindow::fullView() const {
     return !restoreButton_->isHidden();
-}
-
-void ProgramWindow::showEvent(QShowEvent* event) {
-    if (!shownBefore_) {
-        shownBefore_ = true;
-        if (const QScreen* screen = this->screen())
-            move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
-    }
-    QMainWindow::showEvent(event);
 }
 
 void ProgramWindow::resizeEvent(QResizeEvent* event) {

@@ -26,6 +26,7 @@ struct ProgramExitServices {
 // switches between the compact view and the full view ("更多"/"还原"), a three-panel status bar,
 // a layout pass at every change of size or state, and a close that asks while the recorder
 // records and then ends the program through the one exit sequence.
+// The window is centred on its screen by its frame when it is first shown.
 class ProgramWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -49,8 +50,6 @@ protected:
     virtual void layoutPass() = 0;
 
     void closeEvent(QCloseEvent* event) override;
-    // The window is centred on its screen when it is first shown.
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -74,7 +73,6 @@ private:
     QToolButton* moreButton_;
     QToolButton* restoreButton_;
     QSize laidOutSize_;
-    bool shownBefore_ = false;
 };
 
 } // namespace quillora

@@ -173,7 +173,8 @@ QImage buildRadioFaces() {
     drawCircle(image, 0, {outline, normalTop, white, white});
     drawCircle(image, 13, {outline, normalTop, qRgb(195, 234, 248), qRgb(221, 244, 252)});
     const QRgb dark = qRgb(100, 137, 193);
-    drawCircle(image, 26, {dark, edgeOf(dark), qRgb(176, 214, 240), qRgb(214, 236, 250)});
+    // Pressed: the hover gradient turned over, lighter at the top.
+    drawCircle(image, 26, {dark, edgeOf(dark), qRgb(214, 236, 250), qRgb(176, 214, 240)});
     const QRgb pale = qRgb(196, 212, 230);
     drawCircle(image, 39, {pale, edgeOf(pale), white, white});
     return image;

@@ -3,8 +3,10 @@
 #include "skin/ui/skin_bitmaps.h"
 #include "skin/ui/skin_raster.h"
 
+#include <QCursor>
 #include <QPainter>
 #include <QStyleOption>
+#include <QWidget>
 
 namespace quillora {
 
@@ -63,6 +65,41 @@ QRgb frameColour(const QStyleOption* option) {
     return enabled(option) ? skin::kFrameEnabled : skin::kFrameDisabled;
 }
 
+// The thin frame of lists and sunken fields: a one-pixel ring in the frame colour, and a white
+// one inside it over the desktop style's own border.
+void drawThinFrame(const QStyleOption* option, QPainter* painter) {
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QColor::fromRgb(frameColour(option)));
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    painter->setPen(Qt::white);
+    painter->drawRect(option->rect.adjusted(1, 1, -2, -2));
+    painter->restore();
+}
+
+// The frame of a combo box's drop-down list, the window that holds the list.
+bool isDropDownList(const QWidget* widget) {
+    return widget && widget->inherits("QComboBoxPrivateContainer");
+}
+
+enum DropDownState { DropDownNormal, DropDownHover, DropDownPressed };
+
+// An editable combo's drop-down button shows hover only while the cursor is over the button, not
+// over the text beside it; other combos are hovered anywhere.
+DropDownState dropDownState(const QStyleOptionComboBox& combo, const QWidget* widget,
+                            const QRect& button) {
+    const bool dropped = combo.state & QStyle::State_On;
+    if (dropped ||
+        (combo.activeSubControls & QStyle::SC_ComboBoxArrow && combo.state & QStyle::State_Sunken))
+        return DropDownPressed;
+    if (!(combo.state & QStyle::State_MouseOver))
+        return DropDownNormal;
+    if (!combo.editable || !widget)
+        return DropDownHover;
+    const QPoint cursor = widget->mapFromGlobal(QCursor::pos()) - combo.rect.topLeft();
+    return button.contains(cursor) ? DropDownHover : DropDownNormal;
+}
+
 } // namespace
 
 SkinStyle::SkinStyle(const SkinBitmaps& bitmaps) : bitmaps_(bitmaps) {}
@@ -75,10 +112,13 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     case PE_IndicatorRadioButton:
         return drawOptionButton(option, painter);
     case PE_Frame:
-    case PE_FrameLineEdit:
-        if (option->state & (State_Sunken | State_Raised) || element == PE_FrameLineEdit)
+        if (isDropDownList(widget))
+            return drawThinFrame(option, painter);
+        if (option->state & (State_Sunken | State_Raised))
             return drawFrame(option, painter);
         break;
+    case PE_FrameLineEdit:
+        return drawFrame(option, painter);
     default:
         break;
     }
@@ -93,7 +133,7 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption* option, 
     case CE_ProgressBarContents:
         return drawProgressBar(option, painter);
     case CE_HeaderSection:
-        return drawHeaderSection(option, painter);
+        return drawHeaderSection(option, painter, widget);
     default:
         QProxyStyle::drawControl(element, option, painter, widget);
     }
@@ -104,6 +144,9 @@ void SkinStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
     if (control == CC_ComboBox)
         return drawComboBox(option, painter, widget);
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+    const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+    if (control == CC_SpinBox && spin && spin->frame)
+        drawThinFrame(option, painter);
 }
 
 void SkinStyle::drawCheckBox(const QStyleOption* option, QPainter* painter) const {
@@ -184,48 +227,59 @@ void SkinStyle::drawProgressBar(const QStyleOption* option, QPainter* painter) c
     painter->restore();
 }
 
-void SkinStyle::drawHeaderSection(const QStyleOption* option, QPainter* painter) const {
+void SkinStyle::drawHeaderSection(const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const {
     int state = 0;
-    if (option->state & State_Sunken)
+    const auto* section = qstyleoption_cast<const QStyleOptionHeader*>(option);
+    const QVariant hot = widget ? widget->property(skin::kHotItem) : QVariant();
+    if (section && hot.isValid()) {
+        // The skin's own tracking, which works whether the sections are clickable or not.
+        if (section->section == widget->property(skin::kPressedItem).toInt())
+            state = 2;
+        else if (section->section == hot.toInt())
+            state = 1;
+    } else if (option->state & State_Sunken) {
         state = 2;
-    else if (option->state & State_MouseOver)
+    } else if (option->state & State_MouseOver) {
         state = 1;
+    }
     Canvas item = canvasFor(painter, option->rect.size(), qRgb(255, 255, 255));
     nineGrid(item, QRect(QPoint(), option->rect.size()), bitmaps_.headerFaces,
              skin::headerFace(state), {1, 1, 1, 1});
     painter->drawImage(option->rect.topLeft(), item.image);
 }
 
+// The whole combo is composed at the screen's pixels and drawn at once, so that its frame stays
+// whole under the drop-down button at any scale.
 void SkinStyle::drawComboBox(const QStyleOptionComplex* option, QPainter* painter,
                              const QWidget* widget) const {
     const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
     if (!combo)
         return QProxyStyle::drawComplexControl(CC_ComboBox, option, painter, widget);
-    painter->fillRect(option->rect, Qt::white);
-    painter->save();
-    painter->setPen(QColor::fromRgb(frameColour(option)));
-    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-    painter->restore();
-    const QRect arrowArea = subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget)
-                                .intersected(option->rect.adjusted(1, 1, -1, -1));
-    if (arrowArea.isEmpty())
-        return;
-    Canvas button = canvasFor(painter, arrowArea.size(), qRgb(255, 255, 255));
-    const bool dropped = combo->state & State_On;
-    const bool pressed =
-        dropped || (combo->activeSubControls & SC_ComboBoxArrow && combo->state & State_Sunken);
-    if (pressed)
-        nineGrid(button, QRect(QPoint(), arrowArea.size()), bitmaps_.comboParts,
-                 skin::kComboPressed, {2, 1, 1, 1});
-    else if (combo->state & State_MouseOver)
-        nineGrid(button, QRect(QPoint(), arrowArea.size()), bitmaps_.comboParts, skin::kComboHover,
-                 {2, 1, 1, 1});
-    const QRect arrow = enabled(option) ? skin::kArrowEnabled : skin::kArrowDisabled;
-    keyed(
-        button,
-        QPoint((arrowArea.width() - arrow.width()) / 2, (arrowArea.height() - arrow.height()) / 2),
-        bitmaps_.comboParts, arrow);
-    painter->drawImage(arrowArea.topLeft(), button.image);
+    const QSize size = option->rect.size();
+    Canvas whole = canvasFor(painter, size, qRgb(255, 255, 255));
+    frame(whole, QRect(QPoint(), size), frameColour(option));
+    const QRect button = subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget)
+                             .translated(-option->rect.topLeft())
+                             .intersected(QRect(QPoint(), size).adjusted(1, 1, -1, -1));
+    if (!button.isEmpty()) {
+        switch (dropDownState(*combo, widget, button)) {
+        case DropDownPressed:
+            nineGrid(whole, button, bitmaps_.comboParts, skin::kComboPressed, {2, 1, 1, 1});
+            break;
+        case DropDownHover:
+            nineGrid(whole, button, bitmaps_.comboParts, skin::kComboHover, {2, 1, 1, 1});
+            break;
+        case DropDownNormal:
+            break;
+        }
+        const QRect arrow = enabled(option) ? skin::kArrowEnabled : skin::kArrowDisabled;
+        keyed(whole,
+              button.topLeft() + QPoint((button.width() - arrow.width()) / 2,
+                                        (button.height() - arrow.height()) / 2),
+              bitmaps_.comboParts, arrow);
+    }
+    painter->drawImage(option->rect.topLeft(), whole.image);
 }
 
 } // namespace quillora

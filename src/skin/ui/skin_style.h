@@ -25,7 +25,8 @@ private:
     void drawOptionButton(const QStyleOption* option, QPainter* painter) const;
     void drawFrame(const QStyleOption* option, QPainter* painter) const;
     void drawProgressBar(const QStyleOption* option, QPainter* painter) const;
-    void drawHeaderSection(const QStyleOption* option, QPainter* painter) const;
+    void drawHeaderSection(const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const;
     void drawComboBox(const QStyleOptionComplex* option, QPainter* painter,
                       const QWidget* widget) const;
 
@@ -39,6 +40,9 @@ inline constexpr QRgb kFrameDisabled = 0xFFA4CFE9;     // 164, 207, 233
 inline constexpr QRgb kFramePressedCheck = 0xFF3986C4; // 57, 134, 196
 inline constexpr QRgb kProgressFill = 0xFF4CD6F6;      // 76, 214, 246
 inline constexpr QRgb kDisabledCaption = 0xFF798A96;   // 121, 138, 150
+// A skinned header's properties: its hot item and its pressed item, -1 for none.
+inline constexpr char kHotItem[] = "HMINDEX";
+inline constexpr char kPressedItem[] = "HDINDEX";
 } // namespace skin
 
 } // namespace quillora

@@ -4,12 +4,14 @@
 #include "skin/ui/skin_style.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyleOptionFocusRect>
 #include <QToolButton>
 
 namespace quillora {
@@ -39,6 +41,39 @@ QAbstractButton* facedButton(QWidget* widget) {
     if (auto* push = qobject_cast<QPushButton*>(widget))
         return push->isFlat() ? nullptr : push; // a flat button keeps its own painting
     return qobject_cast<QToolButton*>(widget);
+}
+
+// The header whose sections a widget shows: the header itself or its viewport, which takes the
+// mouse.
+QHeaderView* headerOf(QWidget* widget) {
+    if (auto* header = qobject_cast<QHeaderView*>(widget))
+        return header;
+    return qobject_cast<QHeaderView*>(widget->parentWidget());
+}
+
+// The line edit of an editable combo box: the cursor over it is off the drop-down button.
+QComboBox* comboOfLineEdit(QWidget* widget) {
+    if (!qobject_cast<QLineEdit*>(widget))
+        return nullptr;
+    return qobject_cast<QComboBox*>(widget->parentWidget());
+}
+
+// A dotted one-pixel rectangle just inside the box, every other pixel, over the face as it is:
+// the focused button keeps its face's colours.
+void drawFocusRectangle(QPainter& painter, const QRect& box) {
+    const QColor dot = Qt::black;
+    const auto dotAt = [&](int x, int y) {
+        if ((x + y) % 2 == 0)
+            painter.fillRect(QRect(x, y, 1, 1), dot);
+    };
+    for (int x = box.left(); x <= box.right(); ++x) {
+        dotAt(x, box.top());
+        dotAt(x, box.bottom());
+    }
+    for (int y = box.top() + 1; y < box.bottom(); ++y) {
+        dotAt(box.left(), y);
+        dotAt(box.right(), y);
+    }
 }
 
 } // namespace
@@ -95,6 +130,10 @@ void Skinner::attach(QWidget* widget) {
     attached_.insert(widget);
     connect(widget, &QObject::destroyed, this, [this, widget] { forget(widget); });
     widget->setStyle(style_.get());
+    if (auto* header = qobject_cast<QHeaderView*>(widget)) {
+        header->setProperty(skin::kHotItem, -1);
+        header->setProperty(skin::kPressedItem, -1);
+    }
     if (!widget->testAttribute(Qt::WA_Hover)) {
         widget->setAttribute(Qt::WA_Hover);
         hoverGiven_.insert(widget);
@@ -118,6 +157,10 @@ void Skinner::attach(QWidget* widget) {
 void Skinner::detach(QWidget* widget) {
     disconnect(widget, &QObject::destroyed, this, nullptr);
     widget->setStyle(nullptr);
+    if (qobject_cast<QHeaderView*>(widget)) {
+        widget->setProperty(skin::kHotItem, QVariant());
+        widget->setProperty(skin::kPressedItem, QVariant());
+    }
     if (hoverGiven_.remove(widget))
         widget->setAttribute(Qt::WA_Hover, false);
     if (buttons_.remove(widget))
@@ -145,6 +188,10 @@ void Skinner::releaseWhenUnused() {
 }
 
 int Skinner::skinProperty(const QWidget* widget, const QString& name) const {
+    if (name == QLatin1String(skin::kHotItem) || name == QLatin1String(skin::kPressedItem)) {
+        const QVariant index = widget->property(name.toLatin1().constData());
+        return index.isValid() && isSkinned(widget) ? index.toInt() : -1;
+    }
     const auto skin = buttons_.value(const_cast<QWidget*>(widget));
     if (!skin)
         return -1;
@@ -183,7 +230,57 @@ bool Skinner::eventFilter(QObject* watched, QEvent* event) {
     }
     if (const auto skin = buttons_.value(widget))
         return buttonEvent(static_cast<QAbstractButton*>(widget), *skin, event);
+    if (!isSkinned(widget))
+        return false;
+    if (QHeaderView* header = headerOf(widget); header && isSkinned(header))
+        headerEvent(header, event);
+    else if (QComboBox* combo = comboOfLineEdit(widget);
+             combo && event->type() == QEvent::HoverEnter)
+        combo->update(); // the drop-down button loses its hover face
     return false;
+}
+
+// The skin tracks a header's hot and pressed items itself: Qt tracks them only for headers whose
+// sections are clickable.
+void Skinner::headerEvent(QHeaderView* header, QEvent* event) {
+    const auto itemAt = [header](const QPointF& at) {
+        const QPoint point = at.toPoint();
+        return header->logicalIndexAt(header->orientation() == Qt::Horizontal ? point.x()
+                                                                              : point.y());
+    };
+    int hot = header->property(skin::kHotItem).toInt();
+    int pressed = header->property(skin::kPressedItem).toInt();
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        if (pressed < 0)
+            hot = itemAt(static_cast<QHoverEvent*>(event)->position());
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            pressed = itemAt(static_cast<QMouseEvent*>(event)->position());
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            hot = header->viewport()->underMouse() ? pressed : -1;
+            pressed = -1;
+        }
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        hot = -1;
+        pressed = -1;
+        break;
+    default:
+        return;
+    }
+    if (hot == header->property(skin::kHotItem).toInt() &&
+        pressed == header->property(skin::kPressedItem).toInt())
+        return;
+    header->setProperty(skin::kHotItem, hot);
+    header->setProperty(skin::kPressedItem, pressed);
+    header->viewport()->update();
 }
 
 bool Skinner::buttonEvent(QAbstractButton* button, ButtonSkin& skin, QEvent* event) {
@@ -296,12 +393,8 @@ void Skinner::renderFaces(QAbstractButton* button, ButtonSkin& skin) {
             painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
                              caption);
         }
-        if (button->hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(button);
-            focus.rect = box;
-            button->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, button);
-        }
+        if (button->hasFocus())
+            drawFocusRectangle(painter, box);
         painter.end();
         skin.faces[static_cast<size_t>(state)] = face;
     }
@@ -327,8 +420,18 @@ QRect Skinner::drawIcon(QPainter& painter, QAbstractButton* button, const QRect&
         return QRect(box.left(), top + iconSize.height(), box.width(),
                      box.bottom() - top - iconSize.height());
     }
-    painter.drawPixmap(box.left() + 4, box.center().y() - iconSize.height() / 2, icon);
-    return box.adjusted(iconSize.width() + 6, 0, 0, 0);
+    // Beside the caption, the two centred together; a caption too long for that starts after the
+    // icon and is cut short.
+    constexpr int gap = 4;
+    const int captionWidth =
+        button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+    const int together = iconSize.width() + gap + captionWidth;
+    const bool fits = together <= box.width();
+    const int left = fits ? box.left() + (box.width() - together) / 2 : box.left() + gap;
+    painter.drawPixmap(left, box.center().y() - iconSize.height() / 2, icon);
+    const int captionLeft = left + iconSize.width() + gap;
+    return QRect(captionLeft, box.top(), fits ? captionWidth : box.right() + 1 - captionLeft,
+                 box.height());
 }
 
 // The current face over what the button shows, at the current opacity: a run of these with

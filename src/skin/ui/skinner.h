@@ -11,6 +11,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QHeaderView;
 class QPainter;
 class QWidget;
 
@@ -40,7 +41,8 @@ public:
     bool bitmapsReady() const { return bitmaps_ != nullptr; }
     // A push button's skin state by its names: "OLDSTATE" (0 normal, 1 hover, 2 pressed,
     // 3 disabled), "ALPHALEVEL", "TIMERID" (1 while a fade runs), "MOUSEFLAG"; and "BLENDS", the
-    // blends drawn so far. -1 for a widget without that state.
+    // blends drawn so far. A header's "HMINDEX" (the hot item) and "HDINDEX" (the pressed one),
+    // -1 for none. -1 for a widget without that state.
     int skinProperty(const QWidget* widget, const QString& name) const;
 
 protected:
@@ -70,6 +72,7 @@ private:
     void startFade(ButtonSkin& skin);
     void fadeStep(QAbstractButton* button, ButtonSkin& skin);
     void catchRaisedWindow(QWidget* window);
+    void headerEvent(QHeaderView* header, QEvent* event);
 
     std::unique_ptr<SkinBitmaps> bitmaps_;
     std::unique_ptr<SkinStyle> style_;

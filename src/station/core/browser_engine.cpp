@@ -17,16 +17,16 @@ void prepareBrowserEngine() {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--autoplay-policy"))
         flags += " --autoplay-policy=no-user-gesture-required";
+    // The engine's own texts (the player's controls, error pages) in Chinese, on any desktop.
+    if (!flags.contains("--lang"))
+        flags += QByteArray(" --lang=") + kPageLanguage;
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 
 std::optional<QString> stationSiteRefusal(const QString& setting) {
     if (setting.trimmed().compare(kBuiltinSite, Qt::CaseInsensitive) == 0)
         return std::nullopt;
-    const QUrl url(setting.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) &&
-        !url.host().isEmpty())
+    if (isWebPageAddress(setting))
         return std::nullopt;
     return QStringLiteral(
                "电台网站地址“%1”无效：只能是 http 或 https 网址。将使用程序自带的电台网站。")

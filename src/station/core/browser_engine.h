@@ -9,6 +9,9 @@ namespace quillora {
 class StationSiteServer;
 struct InstallationSettings;
 
+// The language the engine speaks and asks the site's pages in.
+inline constexpr char kPageLanguage[] = "zh-CN";
+
 // Settings the browser engine reads before the application object exists. As root the engine's
 // sandbox cannot start, so it is turned off for that case only.
 void prepareBrowserEngine();

@@ -103,8 +103,11 @@ void OfflineWindow::watchConnection() {
 }
 
 void OfflineWindow::handOver() {
-    hide();
-    services_.showMainWindow();
+    if (!handedOver_) {
+        handedOver_ = true;
+        hide();
+        services_.showMainWindow();
+    }
     // Until the main window's page shows the station site, it is asked for it again each tick.
     QPointer<OfflineWindow> self(this);
     services_.mainStationPage().documentText([self](const std::optional<QString>& text) {

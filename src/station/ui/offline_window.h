@@ -62,6 +62,9 @@ private:
     QLabel* icon_;
     QTimer watch_;
     bool probing_ = false;
+    // The main window is shown at the first hand-over only: later ticks that load the page again
+    // leave it as the user has put it (minimised, say).
+    bool handedOver_ = false;
 };
 
 } // namespace quillora

@@ -1,9 +1,16 @@
 #include "station/ui/station_page.h"
 
+#include "station/core/browser_engine.h"
 #include "station/core/page_scripts.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QMenu>
 #include <QPointer>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -43,12 +50,53 @@ private:
 namespace {
 // Our scripts run apart from the page's own, so the page cannot replace what they call.
 constexpr quint32 kScriptWorld = QWebEngineScript::ApplicationWorld;
+
+// Only web pages go to the desktop's browser: a page's link may name a local file or a script.
+bool isWebPage(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 } // namespace
 
 StationPage::StationPage(QWidget* parent) : QWebEngineView(parent), page_(new QuietPage(this)) {
     // Stations start from a scripted click, which is not a user gesture.
     page_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    // The site's pages are asked for in Chinese, as the program speaks it.
+    page_->profile()->setHttpAcceptLanguage(QString::fromLatin1(kPageLanguage));
     setPage(page_);
+}
+
+QMenu* StationPage::makeContextMenu(const QUrl& link) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("stationPageMenu"));
+    QAction* back = menu->addAction(QStringLiteral("后退"), this, [this] { this->back(); });
+    back->setEnabled(history()->canGoBack());
+    QAction* forward = menu->addAction(QStringLiteral("前进"), this, [this] { this->forward(); });
+    forward->setEnabled(history()->canGoForward());
+    menu->addAction(QStringLiteral("刷新"), this, [this] { reload(); });
+    menu->addSeparator();
+    QAction* copy = menu->addAction(QStringLiteral("复制"), this,
+                                    [this] { page_->triggerAction(QWebEnginePage::Copy); });
+    copy->setEnabled(hasSelection());
+    if (!link.isEmpty())
+        menu->addAction(QStringLiteral("复制链接地址"), this, [link] {
+            QGuiApplication::clipboard()->setText(link.toString(QUrl::FullyEncoded));
+        });
+    const QUrl target = link.isEmpty() ? url() : link;
+    if (isWebPage(target)) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("在浏览器中打开"), this,
+                        [this, target] { Q_EMIT openInBrowserRequested(target); });
+    }
+    return menu;
+}
+
+void StationPage::contextMenuEvent(QContextMenuEvent* event) {
+    const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+    QMenu* menu = makeContextMenu(request ? request->linkUrl() : QUrl());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void StationPage::navigate(const QString& url) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QUrl>
 #include <QWebEngineView>
 #include <functional>
 #include <optional>
+
+class QMenu;
 
 namespace quillora {
 
@@ -26,8 +29,18 @@ public:
     // The page's visible text; nothing when no document is loaded.
     void documentText(std::function<void(std::optional<QString>)> done);
 
+    // The right-click menu, in Chinese, with only what works here: back, forward, reload, copy,
+    // and over a link (link is empty elsewhere) the link's address; "在浏览器中打开" opens the
+    // link, or the page, in the desktop's browser. The caller owns the menu.
+    QMenu* makeContextMenu(const QUrl& link);
+
 Q_SIGNALS:
     void silenced(int mediaStopped);
+    // The user asked for a web page in the desktop's browser.
+    void openInBrowserRequested(const QUrl& url);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QuietPage* page_;

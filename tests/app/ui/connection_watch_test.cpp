@@ -94,6 +94,31 @@ TEST_F(ConnectionWatch, TheMainWindowTakesOverWithTheRadioPageAndArmsTheSchedule
     EXPECT_TRUE(waitUntil([&] { return pageClickLog() == QStringLiteral("news "); }, 6000));
 }
 
+TEST_F(ConnectionWatch, LaterLoadsOfTheRadioPageLeaveTheMainWindowAsTheUserPutIt) {
+    // A site whose page never shows the word: the watch keeps asking for it.
+    site.serve("/radio", "<html><body>维护中</body></html>", "text/html; charset=utf-8");
+    MainWindow& main = start(false);
+    ASSERT_TRUE(probeTarget.listen(QHostAddress::LocalHost, port));
+    ASSERT_TRUE(waitUntil([&] { return main.isVisible(); }, 5000));
+    main.setWindowState(main.windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(main.isMinimized());
+    const auto radioRequests = [&] { return site.requestedPaths().count("/radio"); };
+    const qsizetype before = radioRequests();
+    ASSERT_TRUE(waitUntil([&] { return radioRequests() >= before + 2; }, 10000));
+    EXPECT_TRUE(main.isMinimized());
+    EXPECT_TRUE(windows->offlineWindow().watching());
+}
+
+TEST_F(ConnectionWatch, TheOfflineWindowIsFirstShownCentredByItsFrame) {
+    start(false);
+    const OfflineWindow& offline = windows->offlineWindow();
+    ASSERT_TRUE(offline.isVisible());
+    ASSERT_NE(offline.frameGeometry().size(), offline.size()) << "the platform draws no frame";
+    const QPoint screenCentre = offline.screen()->geometry().center();
+    EXPECT_NEAR(offline.frameGeometry().center().x(), screenCentre.x(), 1);
+    EXPECT_NEAR(offline.frameGeometry().center().y(), screenCentre.y(), 1);
+}
+
 TEST_F(ConnectionWatch, OfflineWindowHasItsHelpMenuAndEightSlots) {
     start(false);
     OfflineWindow& offline = windows->offlineWindow();

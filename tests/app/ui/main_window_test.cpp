@@ -194,10 +194,10 @@ TEST_F(MainWindowTest, ViewsWidenAndNarrowTheWindowAndEachLayoutPassRestoresTheP
     EXPECT_EQ(panelWidth(main, 2), px(2195.55));
 
     child<QToolButton>(&main, "cmdgoback")->click();
-    EXPECT_EQ(main.width(), px(5040));
+    EXPECT_EQ(main.width(), px(4890)); // the width it started at
     EXPECT_FALSE(main.fullView());
-    EXPECT_EQ(panelWidth(main, 1), px(756));
-    EXPECT_EQ(panelWidth(main, 2), px(1058.4));
+    EXPECT_EQ(panelWidth(main, 1), px(733.5));
+    EXPECT_EQ(panelWidth(main, 2), px(1026.9));
 }
 
 TEST_F(MainWindowTest, MinimisingWithAnEmptyScheduleGoesToTheNotificationArea) {
@@ -275,6 +275,10 @@ TEST_F(MainWindowTest, AboutBoxShowsTheNameVersionAndLinks) {
                     .contains("mailto:" + context->installation.makerMailAddress.toHtmlEscaped()));
     EXPECT_FALSE(child<QLabel>(&about, "Image1")->pixmap().isNull());
     EXPECT_TRUE(child<QPushButton>(&about, "cmdOK")->isDefault());
+    // Centred by its frame, the title bar included.
+    const QPoint screenCentre = about.screen()->geometry().center();
+    EXPECT_NEAR(about.frameGeometry().center().x(), screenCentre.x(), 1);
+    EXPECT_NEAR(about.frameGeometry().center().y(), screenCentre.y(), 1);
     child<QPushButton>(&about, "cmdOK")->click();
     EXPECT_TRUE(waitUntil([&] { return !windows->isAboutBoxLoaded(); }));
 }

@@ -179,9 +179,9 @@ TEST_F(PlayerWindowTest, ViewsAndMenus) {
     EXPECT_EQ(panelWidth(2), px(1045.5));
     EXPECT_EQ(child<QWidget>(window, "WindowsMediaPlayer1")->width(), window->width());
     button("cmdgoback")->click();
-    EXPECT_EQ(window->width(), px(5040));
-    EXPECT_EQ(panelWidth(1), px(756));
-    EXPECT_EQ(panelWidth(2), px(1058.4));
+    EXPECT_EQ(window->width(), px(4890));
+    EXPECT_EQ(panelWidth(1), px(733.5));
+    EXPECT_EQ(panelWidth(2), px(1026.9));
 
     calls.clear();
     for (const char* item :

@@ -25,7 +25,7 @@ TEST(WindowLayout, PanelsOfEachViewAndWindow) {
     } cases[] = {
         {"full view after 更多", kFullWidth, kFullViewPanels, 836.4F, 1045.5F, 8573.1F},
         {"layout pass of the full view", kFullWidth, kLayoutPanels, 1568.25F, 2195.55F, 6691.2F},
-        {"compact view after 还原", kCompactWidth, kLayoutPanels, 756, 1058.4F, 3225.6F},
+        {"compact view after 还原", kCompactWidth, kLayoutPanels, 733.5F, 1026.9F, 3129.6F},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.view);

@@ -53,7 +53,7 @@ TEST(SkinBitmaps, SizesAndChecksums) {
         {bitmaps().buttonFaces, {7, 84}, "3b573bc989cc58e8"},
         {bitmaps().comboParts, {15, 18}, "2037a802e8aabbc8"},
         {bitmaps().skinGlyphs, {18, 24}, "bf3d28a644453c1b"},
-        {bitmaps().radioFaces, {13, 52}, "0d9b8e95ecc7e357"},
+        {bitmaps().radioFaces, {13, 52}, "d9f2bdef886ef703"},
         {bitmaps().headerFaces, {9, 20}, "36018f321455c5d2"},
     };
     for (const auto& c : cases) {
@@ -117,4 +117,14 @@ TEST(SkinBitmaps, TheQuotedColoursAreThere) {
                      rgb(134, 168, 211), rgb(149, 179, 217), rgb(188, 207, 231)}));
     EXPECT_EQ(rowOf(bitmaps().headerFaces, 19, 0, 9), QList<QRgb>(9, rgb(192, 218, 242)));
     EXPECT_EQ(bitmaps().headerFaces.pixel(2, 10) | 0xFF000000, rgb(122, 176, 217));
+}
+
+TEST(SkinBitmaps, ThePressedCircleRunsItsGradientTheOtherWayFromHover) {
+    // The middle column of each circle's inside, top and bottom rows: hover darkens upwards,
+    // pressed downwards.
+    const auto brightness = [](int circle, int row) {
+        return qGray(bitmaps().radioFaces.pixel(6, 13 * circle + row));
+    };
+    EXPECT_LT(brightness(1, 1), brightness(1, 11));
+    EXPECT_GT(brightness(2, 1), brightness(2, 11));
 }

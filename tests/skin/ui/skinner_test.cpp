@@ -8,14 +8,20 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStyleOptionButton>
+#include <QTimeEdit>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -258,4 +264,186 @@ TEST(SkinStyleMarks, AnOptionCircleLeavesItsCornersAndCarriesItsDot) {
     EXPECT_EQ(canvas.pixel(6, 0), qRgb(131, 166, 210));             // the top of the outline
     EXPECT_EQ(canvas.pixel(6, 6), bitmaps.skinGlyphs.pixel(4, 20)); // the dot's middle
     EXPECT_EQ(canvas.pixel(4, 4), qRgb(255, 255, 255));             // inside, beside the dot
+}
+
+namespace {
+
+QRgb opaque(QRgb pixel) {
+    return pixel | 0xFF000000;
+}
+
+bool isDark(QRgb pixel) {
+    return qGray(pixel) < 90;
+}
+
+} // namespace
+
+TEST_F(SkinTest, AHeaderShowsHotAndPressedItemsThoughItsSectionsAreNotClickable) {
+    auto* list = new QTreeWidget(&window);
+    list->setGeometry(10, 40, 180, 70);
+    list->setHeaderLabels({QStringLiteral("开始"), QStringLiteral("结束"), QStringLiteral("电台")});
+    QHeaderView* header = list->header();
+    header->setSectionsClickable(false);
+    list->show();
+    skin.SkinWindow(&window);
+    const SkinBitmaps bitmaps = SkinBitmaps::build();
+    // The left edge of an item, half-way down, shows the first column of its tile stretched.
+    const auto edgeOf = [&](int section) {
+        return opaque(header->viewport()->grab().toImage().pixel(
+            header->sectionViewportPosition(section), header->height() / 2));
+    };
+    const auto tileEdge = [&](int state) {
+        QSet<QRgb> column;
+        for (int row = 1; row < 19; ++row)
+            column.insert(opaque(bitmaps.headerFaces.pixel(3 * state, row)));
+        return column;
+    };
+    ASSERT_FALSE(tileEdge(0).intersects(tileEdge(1)));
+    ASSERT_FALSE(tileEdge(1).intersects(tileEdge(2)));
+    EXPECT_TRUE(tileEdge(0).contains(edgeOf(1)));
+
+    const QPointF overSecond(header->sectionViewportPosition(1) + 5, 5);
+    QHoverEvent hover(QEvent::HoverMove, overSecond, overSecond, QPointF(1, 1));
+    QApplication::sendEvent(header->viewport(), &hover);
+    EXPECT_EQ(skin.skinProperty(header, "HMINDEX"), 1);
+    EXPECT_TRUE(tileEdge(1).contains(edgeOf(1)));
+    EXPECT_TRUE(tileEdge(0).contains(edgeOf(0)));
+
+    QMouseEvent press(QEvent::MouseButtonPress, overSecond,
+                      header->viewport()->mapToGlobal(overSecond), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
+    EXPECT_EQ(skin.skinProperty(header, "HDINDEX"), 1);
+    EXPECT_TRUE(tileEdge(2).contains(edgeOf(1)));
+
+    QMouseEvent release(QEvent::MouseButtonRelease, overSecond,
+                        header->viewport()->mapToGlobal(overSecond), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &release);
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), overSecond);
+    QApplication::sendEvent(header->viewport(), &leave);
+    EXPECT_EQ(skin.skinProperty(header, "HDINDEX"), -1);
+    EXPECT_EQ(skin.skinProperty(header, "HMINDEX"), -1);
+    EXPECT_TRUE(tileEdge(0).contains(edgeOf(1)));
+}
+
+TEST_F(SkinTest, TheFocusedButtonShowsADottedRectangleInsideItsFaceWhateverGaveItFocus) {
+    QApplication::setActiveWindow(&window);
+    skin.SkinWindow(&window);
+    const QImage before = button->grab().toImage();
+    button->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    ASSERT_TRUE(fadeEnds());
+    const QImage focused = button->grab().toImage();
+    // Every other pixel of the rectangle at (2, 2), 76 x 20, is dark; the rows beside it and the
+    // face inside keep their colours.
+    int dots = 0;
+    for (int x = 2; x <= 77; ++x) {
+        dots += isDark(focused.pixel(x, 2));
+        EXPECT_EQ(isDark(focused.pixel(x, 2)), x % 2 == 0) << x;
+    }
+    EXPECT_EQ(dots, 38);
+    for (int y = 3; y < 21; ++y)
+        EXPECT_EQ(isDark(focused.pixel(2, y)), y % 2 == 0) << y;
+    for (const QPoint at : {QPoint(3, 3), QPoint(40, 12), QPoint(1, 12), QPoint(40, 1)})
+        EXPECT_EQ(opaque(focused.pixel(at)), opaque(before.pixel(at))) << at.x() << "," << at.y();
+}
+
+TEST_F(SkinTest, AnIconIsCentredWithItsCaption) {
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    button->setIcon(QIcon(red));
+    button->setText(QStringLiteral("保存"));
+    skin.SkinWindow(&window);
+    const QImage image = button->grab().toImage();
+    int iconLeft = -1;
+    int captionRight = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) > 200 && qGreen(pixel) < 60 && iconLeft < 0)
+                iconLeft = x;
+            if (isDark(pixel) && qRed(pixel) < 100)
+                captionRight = x;
+        }
+    ASSERT_GE(iconLeft, 0);
+    ASSERT_GT(captionRight, iconLeft + 16);
+    EXPECT_NEAR(iconLeft, image.width() - 1 - captionRight, 3);
+}
+
+TEST_F(SkinTest, AnEditableComboShowsHoverOnItsDropDownButtonOnlyWhileTheCursorIsOverIt) {
+    auto* combo = new QComboBox(&window);
+    combo->setEditable(true);
+    combo->setGeometry(10, 70, 120, 22);
+    combo->show();
+    skin.SkinWindow(&window);
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    option.state |= QStyle::State_MouseOver;
+    const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxArrow, combo);
+    const auto buttonPixelWithCursorAt = [&](const QPoint& at) {
+        QCursor::setPos(combo->mapToGlobal(at));
+        QImage image(combo->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        combo->style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, combo);
+        painter.end();
+        return opaque(image.pixel(arrow.left() + 2, arrow.top() + 2));
+    };
+    EXPECT_EQ(buttonPixelWithCursorAt(QPoint(10, 11)), qRgb(255, 255, 255)); // over the text
+    EXPECT_NE(buttonPixelWithCursorAt(arrow.center()), qRgb(255, 255, 255)); // over the button
+    option.editable = false; // a list-only combo is hovered anywhere
+    EXPECT_NE(buttonPixelWithCursorAt(QPoint(10, 11)), qRgb(255, 255, 255));
+}
+
+TEST_F(SkinTest, DropDownListsAndTimeFieldsGetTheThinFrame) {
+    auto* combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral("环球资讯"), QStringLiteral("北京音乐")});
+    combo->setGeometry(10, 40, 120, 22);
+    auto* time = new QTimeEdit(&window);
+    time->setGeometry(10, 70, 120, 22);
+    combo->show();
+    time->show();
+    skin.SkinWindow(&window);
+    const QImage field = time->grab().toImage();
+    EXPECT_EQ(opaque(field.pixel(0, 11)), skin::kFrameEnabled);
+    EXPECT_EQ(opaque(field.pixel(1, 11)), qRgb(255, 255, 255));
+    EXPECT_EQ(opaque(field.pixel(60, 0)), skin::kFrameEnabled);
+
+    combo->showPopup();
+    QWidget* list = combo->view()->parentWidget();
+    ASSERT_TRUE(skin.isSkinned(list));
+    const QImage dropped = list->grab().toImage();
+    const int middle = dropped.height() / 2;
+    EXPECT_EQ(opaque(dropped.pixel(0, middle)), skin::kFrameEnabled);
+    EXPECT_EQ(opaque(dropped.pixel(dropped.width() - 1, middle)), skin::kFrameEnabled);
+    EXPECT_EQ(opaque(dropped.pixel(60, 0)), skin::kFrameEnabled);
+    EXPECT_EQ(opaque(dropped.pixel(60, dropped.height() - 1)), skin::kFrameEnabled);
+    combo->hidePopup();
+}
+
+TEST(SkinStyleScaling, AComboFrameIsWholeUnderItsDropDownButtonAtTwiceTheScale) {
+    const SkinBitmaps bitmaps = SkinBitmaps::build();
+    SkinStyle style(bitmaps);
+    QImage canvas(QSize(120, 22) * 2, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    canvas.fill(Qt::black);
+    QStyleOptionComboBox option;
+    option.rect = QRect(0, 0, 120, 22);
+    option.state = QStyle::State_Enabled | QStyle::State_On; // dropped: the pressed button
+    option.subControls = QStyle::SC_All;
+    QPainter painter(&canvas);
+    style.drawComplexControl(QStyle::CC_ComboBox, &option, &painter);
+    painter.end();
+    // Two device pixels of frame on every side, under the button as well.
+    for (int x = 0; x < 240; ++x)
+        for (int y : {0, 1, 42, 43})
+            ASSERT_EQ(opaque(canvas.pixel(x, y)), skin::kFrameEnabled) << x << "," << y;
+    for (int y = 0; y < 44; ++y)
+        for (int x : {0, 1, 238, 239})
+            ASSERT_EQ(opaque(canvas.pixel(x, y)), skin::kFrameEnabled) << x << "," << y;
+    EXPECT_NE(opaque(canvas.pixel(236, 20)), skin::kFrameEnabled); // the button inside it
 }

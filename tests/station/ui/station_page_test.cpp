@@ -3,9 +3,12 @@
 #include "support/wait.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace quillora;
 
@@ -33,10 +36,13 @@ protected:
 
     void load(const std::string& path) {
         bool finished = false;
-        QObject::connect(&page, &QWebEngineView::loadFinished, &page,
-                         [&](bool) { finished = true; });
+        // Let go once loaded: a later load must not write to this call's finished.
+        const QMetaObject::Connection loaded = QObject::connect(
+            &page, &QWebEngineView::loadFinished, &page, [&](bool) { finished = true; });
         page.navigate(server.url(path));
-        ASSERT_TRUE(test::waitUntil([&] { return finished; }, 30000));
+        const bool done = test::waitUntil([&] { return finished; }, 30000);
+        QObject::disconnect(loaded);
+        ASSERT_TRUE(done);
     }
 
     // Evaluates an expression in the page's own script world.
@@ -148,4 +154,68 @@ TEST_F(StationPageTest, StopOnAQuietPageDoesNothingHarmful) {
     ASSERT_TRUE(test::waitUntil([&] { return stopped >= 0; }));
     EXPECT_EQ(stopped, 0);
     EXPECT_EQ(click(QStringLiteral("北京音乐")), 1);
+}
+
+namespace {
+
+QStringList actionTexts(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    return texts;
+}
+
+QAction* actionNamed(const QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(StationPageTest, RightClickMenuIsChineseAndOffersOnlyWhatWorks) {
+    server.serve("/second", "<html><body>second</body></html>", "text/html");
+    load("/stations");
+    load("/second");
+    const QUrl link(server.url("/stations"));
+    const std::unique_ptr<QMenu> overLink(page.makeContextMenu(link));
+    EXPECT_EQ(actionTexts(*overLink),
+              (QStringList{"后退", "前进", "刷新", "复制", "复制链接地址", "在浏览器中打开"}));
+    const std::unique_ptr<QMenu> elsewhere(page.makeContextMenu(QUrl()));
+    EXPECT_EQ(actionTexts(*elsewhere),
+              (QStringList{"后退", "前进", "刷新", "复制", "在浏览器中打开"}));
+    EXPECT_TRUE(actionNamed(*elsewhere, "后退")->isEnabled());
+    EXPECT_FALSE(actionNamed(*elsewhere, "前进")->isEnabled());
+    EXPECT_FALSE(actionNamed(*elsewhere, "复制")->isEnabled()); // nothing selected
+
+    actionNamed(*overLink, "复制链接地址")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), link.toString());
+    QList<QUrl> opened;
+    QObject::connect(&page, &StationPage::openInBrowserRequested,
+                     [&](const QUrl& url) { opened << url; });
+    actionNamed(*overLink, "在浏览器中打开")->trigger();
+    actionNamed(*elsewhere, "在浏览器中打开")->trigger();
+    EXPECT_EQ(opened, (QList<QUrl>{link, QUrl(server.url("/second"))}));
+
+    bool backAgain = false;
+    QObject::connect(&page, &QWebEngineView::loadFinished, &page, [&] { backAgain = true; });
+    actionNamed(*elsewhere, "后退")->trigger();
+    ASSERT_TRUE(test::waitUntil([&] { return backAgain; }, 30000));
+    EXPECT_EQ(page.url(), link);
+}
+
+TEST_F(StationPageTest, LinksThatAreNoWebPagesAreNotOpenedInTheBrowser) {
+    load("/stations");
+    for (const QUrl& link : {QUrl("file:///etc/passwd"), QUrl("javascript:alert(1)")}) {
+        const std::unique_ptr<QMenu> menu(page.makeContextMenu(link));
+        EXPECT_FALSE(actionTexts(*menu).contains("在浏览器中打开"))
+            << link.toString().toStdString();
+    }
+}
+
+TEST_F(StationPageTest, PagesAreAskedForAndShownInChinese) {
+    load("/stations");
+    EXPECT_EQ(evaluate(QStringLiteral("navigator.language")).toString(), QStringLiteral("zh-CN"));
 }
