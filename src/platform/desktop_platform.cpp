@@ -29,7 +29,8 @@ Platform makeDesktopPlatform(const InstallationSettings& installation) {
     if (installation.PowerActions.compare(QStringLiteral("dry-run"), Qt::CaseInsensitive) == 0)
         platform.power = std::make_unique<DryRunPowerControl>();
     else
-        platform.power = std::make_unique<LogindPowerControl>();
+        platform.power = std::make_unique<LogindPowerControl>(
+            QDBusConnection::systemBus(), qEnvironmentVariable("XDG_SESSION_ID"));
     platform.instance = std::make_unique<RuntimeFolderLock>();
     return platform;
 }

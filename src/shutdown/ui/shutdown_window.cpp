@@ -4,6 +4,7 @@
 #include "platform/desktop_session.h"
 #include "platform/dialogs.h"
 #include "platform/instance_lock.h"
+#include "platform/power_control.h"
 #include "platform/process_control.h"
 #include "platform/second_ticker.h"
 #include "product/titles.h"
@@ -74,10 +75,14 @@ ShutdownWindow::ShutdownWindow(ShutdownWindowServices services, QWidget* parent)
     countdownActionBox_->setCurrentText(kPowerActionTexts[0]);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    services_.power.onActionFailed([this](const QString& reason) { actionFailed(reason); });
     ticker_->start();
 }
 
-ShutdownWindow::~ShutdownWindow() = default;
+ShutdownWindow::~ShutdownWindow() {
+    if (!ended_)
+        services_.power.onActionFailed({});
+}
 
 void ShutdownWindow::makeControls() {
     QFont font(QStringLiteral("宋体"));
@@ -254,7 +259,21 @@ void ShutdownWindow::fire(const QString& actionText) {
     // A recording under way is on disk before the computer goes down.
     if (services_.beforePowerAction)
         services_.beforePowerAction();
+    firedAction_ = actionText;
     performPowerAction(services_.power, actionText);
+}
+
+// The system did not carry the action out: the window goes back to idle rather than count on
+// below zero (or wait for the next day), and says why, in view.
+void ShutdownWindow::actionFailed(const QString& reason) {
+    if (armed())
+        cancel();
+    const QString failure = firedAction_ + QStringLiteral("未能执行");
+    information_->setText(failure);
+    if (isHidden() || isMinimized())
+        services_.showFromTray();
+    services_.dialogs.message(failure + QStringLiteral("：") + reason, kApplicationTitle,
+                              BoxIcon::Warning);
 }
 
 void ShutdownWindow::closeEvent(QCloseEvent* event) {

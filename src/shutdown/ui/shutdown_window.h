@@ -72,6 +72,7 @@ private:
     void start();
     void cancel();
     void fire(const QString& actionText);
+    void actionFailed(const QString& reason);
     void tick(const PassedSeconds& seconds);
 
     ShutdownWindowServices services_;
@@ -95,6 +96,7 @@ private:
     bool clockArmed_ = false;     // Timer2
     bool countdownArmed_ = false; // Timer3
     bool ended_ = false;
+    QString firedAction_;
 };
 
 } // namespace quillora
