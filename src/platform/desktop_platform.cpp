@@ -10,11 +10,14 @@
 
 namespace quillora {
 
-Platform makeDesktopPlatform(const InstallationSettings& installation) {
+Platform makeDesktopPlatform(const InstallationSettings& installation, bool startOffline) {
     Platform platform;
     platform.clock = std::make_unique<SystemClock>();
     platform.settings = std::make_unique<QtSettingsStore>();
-    platform.probe = std::make_unique<TcpConnectionProbe>(QUrl(installation.ProbeUrl));
+    if (startOffline)
+        platform.probe = std::make_unique<NoConnectionProbe>();
+    else
+        platform.probe = std::make_unique<TcpConnectionProbe>(QUrl(installation.ProbeUrl));
     platform.shell = std::make_unique<DesktopShell>();
     platform.dialogs = std::make_unique<QtDialogs>();
     platform.process = std::make_unique<QtProcessControl>();

@@ -1,7 +1,9 @@
 #include "app/ui/program.h"
 
+#include "app/core/display_choice.h"
 #include "app/ui/main_window.h"
 #include "platform/dialogs.h"
+#include "platform/instance_hand_over.h"
 #include "product/titles.h"
 #include "recording/core/left_recordings.h"
 #include "station/core/browser_engine.h"
@@ -12,16 +14,33 @@
 
 namespace quillora {
 
+namespace {
+
+// On a Wayland session the program runs through XWayland: see forcedDisplayPlatform.
+void chooseDisplayPlatform() {
+    const QString platform = forcedDisplayPlatform(DisplayEnvironment{
+        qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_SESSION_TYPE"),
+        qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY")});
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toUtf8());
+}
+
+} // namespace
+
 void prepareProgramEnvironment() {
+    chooseDisplayPlatform();
     prepareBrowserEngine();
     QCoreApplication::setOrganizationName(QStringLiteral("Quillora"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
+    // Desktops match the windows to the menu entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLORA_APP_ID));
 }
 
-Program::Program()
+Program::Program(bool startOffline)
     : folder_(ProgramFolder::ofRunningProgram()),
       installation_(loadInstallationSettings(folder_.filesFolder)),
-      siteServer_(folder_.siteFolder()), platform_(makeDesktopPlatform(installation_)) {
+      siteServer_(folder_.siteFolder()),
+      platform_(makeDesktopPlatform(installation_, startOffline)) {
     const StationSiteChoice site = resolveStationSite(installation_, siteServer_);
     if (!site.refusal.isEmpty())
         platform_.dialogs->message(site.refusal, kApplicationTitle, BoxIcon::Warning);
@@ -42,6 +61,11 @@ void Program::start() {
     QTimer::singleShot(0, &windows_->mainWindow(), [this] {
         offerLeftRecordings(*platform_.dialogs, platform_.spoolFolder, folder_.recordingsFolder());
     });
+}
+
+void Program::serveLaterStarts(InstanceHandOver& handOver) {
+    if (!platform_.instance->anotherInstanceRunning())
+        handOver.serve([this] { windows_->bringToFront(); });
 }
 
 } // namespace quillora

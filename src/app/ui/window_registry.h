@@ -54,6 +54,10 @@ public:
     void playRecording(const QString& path);
     // Closes every open window but one, in the order they were opened.
     void closeOtherWindows(QWidget* except);
+    // Another start of the program: the window the user works in (the offline window standing
+    // in for the main window, or the window of MainTray) comes to the front, also from the
+    // notification area.
+    void bringToFront();
 
     TrayModule& tray() { return tray_; }
     MenuCommands menuCommands();
