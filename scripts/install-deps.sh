@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev
   # packaging: the .deb's library dependencies
   dpkg-dev file
+  # packaging checks: the package's lint, the AppStream metadata's validator
+  lintian appstream
   # run: the sound server, its command-line clients, a font with Chinese glyphs
   pulseaudio pulseaudio-utils fonts-wqy-microhei
   # Qt Multimedia's playback back end
@@ -19,6 +21,9 @@ packages=(
   libqt6svg6
   # tests and benchmarks: a display for whole-program runs, /usr/bin/time
   xvfb xauth time dbus dbus-daemon
+  # the AppStream screenshots: a window's picture from the X server, made a PNG file, and a
+  # loopback listener for the connection probe
+  x11-utils x11-apps netpbm python3
   # the station tests make their HLS stream
   ffmpeg
 )
