@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev
   # packaging: the .deb's library dependencies
   dpkg-dev file
+  # packaging checks: the package's lint, the AppStream metadata's validator
+  lintian appstream
   # run: the sound server, its command-line clients, a font with Chinese glyphs
   pulseaudio pulseaudio-utils fonts-wqy-microhei
   # Qt's own texts (message box buttons, file dialogs) in Chinese
@@ -23,6 +25,9 @@ packages=(
   xvfb xauth time dbus dbus-daemon
   # the player's benchmark: gst-play-1.0 as a reference player
   gstreamer1.0-plugins-base-apps gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+  # the AppStream screenshots: a window's picture from the X server, made a PNG file, and a
+  # loopback listener for the connection probe
+  x11-utils x11-apps netpbm python3
   # the station tests make their HLS stream; the encoding benchmark's references
   ffmpeg lame
 )

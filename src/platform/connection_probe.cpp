@@ -63,6 +63,12 @@ void TcpConnectionProbe::probe(QObject* context, std::function<void(bool)> answe
     attempt->start(url_, timeoutMs_);
 }
 
+void NoConnectionProbe::probe(QObject* context, std::function<void(bool)> answer) {
+    // Answered later, as a real probe is: callers count on it.
+    QMetaObject::invokeMethod(
+        context, [answer = std::move(answer)] { answer(false); }, Qt::QueuedConnection);
+}
+
 } // namespace quillora
 
 #include "connection_probe.moc"

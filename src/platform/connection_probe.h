@@ -30,4 +30,11 @@ private:
     int timeoutMs_;
 };
 
+// Finds no connection and sends nothing: for a start that must keep off the network (a metered
+// connection).
+class NoConnectionProbe final : public ConnectionProbe {
+public:
+    void probe(QObject* context, std::function<void(bool)> answer) override;
+};
+
 } // namespace quillora

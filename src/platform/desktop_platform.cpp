@@ -12,11 +12,14 @@
 
 namespace quillora {
 
-Platform makeDesktopPlatform(const InstallationSettings& installation) {
+Platform makeDesktopPlatform(const InstallationSettings& installation, bool startOffline) {
     Platform platform;
     platform.clock = std::make_unique<SystemClock>();
     platform.settings = std::make_unique<QtSettingsStore>();
-    platform.probe = std::make_unique<TcpConnectionProbe>(QUrl(installation.probeUrl));
+    if (startOffline)
+        platform.probe = std::make_unique<NoConnectionProbe>();
+    else
+        platform.probe = std::make_unique<TcpConnectionProbe>(QUrl(installation.probeUrl));
     platform.shell = std::make_unique<DesktopShell>();
     platform.dialogs = std::make_unique<QtDialogs>();
     platform.process = std::make_unique<QtProcessControl>();
@@ -31,7 +34,8 @@ Platform makeDesktopPlatform(const InstallationSettings& installation) {
     if (installation.powerActions.compare(QStringLiteral("dry-run"), Qt::CaseInsensitive) == 0)
         platform.power = std::make_unique<DryRunPowerControl>();
     else
-        platform.power = std::make_unique<LogindPowerControl>();
+        platform.power = std::make_unique<LogindPowerControl>(
+            QDBusConnection::systemBus(), qEnvironmentVariable("XDG_SESSION_ID"));
     platform.instance = std::make_unique<RuntimeFolderLock>();
     return platform;
 }

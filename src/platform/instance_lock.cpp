@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <cerrno>
+#include <csignal>
 
 namespace quillora {
 
@@ -17,6 +19,15 @@ QString RuntimeFolderLock::defaultPath() {
     if (folder.isEmpty())
         folder = QDir::tempPath();
     return QDir(folder).filePath(QStringLiteral("quillora.lock"));
+}
+
+bool runtimeFolderLockHeld(const QString& path) {
+    qint64 pid = 0;
+    QString hostName;
+    QString application;
+    if (!QLockFile(path).getLockInfo(&pid, &hostName, &application))
+        return false;
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
 } // namespace quillora

@@ -26,4 +26,7 @@ private:
     bool held_ = false;
 };
 
+// Whether a running process holds the lock at path, read without taking it.
+bool runtimeFolderLockHeld(const QString& path = RuntimeFolderLock::defaultPath());
+
 } // namespace quillora

@@ -36,6 +36,7 @@ struct Platform {
     QString spoolFolder;
 };
 
-Platform makeDesktopPlatform(const InstallationSettings& installation);
+// Started offline, the program's probe finds no connection without trying one.
+Platform makeDesktopPlatform(const InstallationSettings& installation, bool startOffline = false);
 
 } // namespace quillora

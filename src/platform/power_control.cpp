@@ -36,28 +36,52 @@ void DryRunPowerControl::exitWindows(unsigned flags) {
     qCInfo(powerLog).noquote() << powerActionLine(flags);
 }
 
-LogindPowerControl::LogindPowerControl(QDBusConnection bus) : bus_(std::move(bus)) {
+LogindPowerControl::LogindPowerControl(QDBusConnection bus, QString sessionId)
+    : bus_(std::move(bus)), sessionId_(std::move(sessionId)) {
     bus_.connect(kLogind, kManagerPath, kManager, QStringLiteral("PrepareForShutdown"), this,
                  SLOT(prepareForShutdown(bool)));
 }
 
-void LogindPowerControl::callManager(const QString& method, const QVariantList& arguments,
-                                     std::function<void(const QList<QVariant>&)> answered) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kLogind, kManagerPath, kManager, method);
-    call.setArguments(arguments);
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+void LogindPowerControl::call(const QString& path, const QString& interface, const QString& method,
+                              const QVariantList& arguments, Answered answered, Refused refused) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kLogind, path, interface, method);
+    message.setArguments(arguments);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [method, answered = std::move(answered)](QDBusPendingCallWatcher* done) {
+            [method, answered = std::move(answered),
+             refused = std::move(refused)](QDBusPendingCallWatcher* done) {
                 done->deleteLater();
                 const QDBusMessage reply = done->reply();
                 if (reply.type() == QDBusMessage::ErrorMessage) {
                     logLine(QStringLiteral("power action: logind refused %1: %2")
                                 .arg(method, reply.errorMessage()));
+                    if (refused)
+                        refused(reply.errorMessage());
                     return;
                 }
                 if (answered)
                     answered(reply.arguments());
             });
+}
+
+void LogindPowerControl::callManager(const QString& method, const QVariantList& arguments,
+                                     Answered answered) {
+    call(kManagerPath, kManager, method, arguments, std::move(answered), {});
+}
+
+void LogindPowerControl::callAction(const QString& path, const QString& interface,
+                                    const QString& method, const QVariantList& arguments) {
+    call(path, interface, method, arguments, {},
+         [this](const QString& reason) { reportFailure(reason); });
+}
+
+void LogindPowerControl::reportFailure(const QString& reason) {
+    if (actionFailed_)
+        actionFailed_(reason);
+}
+
+void LogindPowerControl::onActionFailed(std::function<void(const QString&)> actionFailed) {
+    actionFailed_ = std::move(actionFailed);
 }
 
 void LogindPowerControl::enableShutdownPrivilege() {
@@ -72,29 +96,35 @@ void LogindPowerControl::exitWindows(unsigned flags) {
     const unsigned action = flags & ~kExitForce;
     // Not interactive: nobody may be at the computer when a timer fires.
     if (action == kExitShutdown)
-        callManager(QStringLiteral("PowerOff"), {false});
+        callAction(kManagerPath, kManager, QStringLiteral("PowerOff"), {false});
     else if (action == kExitReboot)
-        callManager(QStringLiteral("Reboot"), {false});
+        callAction(kManagerPath, kManager, QStringLiteral("Reboot"), {false});
     else
         endOwnSession();
 }
 
+// The session of the environment first; "auto" is the caller's own session or, for a program
+// started outside any session, the session of the user's display.
 void LogindPowerControl::endOwnSession() {
-    callManager(QStringLiteral("GetSessionByPID"), {static_cast<quint32>(::getpid())},
-                [this](const QList<QVariant>& answer) {
-                    const QString path = answer.value(0).value<QDBusObjectPath>().path();
-                    QDBusMessage terminate = QDBusMessage::createMethodCall(
-                        kLogind, path, kSession, QStringLiteral("Terminate"));
-                    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(terminate), this);
-                    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                            [](QDBusPendingCallWatcher* done) {
-                                done->deleteLater();
-                                if (done->isError())
-                                    logLine(QStringLiteral("power action: logind refused "
-                                                           "Terminate: ") +
-                                            done->error().message());
-                            });
-                });
+    auto byLogindsChoice = [this] {
+        endSessionNamed(QStringLiteral("auto"), [this] {
+            reportFailure(QStringLiteral("logind finds no session to end"));
+        });
+    };
+    if (sessionId_.isEmpty())
+        byLogindsChoice();
+    else
+        endSessionNamed(sessionId_, byLogindsChoice);
+}
+
+void LogindPowerControl::endSessionNamed(const QString& name, std::function<void()> notFound) {
+    call(
+        kManagerPath, kManager, QStringLiteral("GetSession"), {name},
+        [this](const QList<QVariant>& answer) {
+            callAction(answer.value(0).value<QDBusObjectPath>().path(), kSession,
+                       QStringLiteral("Terminate"));
+        },
+        [notFound = std::move(notFound)](const QString&) { notFound(); });
 }
 
 void LogindPowerControl::holdShutdown(bool hold) {

@@ -18,10 +18,10 @@ DESTDIR=$work/root cmake --install "$build" --prefix /usr >/dev/null
 root=$work/root/usr
 for file in bin/quillora share/quillora/site/radio/english/index.html share/quillora/help.txt \
             share/quillora/site/vendor/hls.min.js \
-            share/icons/hicolor/scalable/apps/quillora.svg share/applications/quillora.desktop; do
+            share/icons/hicolor/scalable/apps/quillora.svg share/applications/org.quillora.Quillora.desktop; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
-grep -q '^Name\[zh_CN\]=岚舟英语听力收音机$' "$root/share/applications/quillora.desktop" ||
+grep -q '^Name\[zh_CN\]=岚舟英语听力收音机$' "$root/share/applications/org.quillora.Quillora.desktop" ||
   fail "the menu entry has no Chinese name"
 
 # The installed program, in a private home, with no connection (a port nothing listens on).
@@ -71,7 +71,7 @@ program=""
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
 deb=$(ls "$work"/package/quillora_*.deb)
 contents=$(dpkg-deb --contents "$deb")
-for file in ./usr/bin/quillora ./usr/share/quillora/help.txt ./usr/share/applications/quillora.desktop \
+for file in ./usr/bin/quillora ./usr/share/quillora/help.txt ./usr/share/applications/org.quillora.Quillora.desktop \
             ./usr/share/icons/hicolor/scalable/apps/quillora.svg \
             ./usr/share/quillora/site/radio/english/index.html; do
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"

@@ -31,7 +31,7 @@ protected:
 
     QString executable() const { return programFolder.filePath("quillora"); }
 
-    void startProgram(bool online) {
+    void startProgram(bool online, const QStringList& arguments = {}) {
         const int port = online ? probeTarget.serverPort() : closedPort();
         QFile installation(home.filePath("installation.ini"));
         ASSERT_TRUE(installation.open(QIODevice::WriteOnly));
@@ -49,6 +49,7 @@ protected:
         env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
         program.setProcessEnvironment(env);
         program.setProgram(executable());
+        program.setArguments(arguments);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start();
         ASSERT_TRUE(program.waitForStarted());
@@ -99,6 +100,42 @@ TEST_F(ProgramRun, OnlineStartMakesItsLauncherAndSessionEndSavesTheSettings) {
     // The schedule, loaded at the first display, is written into the program's own folder.
     EXPECT_TRUE(QFile::exists(programFolder.filePath("ZarudEdad.ini")));
     EXPECT_TRUE(QFileInfo(programFolder.filePath("录音文件")).isDir());
+}
+
+TEST_F(ProgramRun, ASecondStartHandsOverToTheRunningProgramAndEnds) {
+    startProgram(true);
+    const QString socket =
+        QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath("quillora.socket");
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(socket); }, 30000));
+
+    QProcess second;
+    second.setProcessEnvironment(program.processEnvironment());
+    second.start(executable(), {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    endSession();
+}
+
+TEST_F(ProgramRun, StartedOfflineItNeverProbesTheConnection) {
+    startProgram(true, {"--offline"});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return QFile::exists(desktopFile("岚舟英语听力收音机.desktop")) &&
+                   QFile::exists(desktopFile("岚舟网络收音机.desktop"));
+        },
+        30000));
+    // Longer than the offline window's watch takes between two probes.
+    quillora::test::spin(2500);
+    EXPECT_FALSE(probeTarget.hasPendingConnections());
+    endSession();
+}
+
+TEST_F(ProgramRun, AnOptionItDoesNotKnowIsRefused) {
+    startProgram(true, {"--no-such-option"});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 2);
 }
 
 TEST_F(ProgramRun, OfflineStartMakesBothLaunchersAndEndsCleanly) {

@@ -43,3 +43,15 @@ TEST(RuntimeFolderLock, ALockLeftByAKilledCopyIsTakenOver) {
     RuntimeFolderLock next(path);
     EXPECT_FALSE(next.anotherInstanceRunning());
 }
+
+TEST(RuntimeFolderLock, OthersSeeItHeldWithoutTakingIt) {
+    QTemporaryDir runtime;
+    const QString path = runtime.filePath("quillora.lock");
+    EXPECT_FALSE(runtimeFolderLockHeld(path));
+    {
+        RuntimeFolderLock held(path);
+        EXPECT_TRUE(runtimeFolderLockHeld(path));
+        EXPECT_TRUE(runtimeFolderLockHeld(path)); // looking did not take it
+    }
+    EXPECT_FALSE(runtimeFolderLockHeld(path));
+}

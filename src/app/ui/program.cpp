@@ -1,9 +1,11 @@
 #include "app/ui/program.h"
 
+#include "app/core/display_choice.h"
 #include "app/ui/main_window.h"
 #include "platform/dialogs.h"
 #include "player/core/desktop_media_controls.h"
 #include "player/ui/player_window.h"
+#include "platform/instance_hand_over.h"
 #include "product/titles.h"
 #include "recording/core/left_recordings.h"
 #include "station/core/browser_engine.h"
@@ -14,10 +16,26 @@
 
 namespace quillora {
 
+namespace {
+
+// On a Wayland session the program runs through XWayland: see forcedDisplayPlatform.
+void chooseDisplayPlatform() {
+    const QString platform = forcedDisplayPlatform(DisplayEnvironment{
+        qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_SESSION_TYPE"),
+        qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY")});
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toUtf8());
+}
+
+} // namespace
+
 void prepareProgramEnvironment() {
+    chooseDisplayPlatform();
     prepareBrowserEngine();
     QCoreApplication::setOrganizationName(QStringLiteral("Quillora"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillora"));
+    // Desktops match the windows to the menu entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLORA_APP_ID));
 }
 
 namespace {
@@ -30,10 +48,10 @@ InstallationSettings checkedInstallation(const QString& folder, QStringList& ref
 
 } // namespace
 
-Program::Program()
+Program::Program(bool startOffline)
     : folder_(ProgramFolder::ofRunningProgram()),
       installation_(checkedInstallation(folder_.filesFolder, installationRefusals_)),
-      siteServer_(folder_.siteFolder()), platform_(makeDesktopPlatform(installation_)) {
+      siteServer_(folder_.siteFolder()), platform_(makeDesktopPlatform(installation_, startOffline)) {
     for (const QString& refusal : std::as_const(installationRefusals_))
         platform_.dialogs->message(refusal, kApplicationTitle, BoxIcon::Warning);
     const StationSiteChoice site = resolveStationSite(installation_, siteServer_);
@@ -66,6 +84,11 @@ void Program::start() {
     QTimer::singleShot(0, &windows_->mainWindow(), [this] {
         offerLeftRecordings(*platform_.dialogs, platform_.spoolFolder, folder_.recordingsFolder());
     });
+}
+
+void Program::serveLaterStarts(InstanceHandOver& handOver) {
+    if (!platform_.instance->anotherInstanceRunning())
+        handOver.serve([this] { windows_->bringToFront(); });
 }
 
 } // namespace quillora

@@ -9,15 +9,20 @@
 namespace quillora {
 
 class DesktopMediaControls;
+class InstanceHandOver;
 
 // The running program: its installation, station site, platform services and windows. Creating
-// it needs the application object; start() makes and loads the main window.
+// it needs the application object; start() makes and loads the main window. Started offline,
+// it never probes the connection: the offline window stands in for the main window throughout.
 class Program {
 public:
-    Program();
+    explicit Program(bool startOffline = false);
     ~Program();
 
     void start();
+    // Later starts of the program bring its window to the front; only the copy that holds the
+    // instance lock takes them.
+    void serveLaterStarts(InstanceHandOver& handOver);
     WindowRegistry& windows() { return *windows_; }
     ProgramContext& context() { return *context_; }
 

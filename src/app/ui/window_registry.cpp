@@ -355,6 +355,17 @@ void WindowRegistry::closeOtherWindows(QWidget* except) {
             window->close();
 }
 
+void WindowRegistry::bringToFront() {
+    QWidget* window = offline_ && offline_->isVisible() ? offline_.data() : nullptr;
+    if (!window) {
+        tray_.showSlotWindow(tray_.MainTray);
+        window = tray_.TrayWindow() ? tray_.TrayWindow() : &mainWindow();
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void WindowRegistry::showMainWindow() {
     MainWindow& main = mainWindow();
     // Also a window minimised, or hidden in the notification area, comes back into view.

@@ -61,6 +61,10 @@ public:
     void closeOtherWindows(QWidget* except);
     // The desktop's media controls, which drive the player window once it exists.
     void setDesktopMediaControls(DesktopMediaControls* controls) { mediaControls_ = controls; }
+    // Another start of the program: the window the user works in (the offline window standing
+    // in for the main window, or the window of MainTray) comes to the front, also from the
+    // notification area.
+    void bringToFront();
 
     TrayModule& tray() { return tray_; }
     MenuCommands menuCommands();

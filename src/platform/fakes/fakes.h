@@ -193,10 +193,14 @@ public:
     void onShutdownComing(std::function<void()> coming) override {
         shutdownComing = std::move(coming);
     }
+    void onActionFailed(std::function<void(const QString&)> failed) override {
+        actionFailed = std::move(failed);
+    }
 
     bool privilegePlatform = true;
     QStringList calls;
     std::function<void()> shutdownComing;
+    std::function<void(const QString&)> actionFailed;
     std::function<void()> whenExiting;
 };
 

@@ -51,6 +51,13 @@ void ShutdownTimerModel::cancel() {
     setInformation(QString());
 }
 
+QString ShutdownTimerModel::powerActionFailed() {
+    setArmed(false);
+    const QString failure = firedAction_ + QStringLiteral("未能执行");
+    setInformation(failure);
+    return failure;
+}
+
 void ShutdownTimerModel::tick(const PassedSeconds& seconds) {
     showClock(seconds.last);
     if (!armed_)
@@ -93,6 +100,7 @@ void ShutdownTimerModel::fire() {
     // A recording under way is on disk before the computer goes down.
     if (services_.beforePowerAction)
         services_.beforePowerAction();
+    firedAction_ = actionText_;
     performPowerAction(services_.power, actionText_);
 }
 

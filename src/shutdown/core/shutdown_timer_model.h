@@ -48,6 +48,9 @@ public:
     bool armCountdown(const QString& hours, const QString& minutes, const QString& seconds,
                       const QString& actionText);
     void cancel();
+    // The system refused or failed the action that fired: the timer is disarmed and the
+    // information says so. Returns that text.
+    QString powerActionFailed();
     // The seconds passed since the last tick: the caption, then the armed mode.
     void tick(const PassedSeconds& seconds);
     void showClock(const QDateTime& now);
@@ -73,6 +76,7 @@ private:
     bool armed_ = false;
     Mode mode_ = Mode::Countdown;
     QString actionText_;
+    QString firedAction_;
     QString clockCaption_;
     QString information_;
     ClockTime clockTime_{0, 0, 0};

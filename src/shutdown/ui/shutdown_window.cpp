@@ -4,6 +4,7 @@
 #include "platform/desktop_session.h"
 #include "platform/dialogs.h"
 #include "platform/instance_lock.h"
+#include "platform/power_control.h"
 #include "platform/process_control.h"
 #include "platform/second_ticker.h"
 #include "product/titles.h"
@@ -77,10 +78,14 @@ ShutdownWindow::ShutdownWindow(ShutdownWindowServices services, QWidget* parent)
     countdownActionBox_->setCurrentText(kPowerActionTexts[0]);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    services_.power.onActionFailed([this](const QString& reason) { actionFailed(reason); });
     ticker_->start();
 }
 
-ShutdownWindow::~ShutdownWindow() = default;
+ShutdownWindow::~ShutdownWindow() {
+    if (!ended_)
+        services_.power.onActionFailed({});
+}
 
 void ShutdownWindow::makeControls() {
     QFont font(QStringLiteral("宋体"));
@@ -204,6 +209,17 @@ void ShutdownWindow::start() {
         model_.armCountdown(countdownHourBox_->currentText(), countdownMinuteBox_->currentText(),
                             countdownSecondBox_->currentText(), countdownActionBox_->currentText());
 }
+
+// The system did not carry the action out: the model goes back to idle rather than count on
+// below zero (or wait for the next day), and the window says why, in view.
+void ShutdownWindow::actionFailed(const QString& reason) {
+    const QString failure = model_.powerActionFailed();
+    if (isHidden() || isMinimized())
+        services_.showFromTray();
+    services_.dialogs.message(failure + QStringLiteral("：") + reason, kApplicationTitle,
+                              BoxIcon::Warning);
+}
+
 
 void ShutdownWindow::closeEvent(QCloseEvent* event) {
     if (ended_ || !model_.armed() || services_.session.isEnding()) {

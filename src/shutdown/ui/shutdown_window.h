@@ -71,6 +71,7 @@ private:
     void showMode(ShutdownTimerModel::Mode mode);
     void showArmed(bool armed);
     void showCountdown(const Countdown& countdown);
+    void actionFailed(const QString& reason);
 
     ShutdownWindowServices services_;
     ShutdownTimerModel model_;

@@ -23,7 +23,7 @@ ShortcutResult createDesktopShortcut(const Shell& shell, const ProgramFolder& fo
     launcher.name = QFileInfo(fileName).completeBaseName();
     launcher.program = QDir(folder.executableFolder).filePath(kExecutableName);
     // The launcher passes the program's path once more as its argument, as the program's
-    // shortcuts always have; the program reads no arguments.
+    // shortcuts always have; the program ignores arguments that are not options.
     launcher.arguments = QStringList{launcher.program};
     launcher.workingFolder = folder.executableFolder;
     if (installIconForDesktop())

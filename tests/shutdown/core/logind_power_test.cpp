@@ -4,6 +4,7 @@
 #include "support/wait.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QProcess>
@@ -17,24 +18,46 @@ using quillora::test::waitUntil;
 
 namespace {
 
-// The methods of logind's manager the program calls, recording each call.
-class FakeLogind : public QObject {
+// The methods of logind's manager the program calls, recording each call. As under GNOME, the
+// program runs outside any session: logind knows no session by its process.
+class FakeLogind : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 public:
     QStringList calls;
     int inhibitorEnd = -1; // the end logind keeps: it reads EOF once the program lets go
+    // The sessions GetSession knows by name ("auto": the one it picks for the caller).
+    QMap<QString, QString> sessions = {{"c2", "/org/freedesktop/login1/session/c2"},
+                                       {"auto", "/org/freedesktop/login1/session/_31"}};
+    bool refusePowerOff = false;
 
 public Q_SLOTS:
     QString CanPowerOff() {
         calls << "CanPowerOff";
         return QStringLiteral("yes");
     }
-    void PowerOff(bool interactive) { calls << QStringLiteral("PowerOff %1").arg(interactive); }
+    void PowerOff(bool interactive) {
+        calls << QStringLiteral("PowerOff %1").arg(interactive);
+        if (refusePowerOff)
+            sendErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"),
+                QStringLiteral("Interactive authentication required."));
+    }
     void Reboot(bool interactive) { calls << QStringLiteral("Reboot %1").arg(interactive); }
-    QDBusObjectPath GetSessionByPID(uint pid) {
-        calls << QStringLiteral("GetSessionByPID %1").arg(pid == uint(::getpid()));
-        return QDBusObjectPath(QStringLiteral("/org/freedesktop/login1/session/_31"));
+    QDBusObjectPath GetSessionByPID(uint) {
+        calls << QStringLiteral("GetSessionByPID");
+        sendErrorReply(QStringLiteral("org.freedesktop.login1.NoSessionForPID"),
+                       QStringLiteral("PID does not belong to any known session"));
+        return {};
+    }
+    QDBusObjectPath GetSession(const QString& name) {
+        calls << QStringLiteral("GetSession ") + name;
+        if (!sessions.contains(name)) {
+            sendErrorReply(QStringLiteral("org.freedesktop.login1.NoSuchSession"),
+                           QStringLiteral("No session '%1' known").arg(name));
+            return {};
+        }
+        return QDBusObjectPath(sessions.value(name));
     }
     QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString&,
                                     const QString& mode) {
@@ -57,12 +80,13 @@ class FakeSession : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
 public:
-    explicit FakeSession(QStringList& calls) : calls_(calls) {}
+    FakeSession(QStringList& calls, QString name) : calls_(calls), name_(std::move(name)) {}
 public Q_SLOTS:
-    void Terminate() { calls_ << "Terminate"; }
+    void Terminate() { calls_ << "Terminate " + name_; }
 
 private:
     QStringList& calls_;
+    QString name_;
 };
 
 class LogindPower : public ::testing::Test {
@@ -80,7 +104,9 @@ protected:
                                            QDBusConnection::ExportAllSlots |
                                                QDBusConnection::ExportAllSignals));
         ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/login1/session/_31"),
-                                           &session, QDBusConnection::ExportAllSlots));
+                                           &displaySession, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/login1/session/c2"),
+                                           &namedSession, QDBusConnection::ExportAllSlots));
     }
     void TearDown() override {
         QDBusConnection::disconnectFromBus("fake-logind");
@@ -94,13 +120,14 @@ protected:
     QProcess bus;
     QString address;
     FakeLogind logind;
-    FakeSession session{logind.calls};
+    FakeSession displaySession{logind.calls, "_31"};
+    FakeSession namedSession{logind.calls, "c2"};
 };
 
 } // namespace
 
 TEST_F(LogindPower, EachActionReachesLogindWithoutAskingAnyone) {
-    LogindPowerControl power(programBus());
+    LogindPowerControl power(programBus(), QString());
     shutdownComputer(power, true);
     ASSERT_TRUE(waitUntil([&] { return logind.calls.size() == 2; }));
     EXPECT_EQ(logind.calls, (QStringList{"CanPowerOff", "PowerOff 0"}));
@@ -113,11 +140,58 @@ TEST_F(LogindPower, EachActionReachesLogindWithoutAskingAnyone) {
     logind.calls.clear();
     logOffUser(power, true);
     ASSERT_TRUE(waitUntil([&] { return logind.calls.size() == 2; }));
-    EXPECT_EQ(logind.calls, (QStringList{"GetSessionByPID 1", "Terminate"}));
+    EXPECT_EQ(logind.calls, (QStringList{"GetSession auto", "Terminate _31"}));
+}
+
+TEST_F(LogindPower, LogOffFindsTheSessionOutsideItAndSaysWhenThereIsNone) {
+    struct Case {
+        QString sessionId;
+        QStringList knownSessions;
+        QStringList calls;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"c2", {"c2", "auto"}, {"GetSession c2", "Terminate c2"}, false},
+        // A session named by an older environment is gone: logind's own pick.
+        {"c7", {"c2", "auto"}, {"GetSession c7", "GetSession auto", "Terminate _31"}, false},
+        {"", {"c2"}, {"GetSession auto"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sessionId.toStdString());
+        logind.calls.clear();
+        for (const QString& name : logind.sessions.keys())
+            if (!c.knownSessions.contains(name))
+                logind.sessions.remove(name);
+        LogindPowerControl power(programBus(), c.sessionId);
+        QStringList failures;
+        power.onActionFailed([&](const QString& reason) { failures << reason; });
+        logOffUser(power, true);
+        const qsizetype expectedFailures = c.failed ? 1 : 0;
+        EXPECT_TRUE(waitUntil(
+            [&] { return logind.calls == c.calls && failures.size() == expectedFailures; }));
+        EXPECT_EQ(logind.calls, c.calls);
+        EXPECT_EQ(failures.size(), c.failed ? 1 : 0);
+    }
+}
+
+TEST_F(LogindPower, ARefusedShutdownIsReportedWithLogindsReason) {
+    logind.refusePowerOff = true;
+    LogindPowerControl power(programBus(), QString());
+    QStringList failures;
+    power.onActionFailed([&](const QString& reason) { failures << reason; });
+    shutdownComputer(power, true);
+    ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures, QStringList{"Interactive authentication required."});
+
+    // Nobody listening any more: the refusal is only written to standard error.
+    power.onActionFailed({});
+    shutdownComputer(power, true);
+    EXPECT_TRUE(waitUntil([&] { return logind.calls.count("PowerOff 0") == 2; }));
+    EXPECT_FALSE(waitUntil([&] { return failures.size() > 1; }, 500));
 }
 
 TEST_F(LogindPower, AHoldDelaysShutdownsUntilTheRecordingIsSaved) {
-    LogindPowerControl power(programBus());
+    LogindPowerControl power(programBus(), QString());
     int saves = 0;
     power.onShutdownComing([&] { ++saves; });
     power.holdShutdown(true);

@@ -208,3 +208,46 @@ TEST_F(ShutdownWindowTest, ASecondInstanceIsWarnedAndEnds) {
     EXPECT_EQ(fake.process->ends, 1);
     EXPECT_EQ(box("CBoxHour")->count(), 0); // no further load step ran
 }
+
+TEST_F(ShutdownWindowTest, ARefusedActionStopsTheTimerAndSaysWhyInView) {
+    struct Case {
+        bool clockMode;
+        bool minimised;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.clockMode);
+        open();
+        tray.clear();
+        fake.dialogs->shown.clear();
+        if (c.clockMode) {
+            child<QRadioButton>(window, "Option1")->click();
+            box("Combo4")->setCurrentText(QStringLiteral("注销"));
+        } else {
+            box("CBoxMin2")->setCurrentText("0");
+        }
+        startButton()->click();
+        if (c.minimised)
+            window->hide(); // in the notification area
+        else
+            window->show();
+        if (c.clockMode)
+            window->Timer2_Timer(oneSecond(QDateTime(QDate(2026, 12, 15), QTime(10, 59, 0))));
+        else
+            tickSeconds(1);
+        ASSERT_EQ(exits(), 1);
+        ASSERT_TRUE(fake.power->actionFailed);
+
+        fake.power->actionFailed(QStringLiteral("Access denied"));
+        const QString action = c.clockMode ? QStringLiteral("注销") : QStringLiteral("关机");
+        EXPECT_FALSE(window->armed());
+        EXPECT_TRUE(child<QGroupBox>(window, "Frame1")->isEnabled());
+        EXPECT_EQ(window->information(), action + QStringLiteral("未能执行"));
+        EXPECT_EQ(fake.dialogs->messageTexts(),
+                  QStringList{action + QStringLiteral("未能执行：Access denied")});
+        EXPECT_EQ(tray.contains("from tray"), c.minimised);
+        fake.power->calls.clear();
+    }
+    // A closed window hears no more of the power control.
+    delete window.data();
+    EXPECT_FALSE(fake.power->actionFailed);
+}

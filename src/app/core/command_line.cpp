@@ -1,0 +1,59 @@
+#include "app/core/command_line.h"
+
+#include <QCommandLineParser>
+
+namespace quillora {
+
+namespace {
+
+// The help text below describes them: the parser's own help is English only.
+const QCommandLineOption kHelp(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+const QCommandLineOption kVersion(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+const QCommandLineOption kOffline(QStringLiteral("offline"));
+
+} // namespace
+
+CommandLine readCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    // "-platform" and Qt's other single-dash options are words, not runs of letters: "-reverse"
+    // must not read as -v.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions({kHelp, kVersion, kOffline});
+    const bool understood = parser.parse(arguments);
+    CommandLine line;
+    if (parser.isSet(kHelp))
+        line.action = CommandLine::Action::ShowHelp;
+    else if (parser.isSet(kVersion))
+        line.action = CommandLine::Action::ShowVersion;
+    else if (!understood) {
+        line.action = CommandLine::Action::Refuse;
+        line.problem = QStringLiteral("命令行有误 Bad command line: ") + parser.errorText();
+    }
+    line.offline = parser.isSet(kOffline);
+    return line;
+}
+
+QString versionText(const QString& version) {
+    return QStringLiteral("Quillora ") + version;
+}
+
+QString helpText() {
+    return QStringLiteral(
+        "用法 Usage: quillora [选项 options]\n"
+        "\n"
+        "岚舟英语听力收音机：收听英语广播，录音，定时收听，定时关机。\n"
+        "Quillora: an Internet radio for English listening practice that records what it\n"
+        "plays, starts stations on a schedule and shuts the computer down on a timer.\n"
+        "\n"
+        "选项 Options:\n"
+        "  -h, --help     显示本帮助。Show this help.\n"
+        "  -v, --version  显示版本。Show the version.\n"
+        "  --offline      以离线窗口启动，不打开电台网页（适合按流量计费的网络）。\n"
+        "                 Start with the offline window and load no station page\n"
+        "                 (for metered connections).\n"
+        "\n"
+        "程序已在运行时，再次启动会把它的窗口带到前台。\n"
+        "Started while it runs, the program brings its window to the front.\n");
+}
+
+} // namespace quillora

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quillora {
+
+// What the command line asks of this start of the program.
+struct CommandLine {
+    enum class Action { Run, ShowVersion, ShowHelp, Refuse };
+    Action action = Action::Run;
+    // Start with the offline window and never load the station page.
+    bool offline = false;
+    // Why the command line was refused, in both languages.
+    QString problem;
+};
+
+// Reads the arguments (the program's name first). Help and version win over everything else,
+// so that they answer even beside options this reading does not know. Arguments that are not
+// options are let through: the desktop launchers the program makes pass its own path.
+CommandLine readCommandLine(const QStringList& arguments);
+
+// "Quillora 1.0.0".
+QString versionText(const QString& version);
+// The help, in Chinese and English.
+QString helpText();
+
+} // namespace quillora

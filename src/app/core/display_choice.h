@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace quillora {
+
+// What the environment says of the desktop's display.
+struct DisplayEnvironment {
+    QString qpaPlatform;    // QT_QPA_PLATFORM: the user's own choice
+    QString sessionType;    // XDG_SESSION_TYPE
+    QString waylandDisplay; // WAYLAND_DISPLAY
+    QString x11Display;     // DISPLAY: set where XWayland (or X11) serves the session
+};
+
+// The Qt platform plug-in the program asks for, or empty to leave Qt's choice. The program's
+// windows place themselves (centred on the screen, beside the main window), which a Wayland
+// client cannot do: on a Wayland session with XWayland it runs as an X11 client, unless the
+// user chose a platform.
+QString forcedDisplayPlatform(const DisplayEnvironment& environment);
+
+} // namespace quillora

@@ -1,0 +1,66 @@
+#include "app/core/command_line.h"
+#include "app/core/display_choice.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillora;
+using Action = CommandLine::Action;
+
+TEST(CommandLineTest, ReadsWhatEachStartAsksFor) {
+    struct Case {
+        QStringList arguments;
+        Action action;
+        bool offline;
+    };
+    const Case cases[] = {
+        {{}, Action::Run, false},
+        {{"--offline"}, Action::Run, true},
+        // The desktop launchers pass the program's own path.
+        {{"/opt/q/quillora"}, Action::Run, false},
+        {{"--version"}, Action::ShowVersion, false},
+        {{"-v", "--offline"}, Action::ShowVersion, true},
+        {{"--help", "--version"}, Action::ShowHelp, false},
+        {{"-h"}, Action::ShowHelp, false},
+        // Qt's own options are not read as runs of letters: -reverse holds a v, -platformtheme
+        // an h. The early reading lets them by; the later one no longer sees them.
+        {{"-reverse", "-platformtheme", "gtk3"}, Action::Refuse, false},
+        {{"--help", "-platform", "offscreen"}, Action::ShowHelp, false},
+        {{"--offlin"}, Action::Refuse, false},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = readCommandLine(QStringList{"quillora"} + c.arguments);
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.offline, c.offline);
+        EXPECT_EQ(line.problem.isEmpty(), c.action != Action::Refuse);
+    }
+}
+
+TEST(CommandLineTest, HelpSpeaksBothLanguagesAndNamesEveryOption) {
+    const QString help = helpText();
+    for (const char* part :
+         {"用法", "Usage", "--help", "--version", "--offline", "离线", "metered"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(part))) << part;
+    EXPECT_EQ(versionText("1.2.3"), "Quillora 1.2.3");
+}
+
+TEST(DisplayChoiceTest, AWaylandSessionRunsThroughXWaylandUnlessTheUserChose) {
+    struct Case {
+        DisplayEnvironment environment;
+        QString platform;
+    };
+    const Case cases[] = {
+        {{"", "wayland", "wayland-0", ":0"}, "xcb"},
+        {{"", "", "wayland-0", ":1"}, "xcb"},
+        {{"", "wayland", "", ":0"}, "xcb"},
+        // The user's choice stands; an X11 session needs nothing.
+        {{"wayland", "wayland", "wayland-0", ":0"}, ""},
+        {{"", "x11", "", ":0"}, ""},
+        // Without XWayland there is no X11 display to ask for.
+        {{"", "wayland", "wayland-0", ""}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(forcedDisplayPlatform(c.environment), c.platform)
+            << c.environment.sessionType.toStdString() << " "
+            << c.environment.x11Display.toStdString();
+}

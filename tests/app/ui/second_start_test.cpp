@@ -1,0 +1,43 @@
+// A later start of the program hands over to this one: its window comes to the front.
+#include "player/ui/player_window.h"
+#include "program_fixture.h"
+#include "station/ui/offline_window.h"
+#include "support/wait.h"
+
+#include <QApplication>
+
+using namespace quillora;
+using quillora::test::waitUntil;
+
+namespace {
+class SecondStart : public test::ProgramFixture {};
+} // namespace
+
+TEST_F(SecondStart, BringsTheTrayWindowBackFromTheNotificationArea) {
+    MainWindow& main = start(true);
+    main.showMinimized();
+    ASSERT_FALSE(main.isVisible());
+    windows->bringToFront();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_EQ(windows->tray().MainTray.icon, nullptr);
+
+    // The player window has taken the notification-area slot: it is the window in use.
+    PlayerWindow& player = windows->playerWindow();
+    player.show();
+    player.showMinimized();
+    ASSERT_TRUE(player.isMinimized());
+    windows->bringToFront();
+    EXPECT_TRUE(player.isVisible());
+    EXPECT_FALSE(player.isMinimized());
+    EXPECT_FALSE(main.isMinimized());
+}
+
+TEST_F(SecondStart, OfflineTheOfflineWindowComesForwardNotTheHiddenMainWindow) {
+    MainWindow& main = start(false);
+    OfflineWindow& offline = windows->offlineWindow();
+    ASSERT_TRUE(offline.isVisible());
+    windows->bringToFront();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &offline; }));
+}
