@@ -32,6 +32,10 @@ InstallationSettings loadInstallationSettings(const QString& programFolder) {
     take(file, "MakerMailAddress", settings.MakerMailAddress);
     take(file, "CaptureSource", settings.CaptureSource);
     take(file, "PowerActions", settings.PowerActions);
+    // Here an empty value means something: no directory.
+    if (file.contains(QStringLiteral("StationDirectory")))
+        settings.StationDirectory =
+            file.value(QStringLiteral("StationDirectory")).toString().trimmed();
     return settings;
 }
 

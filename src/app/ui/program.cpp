@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace quillora {
@@ -21,11 +22,17 @@ void prepareProgramEnvironment() {
 Program::Program()
     : folder_(ProgramFolder::ofRunningProgram()),
       installation_(loadInstallationSettings(folder_.filesFolder)),
-      siteServer_(folder_.siteFolder()), platform_(makeDesktopPlatform(installation_)) {
+      listenerStations_(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                            .filePath(kListenerStationsFileName)),
+      siteServer_(folder_.siteFolder(), siteServices()),
+      platform_(makeDesktopPlatform(installation_)) {
+    listenerStations_.load();
     const StationSiteChoice site = resolveStationSite(installation_, siteServer_);
     if (!site.refusal.isEmpty())
         platform_.dialogs->message(site.refusal, kApplicationTitle, BoxIcon::Warning);
     context_ = std::make_unique<ProgramContext>(platform_, folder_, installation_, site.site);
+    if (!siteServer_.address().isEmpty())
+        context_->stationAvailability = builtinSiteAvailability();
     windows_ = std::make_unique<WindowRegistry>(*context_);
     // Only the exit steps end the program: the main window may be hidden while another window
     // stands in for it.
@@ -35,6 +42,24 @@ Program::Program()
 }
 
 Program::~Program() = default;
+
+SiteServices Program::siteServices() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return SiteServices{
+        &listenerStations_,
+        DirectorySettings{
+            installation_.StationDirectory, cache,
+            QStringLiteral("Quillora/%1").arg(QCoreApplication::applicationVersion())}};
+}
+
+// The built-in site lists the listener's stations first, then its catalogue.
+StationAvailability Program::builtinSiteAvailability() {
+    const QList<StationEntry> catalogue = builtinCatalogue(folder_.siteFolder());
+    StationAvailability availability(
+        [this, catalogue] { return listenerStations_.stations() + catalogue; });
+    availability.setListenerStations([this] { return listenerStations_.stations(); });
+    return availability;
+}
 
 void Program::start() {
     windows_->mainWindow();

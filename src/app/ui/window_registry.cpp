@@ -87,7 +87,8 @@ MainWindow& WindowRegistry::mainWindow() {
         [this] { showScheduleWindow(); },
         [this] { return scheduleWindow().stationToStart(); },
         [this] { return scheduleWindow().rowCount(); },
-        menuCommands()};
+        menuCommands(),
+        context_.stationAvailability};
     MainWindow& window = track(main_, new MainWindow(std::move(services)));
     followRecorderForShutdownHold(window.recorder());
     // The main window's exit closes every other window first and takes its skin off.
@@ -131,6 +132,12 @@ ScheduleWindow& WindowRegistry::scheduleWindow() {
                                         context_.dateTimeText,
                                         context_.folder.file(kScheduleFileName)};
         track(schedule_, new ScheduleWindow(std::move(services)));
+        if (context_.stationAvailability.knowsSite()) {
+            const StationAvailability& stations = context_.stationAvailability;
+            schedule_->setStationAvailability(
+                [&stations](const QString& name) { return stations.unavailableReason(name); },
+                [&stations] { return stations.listenerStationNames(); });
+        }
     }
     return *schedule_;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "station/core/listening_starter.h"
+
+#include <QTimer>
 #include <QWebEngineView>
 #include <functional>
 #include <optional>
@@ -9,8 +12,10 @@ namespace quillora {
 class QuietPage;
 
 // The embedded browser that shows the station site. The page's own player plays the stations;
-// this control starts them by clicking their links and stops them.
-class StationPage : public QWebEngineView {
+// this control starts them by clicking their links and stops them. When the page's renderer
+// process ends, the page is loaded again (a station it was playing starts again, as the page
+// keeps it in its address).
+class StationPage : public QWebEngineView, public ListeningPage {
     Q_OBJECT
 public:
     explicit StationPage(QWidget* parent = nullptr);
@@ -26,11 +31,25 @@ public:
     // The page's visible text; nothing when no document is loaded.
     void documentText(std::function<void(std::optional<QString>)> done);
 
+    void clickStation(const QString& name, std::function<void(int)> done) override;
+    void readPlayback(std::function<void(PagePlayback)> done) override;
+    bool reloading() const { return reloading_; }
+
 Q_SIGNALS:
     void silenced(int mediaStopped);
+    // The renderer ended and the page is being loaded again.
+    void reloadStarted();
+    // The reloaded page has listed its stations (or gave up trying).
+    void reloadFinished();
 
 private:
+    void reloadAfterRendererEnded();
+    void awaitStationsListed();
+
     QuietPage* page_;
+    bool reloading_ = false;
+    QTimer listedPoll_;
+    int listedPollsLeft_ = 0;
 };
 
 } // namespace quillora
