@@ -172,6 +172,9 @@ TEST_F(SiteApi, TheDirectoryIsSearchedAskedAsItDocumentsAndItsAnswerKeptForTheDa
     const QStringList asked = directory.requestedPaths();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0], "/json/stations/search");
+    EXPECT_EQ(directory.lastUserAgent(), "Quillora/test");
+    EXPECT_EQ(directory.lastQuery().value("tag"), "learning english");
+    EXPECT_EQ(directory.lastQuery().value("hidebroken"), "true");
 
     // Within the day the same search is answered from the cache, even with the directory gone.
     directory.serve("/json/stations/search", "[]", "application/json");
