@@ -2,6 +2,12 @@
 // HLS streams (.m3u8) play natively where the engine can, otherwise through hls.js; plain
 // streams (MP3, AAC, Ogg) through the audio element. A stream that fails says so and the page
 // stays usable; a station without a known stream is shown greyed with the reason.
+//
+// The player marks what it does on the document element (data-playback: connecting, playing,
+// failed, stopped; data-playback-reason), so the program can tell the listener why a station
+// did not start, and keeps the station it plays in the page's address, so that a reloaded page
+// plays it again. On the program's own site (its pages carry a token) the listener's own stations
+// come first, under "我的电台", and a search box finds more in a public directory.
 (function () {
   var list = document.getElementById('stations');
   var player = document.getElementById('player');
@@ -11,6 +17,19 @@
   var hls = null;
   var current = null;
   var stopped = false;
+  var root = document.documentElement;
+  var tokenMark = document.querySelector('meta[name="quillora-token"]');
+  var token = tokenMark ? tokenMark.getAttribute('content') : '';
+
+  function mark(state, reason) {
+    root.dataset.playback = state;
+    root.dataset.playbackReason = reason || '';
+  }
+
+  function rememberPlaying(station) {
+    var address = location.pathname + location.search + (station ? '#play=' + encodeURIComponent(station.name) : '');
+    try { history.replaceState(null, '', address); } catch (e) {}
+  }
 
   function isHls(station) {
     return station.format === 'hls' || /\.m3u8(\?|$)/i.test(station.stream);
@@ -22,6 +41,8 @@
     if (player.getAttribute('src')) return;
     stopped = true;
     dropHls();
+    mark('stopped');
+    rememberPlaying(null);
   });
   sourceWatch.observe(player, {attributes: true, attributeFilter: ['src']});
 
@@ -38,6 +59,8 @@
     dropHls();
     now.textContent = '无法播放：' + station.name + (reason ? '（' + reason + '）' : '');
     now.className = 'now failed';
+    mark('failed', reason);
+    rememberPlaying(null);
   }
 
   function mediaReason() {
@@ -50,12 +73,14 @@
   function play(station, link) {
     var playing = list.querySelectorAll('a.playing');
     for (var i = 0; i < playing.length; i++) playing[i].classList.remove('playing');
-    link.classList.add('playing');
+    if (link) link.classList.add('playing');
     current = station;
     stopped = false;
     dropHls();
     now.className = 'now';
     now.textContent = '正在连接：' + station.name;
+    mark('connecting');
+    rememberPlaying(station);
     if (isHls(station) && !player.canPlayType('application/vnd.apple.mpegurl')) {
       if (!(window.Hls && window.Hls.isSupported())) return failed(station, '浏览器不支持 HLS');
       hls = new window.Hls();
@@ -75,7 +100,9 @@
     var started = player.play();
     if (started && started.then) {
       started.then(function () {
-        if (current === station) now.textContent = '正在播放：' + station.name;
+        if (current !== station) return;
+        now.textContent = '正在播放：' + station.name;
+        mark('playing');
       }, function (error) { failed(station, mediaReason() || (error && error.message)); });
     }
   }
@@ -88,43 +115,102 @@
     if (stopped) player.pause();
   });
 
+  function stationItem(station) {
+    var li = document.createElement('li');
+    if (!station.stream) {
+      // Not a link: a click could only fail.
+      var unavailable = document.createElement('span');
+      unavailable.className = 'unavailable';
+      unavailable.textContent = station.name;
+      unavailable.title = station.reason || '暂无直播地址';
+      li.appendChild(unavailable);
+    } else {
+      var a = document.createElement('a');
+      a.href = '#';
+      a.textContent = station.name;
+      a.title = station.description || station.name;
+      a.addEventListener('click', function (event) { event.preventDefault(); play(station, a); });
+      li.appendChild(a);
+    }
+    return li;
+  }
+
+  function groupSection(title) {
+    var section = document.createElement('section');
+    section.className = 'group';
+    var heading = document.createElement('h2');
+    heading.textContent = title;
+    section.appendChild(heading);
+    var ul = document.createElement('ul');
+    ul.className = 'stations';
+    section.appendChild(ul);
+    return section;
+  }
+
   function render(data) {
     groups.forEach(function (id) {
       var group = data.groups.filter(function (g) { return g.id === id; })[0];
       if (!group) return;
-      var section = document.createElement('section');
-      section.className = 'group';
-      var title = document.createElement('h2');
-      title.textContent = group.title;
-      section.appendChild(title);
-      var ul = document.createElement('ul');
-      ul.className = 'stations';
-      group.stations.forEach(function (station) {
-        var li = document.createElement('li');
-        if (!station.stream) {
-          // Not a link: a click could only fail.
-          var unavailable = document.createElement('span');
-          unavailable.className = 'unavailable';
-          unavailable.textContent = station.name;
-          unavailable.title = station.reason || '暂无直播地址';
-          li.appendChild(unavailable);
-        } else {
-          var a = document.createElement('a');
-          a.href = '#';
-          a.textContent = station.name;
-          a.title = station.description || station.name;
-          a.addEventListener('click', function (event) { event.preventDefault(); play(station, a); });
-          li.appendChild(a);
-        }
-        ul.appendChild(li);
-      });
-      section.appendChild(ul);
+      var section = groupSection(group.title);
+      var ul = section.querySelector('ul');
+      group.stations.forEach(function (station) { ul.appendChild(stationItem(station)); });
       list.appendChild(section);
     });
   }
 
-  var request = new XMLHttpRequest();
-  request.open('GET', '/stations.json');
-  request.onload = function () { if (request.status === 200) render(JSON.parse(request.responseText)); };
-  request.send();
+  // A station the page was playing before it was loaded again plays again.
+  function resumeRemembered() {
+    var wanted = /^#play=(.*)$/.exec(location.hash);
+    if (!wanted) return;
+    var name = decodeURIComponent(wanted[1]);
+    var anchors = list.querySelectorAll('a');
+    for (var i = 0; i < anchors.length; i++)
+      if (anchors[i].textContent === name) return anchors[i].click();
+  }
+
+  function getJson(address, done) {
+    var request = new XMLHttpRequest();
+    request.open('GET', address);
+    if (token) request.setRequestHeader('X-Quillora-Token', token);
+    request.onload = function () {
+      var answer = null;
+      try { answer = JSON.parse(request.responseText); } catch (e) {}
+      done(request.status, answer);
+    };
+    request.onerror = function () { done(0, null); };
+    request.send();
+  }
+
+  function sendJson(method, address, body, done) {
+    var request = new XMLHttpRequest();
+    request.open(method, address);
+    request.setRequestHeader('X-Quillora-Token', token);
+    request.setRequestHeader('Content-Type', typeof body === 'string' ? 'text/plain' : 'application/json');
+    request.onload = function () {
+      var answer = null;
+      try { answer = JSON.parse(request.responseText); } catch (e) {}
+      done(request.status, answer || {});
+    };
+    request.onerror = function () { done(0, {error: '程序没有回应'}); };
+    request.send(typeof body === 'string' ? body : JSON.stringify(body));
+  }
+
+  var mine = window.QuilloraMyStations ? window.QuilloraMyStations({
+    list: list, token: token, play: play, stationItem: stationItem, groupSection: groupSection,
+    getJson: getJson, sendJson: sendJson
+  }) : null;
+
+  var pending = 2;
+  function listed() {
+    if (--pending > 0) return;
+    root.dataset.stations = 'listed';
+    resumeRemembered();
+  }
+
+  mark('');
+  getJson('/stations.json', function (status, data) {
+    if (status === 200 && data) render(data);
+    listed();
+  });
+  if (mine && token) mine.load(listed); else listed();
 })();

@@ -40,6 +40,10 @@ InstallationSettings loadInstallationSettings(const QString& programFolder) {
     take(file, "MakerMailAddress", settings.makerMailAddress);
     take(file, "CaptureSource", settings.captureSource);
     take(file, "PowerActions", settings.powerActions);
+    // Here an empty value means something: no directory.
+    if (file.contains(QStringLiteral("StationDirectory")))
+        settings.stationDirectory =
+            file.value(QStringLiteral("StationDirectory")).toString().trimmed();
     return settings;
 }
 

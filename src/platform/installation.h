@@ -17,6 +17,8 @@ struct InstallationSettings {
     // "system": the shutdown timer's actions go to the system; "dry-run": they are only written
     // to standard error, for trying the program out.
     QString powerActions = QStringLiteral("system");
+    // The public station directory the built-in site searches; empty switches the search off.
+    QString stationDirectory = QStringLiteral("https://all.api.radio-browser.info");
 };
 
 inline const QString kBuiltinSite = QStringLiteral("builtin");

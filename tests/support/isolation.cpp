@@ -22,6 +22,9 @@ void isolateFromTheUser(const QString& root) {
     QFile::setPermissions(QDir(root).filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The session bus is one the test starts itself there, or none: never the user's.
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            "unix:path=" + QFile::encodeName(QDir(root).filePath(QStringLiteral("runtime/bus"))));
 }
 
 } // namespace quillora::test

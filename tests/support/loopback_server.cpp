@@ -10,6 +10,10 @@ LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) 
     server_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(mutex_);
         requested_ << QString::fromStdString(request.path);
+        lastUserAgent_ = QString::fromStdString(request.get_header_value("User-Agent"));
+        lastQuery_.clear();
+        for (const auto& [name, value] : request.params)
+            lastQuery_.insert(QString::fromStdString(name), QString::fromStdString(value));
         const auto it = bodies_.find(request.path);
         if (it == bodies_.end()) {
             response.status = 404;
@@ -39,6 +43,16 @@ void LoopbackServer::serve(const std::string& path, const QByteArray& body,
 QStringList LoopbackServer::requestedPaths() {
     std::lock_guard lock(mutex_);
     return requested_;
+}
+
+QString LoopbackServer::lastUserAgent() {
+    std::lock_guard lock(mutex_);
+    return lastUserAgent_;
+}
+
+QMap<QString, QString> LoopbackServer::lastQuery() {
+    std::lock_guard lock(mutex_);
+    return lastQuery_;
 }
 
 QString LoopbackServer::url(const std::string& path) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -25,6 +26,9 @@ public:
     QString url(const std::string& path) const;
     // The paths asked for so far, in the order they came.
     QStringList requestedPaths();
+    // What the last request said of its client, and the parameters of its address, decoded.
+    QString lastUserAgent();
+    QMap<QString, QString> lastQuery();
     int port() const { return port_; }
 
 private:
@@ -33,6 +37,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, std::pair<QByteArray, std::string>> bodies_;
     QStringList requested_;
+    QString lastUserAgent_;
+    QMap<QString, QString> lastQuery_;
     int port_ = -1;
 };
 

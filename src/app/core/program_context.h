@@ -8,6 +8,7 @@
 #include "recording/core/exit_sequence.h"
 #include "recording/core/recording_settings.h"
 #include "station/core/site_address.h"
+#include "station/core/station_availability.h"
 
 namespace quillora {
 
@@ -29,6 +30,8 @@ struct ProgramContext {
     Engine engine;
     ExitSequence exit;
     DateTimeText dateTimeText = DateTimeText::ofLocale();
+    // What the site can play; knows nothing of an outside site.
+    StationAvailability stationAvailability;
 };
 
 } // namespace quillora

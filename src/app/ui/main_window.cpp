@@ -1,5 +1,6 @@
 #include "app/ui/main_window.h"
 
+#include "app/ui/listening_notice.h"
 #include "app/ui/tray.h"
 #include "platform/connection_probe.h"
 #include "platform/logging.h"
@@ -83,6 +84,7 @@ MainWindow::MainWindow(MainWindowServices services)
                 &QAction::setEnabled);
     trayMenu_ = makeTrayMenu(this, services_.menus);
 
+    watchListening();
     bindRecorderControls(slider, statisticsLabel);
     setFixedSize(pxSize(kMainDesignWidth, kDesignHeight));
 
@@ -115,11 +117,27 @@ void MainWindow::makeRecordingsFolder() {
 }
 
 void MainWindow::startListening() {
-    stationPage_->clickAnchorsContaining(services_.stationToStart());
+    listening_->start(services_.stationToStart());
 }
 
 void MainWindow::stopListening() {
+    listening_->stop();
     stationPage_->stopPlaying();
+}
+
+// A start that cannot play is said, never silent; a page whose renderer ended comes back.
+void MainWindow::watchListening() {
+    listening_ = new ListeningStarter(*stationPage_, services_.stationAvailability, {}, this);
+    auto* notice = new ListeningNotice(*statusBar(), DesktopNotifier(services_.tray), this);
+    connect(listening_, &ListeningStarter::cannotListen, notice, &ListeningNotice::cannotListen);
+    connect(stationPage_, &StationPage::reloadStarted, this, [this, notice] {
+        listening_->pageReloading();
+        notice->pageReloading();
+    });
+    connect(stationPage_, &StationPage::reloadFinished, this, [this, notice] {
+        notice->pageReloaded();
+        listening_->pageReady();
+    });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

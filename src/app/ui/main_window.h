@@ -3,12 +3,15 @@
 #include "app/ui/menus.h"
 #include "product/titles.h"
 #include "recording/ui/recorder_window.h"
+#include "station/core/station_availability.h"
 
 #include <QPushButton>
 
 namespace quillora {
 
 class ConnectionProbe;
+class ListeningNotice;
+class ListeningStarter;
 class Skinner;
 class StationPage;
 class TrayModule;
@@ -31,6 +34,8 @@ struct MainWindowServices {
     // The number of plans; reading it loads the schedule window hidden, which arms the runner.
     std::function<int()> scheduleRowCount;
     MenuCommands menus;
+    // Which station names the site can play, to say why one cannot.
+    StationAvailability stationAvailability;
 };
 
 // The main window: the recorder's tool bar, the station page under it, the status bar. Making
@@ -61,12 +66,14 @@ protected:
 
 private:
     void continueLoad(bool online);
+    void watchListening();
     void makeRecordingsFolder();
     void moveToTrayWhenMinimized();
 
     MainWindowServices services_;
     StationPage* stationPage_;
     QMenu* trayMenu_;
+    ListeningStarter* listening_;
 };
 
 } // namespace quillora

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace quillora {
@@ -51,13 +52,19 @@ InstallationSettings checkedInstallation(const QString& folder, QStringList& ref
 Program::Program(bool startOffline)
     : folder_(ProgramFolder::ofRunningProgram()),
       installation_(checkedInstallation(folder_.filesFolder, installationRefusals_)),
-      siteServer_(folder_.siteFolder()), platform_(makeDesktopPlatform(installation_, startOffline)) {
+      listenerStations_(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                            .filePath(kListenerStationsFileName)),
+      siteServer_(folder_.siteFolder(), siteServices()),
+      platform_(makeDesktopPlatform(installation_, startOffline)) {
+    listenerStations_.load();
     for (const QString& refusal : std::as_const(installationRefusals_))
         platform_.dialogs->message(refusal, kApplicationTitle, BoxIcon::Warning);
     const StationSiteChoice site = resolveStationSite(installation_, siteServer_);
     if (!site.refusal.isEmpty())
         platform_.dialogs->message(site.refusal, kApplicationTitle, BoxIcon::Warning);
     context_ = std::make_unique<ProgramContext>(platform_, folder_, installation_, site.site);
+    if (!siteServer_.address().isEmpty())
+        context_->stationAvailability = builtinSiteAvailability();
     windows_ = std::make_unique<WindowRegistry>(*context_);
     // Media keys and the desktop's sound menu reach the player through the session bus.
     mediaControls_ = std::make_unique<DesktopMediaControls>(QDBusConnection::sessionBus(), [this] {
@@ -77,6 +84,24 @@ Program::Program(bool startOffline)
 }
 
 Program::~Program() = default;
+
+SiteServices Program::siteServices() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return SiteServices{
+        &listenerStations_,
+        DirectorySettings{
+            installation_.StationDirectory, cache,
+            QStringLiteral("Quillora/%1").arg(QCoreApplication::applicationVersion())}};
+}
+
+// The built-in site lists the listener's stations first, then its catalogue.
+StationAvailability Program::builtinSiteAvailability() {
+    const QList<StationEntry> catalogue = builtinCatalogue(folder_.siteFolder());
+    StationAvailability availability(
+        [this, catalogue] { return listenerStations_.stations() + catalogue; });
+    availability.setListenerStations([this] { return listenerStations_.stations(); });
+    return availability;
+}
 
 void Program::start() {
     windows_->mainWindow();

@@ -3,6 +3,7 @@
 #include "app/core/program_context.h"
 #include "app/ui/window_registry.h"
 #include "station/core/site_server.h"
+#include "station/core/user_stations.h"
 
 #include <memory>
 
@@ -27,10 +28,14 @@ public:
     ProgramContext& context() { return *context_; }
 
 private:
+    SiteServices siteServices();
+    StationAvailability builtinSiteAvailability();
+
     ProgramFolder folder_;
     // Values of installation.ini that could not be used, told once the dialogs are there.
     QStringList installationRefusals_;
     InstallationSettings installation_;
+    UserStationStore listenerStations_;
     StationSiteServer siteServer_;
     Platform platform_;
     std::unique_ptr<ProgramContext> context_;

@@ -108,7 +108,8 @@ MainWindow& WindowRegistry::mainWindow() {
         .showScheduleWindow = [this] { showScheduleWindow(); },
         .stationToStart = [this] { return scheduleWindow().stationToStart(); },
         .scheduleRowCount = [this] { return scheduleWindow().rowCount(); },
-        .menus = menuCommands()};
+        .menus = menuCommands(),
+        .stationAvailability = context_.stationAvailability};
     MainWindow& window = track(main_, new MainWindow(std::move(services)));
     followRecorderForShutdownHold(window.recorder());
     Shell& browserShell = *context_.platform.shell;
@@ -156,6 +157,12 @@ ScheduleWindow& WindowRegistry::scheduleWindow() {
                                         .dateTimeText = context_.dateTimeText,
                                         .scheduleFile = context_.folder.file(kScheduleFileName)};
         track(schedule_, new ScheduleWindow(std::move(services)));
+        if (context_.stationAvailability.knowsSite()) {
+            const StationAvailability& stations = context_.stationAvailability;
+            schedule_->setStationAvailability(
+                [&stations](const QString& name) { return stations.unavailableReason(name); },
+                [&stations] { return stations.listenerStationNames(); });
+        }
     }
     return *schedule_;
 }

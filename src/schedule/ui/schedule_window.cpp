@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyledItemDelegate>
 
 namespace quillora {
 
@@ -35,6 +36,26 @@ QComboBox* makeBox(QWidget* parent, const QString& name, double left, double top
     box->setGeometry(pxRect(left, top, width, 300));
     return box;
 }
+
+// The station list's popup shows "（不可收听）", greyed, after each name the site cannot play;
+// the name itself, which the box takes and the schedule file keeps, stays as it is.
+constexpr int kUnplayableRole = Qt::UserRole + 1;
+const QString kUnplayableMark = QStringLiteral("（不可收听）");
+
+class UnplayableMarkDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(kUnplayableRole).toBool())
+            return;
+        option->text += kUnplayableMark;
+        option->palette.setColor(QPalette::Text,
+                                 option->palette.color(QPalette::Disabled, QPalette::Text));
+    }
+};
 
 } // namespace
 
@@ -145,6 +166,8 @@ void ScheduleWindow::showEvent(QShowEvent* event) {
         placedOnShow_ = true;
         placeBesideMainWindow();
     }
+    if (unavailableReason_)
+        refreshStationList();
     QWidget::showEvent(event);
 }
 
@@ -177,8 +200,41 @@ void ScheduleWindow::fillBoxes() {
     secondBox_->setCurrentText(QStringLiteral("00"));
     durationBox_->addItems(kDurations);
     durationBox_->setCurrentText(kNoEnd);
+    stationBox_->setItemDelegate(new UnplayableMarkDelegate(stationBox_));
     stationBox_->addItems(kScheduleStations);
     stationBox_->setCurrentText(kScheduleStations.first());
+}
+
+void ScheduleWindow::setStationAvailability(
+    std::function<QString(const QString&)> unavailableReason,
+    std::function<QStringList()> listenerStationNames) {
+    unavailableReason_ = std::move(unavailableReason);
+    listenerStationNames_ = std::move(listenerStationNames);
+    refreshStationList();
+}
+
+// The listener's stations change on the page at any time: the list is made again at each showing.
+void ScheduleWindow::refreshStationList() {
+    const QString typed = stationBox_->currentText();
+    QStringList names = kScheduleStations;
+    if (listenerStationNames_)
+        for (const QString& name : listenerStationNames_())
+            if (!names.contains(name))
+                names.append(name);
+    stationBox_->clear();
+    stationBox_->addItems(names);
+    for (int i = 0; unavailableReason_ && i < names.size(); ++i)
+        stationBox_->setItemData(i, !unavailableReason_(names[i]).isEmpty(), kUnplayableRole);
+    stationBox_->setCurrentText(typed);
+}
+
+bool ScheduleWindow::addAnywayWhenUnplayable(const QString& station) {
+    const QString reason = unavailableReason_ ? unavailableReason_(station) : QString();
+    return reason.isEmpty() ||
+           services_.dialogs.question(
+               QStringLiteral("当前电台网站无法收听“%1”（%2）。仍然添加这个收听计划吗？")
+                   .arg(station, reason),
+               kAskTitle);
 }
 
 void ScheduleWindow::addPlanFromBoxes() {
@@ -194,6 +250,8 @@ void ScheduleWindow::addPlanFromBoxes() {
         services_.dialogs.message(kInvalidDurationMessage, kApplicationTitle);
         return;
     }
+    if (!addAnywayWhenUnplayable(stationBox_->currentText()))
+        return;
     model_.addPlan({hour + QLatin1Char(':') + minute + QLatin1Char(':') + second, *end,
                     stationBox_->currentText()});
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace quillora {
@@ -56,6 +57,11 @@ public:
     int rowCount() const { return model_.planCount(); }
     // The station that the runner hands to the main window to start.
     QString stationToStart() const { return model_.stationToStart(); }
+    // What the station site can play: the reason a name cannot be played (empty when it can),
+    // and the listener's own stations, listed after the built-in names. The list marks each name
+    // the site cannot play, and adding a plan for one asks first.
+    void setStationAvailability(std::function<QString(const QString&)> unavailableReason,
+                                std::function<QStringList()> listenerStationNames);
     PlanEditor* editor() const;
 
 protected:
@@ -72,6 +78,8 @@ private:
     void removeSelectedRows();
     void listRightPressed(const QPoint& position);
     void listDoubleClicked();
+    void refreshStationList();
+    bool addAnywayWhenUnplayable(const QString& station);
 
     ScheduleWindowServices services_;
     ScheduleModel model_;
@@ -93,6 +101,8 @@ private:
     std::unique_ptr<SecondTicker> clockTimer_;    // 刷新时间时钟
     QPointer<PlanEditor> editor_;
     bool placedOnShow_ = false;
+    std::function<QString(const QString&)> unavailableReason_;
+    std::function<QStringList()> listenerStationNames_;
 };
 
 } // namespace quillora

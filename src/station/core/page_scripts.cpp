@@ -56,4 +56,19 @@ const QString kDocumentText = QStringLiteral(R"JS(function () {
     return document && document.documentElement ? document.documentElement.innerText : null;
 })JS");
 
+const QString kReadPlayback = QStringLiteral(R"JS(function () {
+    var root = document && document.documentElement;
+    if (!root) return {state: '', reason: ''};
+    if (root.dataset.playback)
+        return {state: root.dataset.playback, reason: root.dataset.playbackReason || ''};
+    var media = document.querySelectorAll('audio, video');
+    if (!media.length) return {state: 'unknown', reason: ''};
+    var reasons = {1: '已中止', 2: '网络错误', 3: '无法解码', 4: '不支持的格式或地址无效'};
+    for (var i = 0; i < media.length; i++)
+        if (!media[i].paused && media[i].readyState >= 3) return {state: 'playing', reason: ''};
+    for (var j = 0; j < media.length; j++)
+        if (media[j].error) return {state: 'failed', reason: reasons[media[j].error.code] || ''};
+    return {state: 'connecting', reason: ''};
+})JS");
+
 } // namespace quillora

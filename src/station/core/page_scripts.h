@@ -18,5 +18,10 @@ extern const QString kClickAnchorsContaining;
 extern const QString kSilenceMedia;
 // function(): the document element's visible text, or null when there is no document element.
 extern const QString kDocumentText;
+// function(): what the page's player says of the station it was last asked to play, from the
+// page's marks (data-playback and data-playback-reason on the document element), or, on a page
+// without them, from its audio and video elements: {state, reason}. The state is "unknown" on a
+// page that has neither.
+extern const QString kReadPlayback;
 
 } // namespace quillora

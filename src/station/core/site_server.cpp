@@ -1,15 +1,23 @@
 #include "station/core/site_server.h"
 
+#include "station/core/user_stations.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
 
 namespace quillora {
 
@@ -49,6 +57,15 @@ QString folderRedirectTarget(const QString& siteFolder, const QString& requestPa
     return requestPath + QLatin1Char('/');
 }
 
+QByteArray pageWithToken(const QByteArray& page, const QString& token) {
+    const QByteArray meta = "<meta name=\"quillora-token\" content=\"" + token.toLatin1() + "\">";
+    const qsizetype headEnd = page.indexOf("</head>");
+    if (headEnd < 0)
+        return meta + page;
+    QByteArray result = page;
+    return result.insert(headEnd, meta);
+}
+
 namespace {
 
 Q_LOGGING_CATEGORY(siteLog, "quillora.site")
@@ -61,6 +78,46 @@ constexpr qsizetype kMaxRequestBytes = 16 * 1024;
 // Beyond this many open connections the oldest is closed for the newest.
 constexpr qsizetype kMaxConnections = 64;
 constexpr qint64 kChunkBytes = 64 * 1024;
+// The largest body an "/api/" request may carry (an imported playlist).
+constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
+
+struct HttpRequest {
+    QByteArray method;
+    QByteArray target;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+HttpRequest requestHead(const QByteArray& head) {
+    const QList<QByteArray> lines = head.split('\n');
+    HttpRequest request;
+    const QList<QByteArray> parts = lines.value(0).trimmed().split(' ');
+    if (parts.size() == 3) {
+        request.method = parts[0];
+        request.target = parts[1];
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                   lines[i].mid(colon + 1).trimmed());
+    }
+    return request;
+}
+
+QByteArray jsonBody(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray errorBody(const QString& error) {
+    return jsonBody(QJsonObject{{QStringLiteral("error"), error}});
+}
+
+QString newToken() {
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return QString::fromLatin1(bytes.toHex());
+}
 
 QByteArray contentTypeOf(const QString& path) {
     static const QHash<QString, QByteArray> types{
@@ -93,6 +150,14 @@ QByteArray reasonOf(int status) {
         return "Moved Permanently";
     case 400:
         return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 413:
+        return "Payload Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
     case 404:
         return "Not Found";
     case 405:
@@ -108,9 +173,10 @@ QByteArray reasonOf(int status) {
 // of its own to hold, so slow and idle clients cost nothing, and stopping waits for none of them.
 class SiteHttpService : public QObject {
 public:
-    explicit SiteHttpService(QString folder)
+    SiteHttpService(QString folder, SiteServices services, QString token)
         : folder_(std::move(folder)), root_(QFileInfo(folder_).canonicalFilePath()),
-          missing_(!QFileInfo(folder_).isDir()) {}
+          missing_(!QFileInfo(folder_).isDir()), services_(std::move(services)),
+          token_(std::move(token)), directory_(new StationDirectory(services_.directory, this)) {}
 
     // The connections go first, while the records their signals update still exist.
     ~SiteHttpService() override {
@@ -128,7 +194,8 @@ public:
             return -1;
         }
         connect(server_, &QTcpServer::newConnection, this, &SiteHttpService::accept);
-        return server_->serverPort();
+        port_ = server_->serverPort();
+        return port_;
     }
 
 private:
@@ -159,29 +226,42 @@ private:
             return;
         }
         connection.request += socket->readAll();
-        if (!connection.request.contains("\r\n\r\n")) {
-            if (connection.request.size() > kMaxRequestBytes)
-                answer(socket, 431, QByteArray());
-            return;
+        if (connection.bodyStart < 0) {
+            const qsizetype headEnd = connection.request.indexOf("\r\n\r\n");
+            if (headEnd < 0 || headEnd > kMaxRequestBytes) {
+                if (connection.request.size() > kMaxRequestBytes)
+                    answer(socket, 431, QByteArray());
+                return;
+            }
+            connection.head = requestHead(connection.request.left(headEnd));
+            connection.bodyStart = headEnd + 4;
+            connection.bodyLength = connection.head.headers.value("content-length").toLongLong();
+            if (connection.bodyLength < 0 || connection.bodyLength > kMaxBodyBytes)
+                return answer(socket, 413, QByteArray());
         }
-        const QByteArray requestLine = connection.request.left(connection.request.indexOf("\r\n"));
+        if (connection.request.size() - connection.bodyStart < connection.bodyLength)
+            return;
+        HttpRequest request = connection.head;
+        request.body = connection.request.mid(connection.bodyStart, connection.bodyLength);
         connection.request.clear();
-        respond(socket, requestLine);
+        respond(socket, request);
     }
 
-    void respond(QTcpSocket* socket, const QByteArray& requestLine) {
-        const QList<QByteArray> parts = requestLine.split(' ');
-        if (parts.size() != 3 || !parts[1].startsWith('/'))
+    void respond(QTcpSocket* socket, const HttpRequest& request) {
+        if (request.method.isEmpty() || !request.target.startsWith('/'))
             return answer(socket, 400, QByteArray());
-        const bool head = parts[0] == "HEAD";
-        if (parts[0] != "GET" && !head)
+        const qsizetype query = request.target.indexOf('?');
+        const QString path =
+            QUrl::fromPercentEncoding(query < 0 ? request.target : request.target.first(query));
+        if (services_.listenerStations && !missing_ && path.startsWith(QStringLiteral("/api/")))
+            return respondToApi(socket, request, path,
+                                QUrlQuery(QString::fromUtf8(request.target.mid(query + 1))));
+        const bool head = request.method == "HEAD";
+        if (request.method != "GET" && !head)
             return answer(socket, 405, QByteArray());
         if (missing_)
             return answer(socket, 404, missingSitePage(folder_).toUtf8(),
                           "text/html; charset=utf-8", head);
-        const QByteArray target = parts[1];
-        const qsizetype query = target.indexOf('?');
-        const QString path = QUrl::fromPercentEncoding(query < 0 ? target : target.first(query));
         // A folder's page is its index.html.
         const QString wanted =
             path.endsWith(QLatin1Char('/')) ? path + QStringLiteral("index.html") : path;
@@ -195,6 +275,139 @@ private:
             return answer(socket, 301, QByteArray(), "text/plain", head,
                           "Location: " + QUrl::toPercentEncoding(redirect, "/") + "\r\n");
         answer(socket, 404, QByteArray());
+    }
+
+    // Only the site's own pages: the server's own host name, and the page's token (in a header,
+    // which another site's page cannot send without asking first; in the address only for a
+    // download of the list, which changes nothing).
+    bool fromOwnPage(const HttpRequest& request, const QUrlQuery& query, bool readOnly) const {
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(port_);
+        if (request.headers.value("host") != host)
+            return false;
+        if (request.headers.value("x-quillora-token") == token_.toLatin1())
+            return true;
+        return readOnly && query.queryItemValue(QStringLiteral("token")) == token_;
+    }
+
+    void respondToApi(QTcpSocket* socket, const HttpRequest& request, const QString& path,
+                      const QUrlQuery& query) {
+        const bool get = request.method == "GET";
+        const bool exporting = get && path == QStringLiteral("/api/stations/export");
+        if (!fromOwnPage(request, query, exporting))
+            return answer(socket, 403, errorBody(QStringLiteral("拒绝访问")), "application/json");
+        if (get && path == QStringLiteral("/api/stations"))
+            return answerStations(socket, 200);
+        if (request.method == "PUT" && path == QStringLiteral("/api/stations"))
+            return replaceStations(socket, request.body);
+        if (request.method == "POST" && path == QStringLiteral("/api/stations/import"))
+            return importStations(socket, query.queryItemValue(QStringLiteral("format")),
+                                  request.body);
+        if (exporting)
+            return exportStations(socket, query.queryItemValue(QStringLiteral("format")));
+        if (get && path == QStringLiteral("/api/directory"))
+            return searchDirectory(socket, query);
+        answer(socket, 404, errorBody(QStringLiteral("没有这个接口")), "application/json");
+    }
+
+    void answerStations(QTcpSocket* socket, int status, int added = -1) {
+        UserStationStore& store = *services_.listenerStations;
+        QJsonObject body{{QStringLiteral("stations"), toJson(store.stations())},
+                         {QStringLiteral("problem"), store.problem()}};
+        if (added >= 0)
+            body.insert(QStringLiteral("added"), added);
+        answer(socket, status, jsonBody(body), "application/json");
+    }
+
+    // The whole list at once, as the page edits it: every station must be sound, or nothing
+    // changes.
+    void replaceStations(QTcpSocket* socket, const QByteArray& body) {
+        const QJsonValue list = QJsonDocument::fromJson(body).object().value("stations");
+        if (!list.isArray())
+            return answer(socket, 400, errorBody(QStringLiteral("电台列表无效")),
+                          "application/json");
+        QList<StationEntry> stations;
+        for (const StationEntry& station : stationsFromJson(list.toArray())) {
+            const QString problem = listenerStationProblem(station);
+            if (!problem.isEmpty())
+                return answer(socket, 400, errorBody(problem), "application/json");
+            stations.append(tidiedListenerStation(station));
+        }
+        if (!services_.listenerStations->replace(stations))
+            return answer(socket, 500, errorBody(services_.listenerStations->problem()),
+                          "application/json");
+        answerStations(socket, 200);
+    }
+
+    // Stations of a file the listener chose are added after the listener's own; unsound entries
+    // and streams already in the list are left out.
+    void importStations(QTcpSocket* socket, const QString& format, const QByteArray& body) {
+        const QString text = QString::fromUtf8(body);
+        QList<StationEntry> found;
+        if (format == QStringLiteral("m3u"))
+            found = stationsOfM3u(text);
+        else if (format == QStringLiteral("pls"))
+            found = stationsOfPls(text);
+        else
+            found = stationsFromJson(
+                QJsonDocument::fromJson(body).object().value(QStringLiteral("stations")).toArray());
+        QList<StationEntry> stations = services_.listenerStations->stations();
+        int added = 0;
+        for (const StationEntry& candidate : found) {
+            const StationEntry station = tidiedListenerStation(candidate);
+            const bool known = std::any_of(stations.cbegin(), stations.cend(), [&](const auto& s) {
+                return s.stream == station.stream;
+            });
+            if (known || !listenerStationProblem(station).isEmpty())
+                continue;
+            stations.append(station);
+            ++added;
+        }
+        if (added > 0 && !services_.listenerStations->replace(stations))
+            return answer(socket, 500, errorBody(services_.listenerStations->problem()),
+                          "application/json");
+        answerStations(socket, 200, added);
+    }
+
+    void exportStations(QTcpSocket* socket, const QString& format) {
+        const QList<StationEntry> stations = services_.listenerStations->stations();
+        QByteArray body;
+        QByteArray type;
+        QString name;
+        if (format == QStringLiteral("m3u")) {
+            body = m3uOf(stations).toUtf8();
+            type = "audio/x-mpegurl";
+            name = QStringLiteral("stations.m3u");
+        } else if (format == QStringLiteral("pls")) {
+            body = plsOf(stations).toUtf8();
+            type = "audio/x-scpls";
+            name = QStringLiteral("stations.pls");
+        } else {
+            body =
+                QJsonDocument(QJsonObject{{QStringLiteral("stations"), toJson(stations)}}).toJson();
+            type = "application/json";
+            name = QStringLiteral("stations.json");
+        }
+        answer(socket, 200, body, type, false,
+               "Content-Disposition: attachment; filename=\"" + name.toLatin1() + "\"\r\n");
+    }
+
+    // The directory may take seconds: the connection waits for it without its request deadline.
+    void searchDirectory(QTcpSocket* socket, const QUrlQuery& query) {
+        if (!directory_->enabled())
+            return answer(socket, 404, errorBody(kDirectoryOff), "application/json");
+        connections_[socket].deadline->stop();
+        QPointer<QTcpSocket> waiting(socket);
+        directory_->search(
+            query.queryItemValue(QStringLiteral("field")),
+            query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+            [this, waiting](const DirectoryAnswer& found) {
+                if (!waiting || !connections_.contains(waiting.data()))
+                    return;
+                if (!found.ok)
+                    return answer(waiting, 503, errorBody(found.error), "application/json");
+                answer(waiting, 200, jsonBody({{QStringLiteral("stations"), found.stations}}),
+                       "application/json");
+            });
     }
 
     void writeHead(QTcpSocket* socket, int status, qint64 length, const QByteArray& type,
@@ -220,6 +433,10 @@ private:
         auto* file = new QFile(path, socket);
         if (!file->open(QIODevice::ReadOnly))
             return answer(socket, 404, QByteArray());
+        if (services_.listenerStations &&
+            QFileInfo(path).suffix().startsWith(QStringLiteral("htm")))
+            return answer(socket, 200, pageWithToken(file->readAll(), token_), contentTypeOf(path),
+                          head);
         writeHead(socket, 200, file->size(), contentTypeOf(path));
         if (head) {
             socket->disconnectFromHost();
@@ -247,9 +464,16 @@ private:
     const QString folder_;
     const QString root_;
     const bool missing_;
+    const SiteServices services_;
+    const QString token_;
+    StationDirectory* directory_;
+    int port_ = -1;
     struct Connection {
         QTimer* deadline = nullptr; // the socket's child
         QByteArray request;         // as far as it came
+        HttpRequest head;           // once the head has come
+        qsizetype bodyStart = -1;
+        qint64 bodyLength = 0;
         bool answered = false;
         QFile* file = nullptr; // the socket's child, while it is being sent
     };
@@ -259,7 +483,8 @@ private:
     QHash<QTcpSocket*, Connection> connections_;
 };
 
-StationSiteServer::StationSiteServer(QString siteFolder) : folder_(std::move(siteFolder)) {}
+StationSiteServer::StationSiteServer(QString siteFolder, SiteServices services)
+    : folder_(std::move(siteFolder)), services_(std::move(services)), token_(newToken()) {}
 
 StationSiteServer::~StationSiteServer() {
     stop();
@@ -270,7 +495,7 @@ bool StationSiteServer::start() {
         return false;
     thread_ = std::make_unique<QThread>();
     thread_->setObjectName(QStringLiteral("station site"));
-    service_ = new SiteHttpService(folder_);
+    service_ = new SiteHttpService(folder_, services_, token_);
     service_->moveToThread(thread_.get());
     thread_->start();
     int port = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "station/core/station_directory.h"
+
 #include <QString>
 #include <memory>
 
@@ -8,12 +10,25 @@ class QThread;
 namespace quillora {
 
 class SiteHttpService;
+class UserStationStore;
+
+// What the site offers beyond its files: the listener's stations and the directory search, under
+// "/api/" for the site's own pages only.
+struct SiteServices {
+    UserStationStore* listenerStations = nullptr; // none: no "/api/"
+    DirectorySettings directory;
+};
 
 // Serves the program's own station site: static files of one folder, on 127.0.0.1 only, one
 // request per connection. It runs on a thread of its own; stopping it never waits for clients.
+//
+// The "/api/" requests change the listener's files, so only the site's own pages may make them:
+// each carries the per-run token the server writes into every page it serves, and names the
+// server's own address as its host (a page of another site reached through a name that points
+// at 127.0.0.1 does not).
 class StationSiteServer {
 public:
-    explicit StationSiteServer(QString siteFolder);
+    explicit StationSiteServer(QString siteFolder, SiteServices services = {});
     ~StationSiteServer();
     StationSiteServer(const StationSiteServer&) = delete;
     StationSiteServer& operator=(const StationSiteServer&) = delete;
@@ -24,9 +39,13 @@ public:
     void stop();
     // "http://127.0.0.1:PORT" once started; empty before.
     QString address() const;
+    // The token the site's pages send with their "/api/" requests.
+    QString token() const { return token_; }
 
 private:
     QString folder_;
+    SiteServices services_;
+    QString token_;
     std::unique_ptr<QThread> thread_;
     SiteHttpService* service_ = nullptr; // lives on thread_
     int port_ = -1;
@@ -44,5 +63,9 @@ bool servesInside(const QString& siteRoot, const QString& requestPath);
 
 // The page the site answers with when its folder is missing.
 QString missingSitePage(const QString& siteFolder);
+
+// An HTML page with the token placed in its head, where the site's scripts read it
+// (<meta name="quillora-token">).
+QByteArray pageWithToken(const QByteArray& page, const QString& token);
 
 } // namespace quillora

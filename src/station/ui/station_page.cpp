@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QWebEngineContextMenuRequest>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -57,6 +58,10 @@ bool isWebPage(const QUrl& url) {
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+// A reloaded page lists its stations from the site's answers: it is asked every so often, for
+// at most a few seconds.
+constexpr int kListedPollMs = 200;
+constexpr int kListedPolls = 40;
 } // namespace
 
 StationPage::StationPage(QWidget* parent) : QWebEngineView(parent), page_(new QuietPage(this)) {
@@ -65,6 +70,59 @@ StationPage::StationPage(QWidget* parent) : QWebEngineView(parent), page_(new Qu
     // The site's pages are asked for in Chinese, as the program speaks it.
     page_->profile()->setHttpAcceptLanguage(QString::fromLatin1(kPageLanguage));
     setPage(page_);
+    listedPoll_.setInterval(kListedPollMs);
+    connect(&listedPoll_, &QTimer::timeout, this, &StationPage::awaitStationsListed);
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+                // A renderer that ended normally went with its page; one that crashed, was
+                // killed or ran out of memory leaves the page blank.
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    reloadAfterRendererEnded();
+            });
+    connect(page_, &QWebEnginePage::loadFinished, this, [this] {
+        if (reloading_) {
+            listedPollsLeft_ = kListedPolls;
+            listedPoll_.start();
+        }
+    });
+    // The listener's exported lists go to the downloads folder.
+    connect(page_->profile(), &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest* download) { download->accept(); });
+}
+
+void StationPage::reloadAfterRendererEnded() {
+    reloading_ = true;
+    Q_EMIT reloadStarted();
+    // Straight from the signal the page cannot load yet: the dead renderer is still being let go.
+    QTimer::singleShot(0, this, [this] { page_->triggerAction(QWebEnginePage::Reload); });
+}
+
+void StationPage::awaitStationsListed() {
+    page_->runJavaScript(QStringLiteral("document.documentElement.dataset.stations || ''"),
+                         kScriptWorld, [this](const QVariant& listed) {
+                             if (!reloading_)
+                                 return;
+                             if (listed.toString() != QStringLiteral("listed") &&
+                                 --listedPollsLeft_ > 0)
+                                 return;
+                             listedPoll_.stop();
+                             reloading_ = false;
+                             Q_EMIT reloadFinished();
+                         });
+}
+
+void StationPage::clickStation(const QString& name, std::function<void(int)> done) {
+    clickAnchorsContaining(name, std::move(done));
+}
+
+void StationPage::readPlayback(std::function<void(PagePlayback)> done) {
+    page_->runJavaScript(scriptCalling(kReadPlayback, {}), kScriptWorld,
+                         [done = std::move(done)](const QVariant& answer) {
+                             const QVariantMap playback = answer.toMap();
+                             done(
+                                 PagePlayback{playback.value(QStringLiteral("state")).toString(),
+                                              playback.value(QStringLiteral("reason")).toString()});
+                         });
 }
 
 QMenu* StationPage::makeContextMenu(const QUrl& link) {

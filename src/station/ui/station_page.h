@@ -1,5 +1,8 @@
 #pragma once
 
+#include "station/core/listening_starter.h"
+
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 #include <functional>
@@ -12,8 +15,10 @@ namespace quillora {
 class QuietPage;
 
 // The embedded browser that shows the station site. The page's own player plays the stations;
-// this control starts them by clicking their links and stops them.
-class StationPage : public QWebEngineView {
+// this control starts them by clicking their links and stops them. When the page's renderer
+// process ends, the page is loaded again (a station it was playing starts again, as the page
+// keeps it in its address).
+class StationPage : public QWebEngineView, public ListeningPage {
     Q_OBJECT
 public:
     explicit StationPage(QWidget* parent = nullptr);
@@ -34,16 +39,30 @@ public:
     // link, or the page, in the desktop's browser. The caller owns the menu.
     QMenu* makeContextMenu(const QUrl& link);
 
+    void clickStation(const QString& name, std::function<void(int)> done) override;
+    void readPlayback(std::function<void(PagePlayback)> done) override;
+    bool reloading() const { return reloading_; }
+
 Q_SIGNALS:
     void silenced(int mediaStopped);
     // The user asked for a web page in the desktop's browser.
     void openInBrowserRequested(const QUrl& url);
+    // The renderer ended and the page is being loaded again.
+    void reloadStarted();
+    // The reloaded page has listed its stations (or gave up trying).
+    void reloadFinished();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void reloadAfterRendererEnded();
+    void awaitStationsListed();
+
     QuietPage* page_;
+    bool reloading_ = false;
+    QTimer listedPoll_;
+    int listedPollsLeft_ = 0;
 };
 
 } // namespace quillora

@@ -7,6 +7,7 @@
 #include "support/wait.h"
 #include "support/widgets.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -382,4 +383,49 @@ TEST_F(ScheduleWindowTest, ASelectedRowShowsAndStaysReadableWithAndWithoutTheSki
         EXPECT_GT(selected.contrast, 100) << "skinned " << skinned;
         EXPECT_GT(unselected.contrast, 100) << "skinned " << skinned;
     }
+}
+
+TEST_F(ScheduleWindowTest, NamesTheSiteCannotPlayAreMarkedAndAddingOneAsksFirst) {
+    window->setStationAvailability(
+        [](const QString& name) {
+            return name == QStringLiteral("英国BBC") || name == QStringLiteral("我的台")
+                       ? QString()
+                       : QStringLiteral("该电台没有直播地址");
+        },
+        [] {
+            return QStringList{QStringLiteral("我的台"), QStringLiteral("CRI新闻")};
+        });
+    auto* stations = test::child<QComboBox>(window, "CBoxDiantai");
+    ASSERT_EQ(stations->count(), 36) << "the listener's new station comes after the list, once";
+    EXPECT_EQ(stations->itemText(35), QStringLiteral("我的台"));
+    // The popup draws each name through the list's delegate: a marked name takes the room of
+    // its mark, the same name unmarked does not.
+    const auto shownWidth = [&](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(stations->view());
+        return stations->view()
+            ->itemDelegate()
+            ->sizeHint(option, stations->model()->index(row, 0))
+            .width();
+    };
+    const int cri = stations->findText(QStringLiteral("CRI新闻"));
+    const int bbc = stations->findText(QStringLiteral("英国BBC"));
+    EXPECT_TRUE(stations->itemData(cri, Qt::UserRole + 1).toBool());
+    EXPECT_FALSE(stations->itemData(bbc, Qt::UserRole + 1).toBool());
+    const int markedWidth = shownWidth(cri);
+    stations->setItemData(cri, false, Qt::UserRole + 1);
+    EXPECT_GT(markedWidth, shownWidth(cri) + 20);
+    window->show(); // each showing marks the list again
+    EXPECT_TRUE(stations->itemData(cri, Qt::UserRole + 1).toBool());
+    EXPECT_EQ(stations->currentText(), QStringLiteral("环球资讯")) << "the choice stays";
+
+    fake.dialogs->questionAnswers = {false, true};
+    add("11", "00", "00", "1分钟", "CRI新闻");
+    EXPECT_TRUE(rows().isEmpty()) << "No keeps the plan out";
+    add("11", "00", "00", "1分钟", "CRI新闻");
+    add("11", "05", "00", "1分钟", "我的台");
+    EXPECT_EQ(rows(), (QStringList{"11:00:00|11:01:00|CRI新闻", "11:05:00|11:06:00|我的台"}))
+        << "the names are written without the mark";
+    ASSERT_EQ(fake.dialogs->shown.size(), 2) << "a playable name is added without a question";
+    EXPECT_TRUE(fake.dialogs->shown[0].text.contains(QStringLiteral("该电台没有直播地址")));
 }

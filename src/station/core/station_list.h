@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace quillora {
+
+// One station as the site lists it.
+struct StationEntry {
+    QString name;
+    QString stream; // empty: no known live stream
+    QString format; // "auto", "mp3", "aac", "hls" (empty in the catalogue means unknown)
+    QString language;
+    QString description;
+    QString reason; // why there is no stream, where the catalogue says
+
+    bool operator==(const StationEntry&) const = default;
+};
+
+QJsonObject toJson(const StationEntry& station);
+StationEntry stationFromJson(const QJsonObject& object);
+QJsonArray toJson(const QList<StationEntry>& stations);
+QList<StationEntry> stationsFromJson(const QJsonArray& array);
+
+// Every station of the built-in catalogue ({"groups": [{"stations": [...]}, ...]}), in the order
+// the page shows them.
+QList<StationEntry> catalogueStations(const QJsonObject& catalogue);
+
+// What is wrong with a station the listener adds, in words for the listener; empty when nothing
+// is. Only http and https streams, a name of one line, a known format.
+QString listenerStationProblem(const StationEntry& station);
+// The station as it is kept: texts trimmed, one line each, an empty format as "auto".
+StationEntry tidiedListenerStation(StationEntry station);
+
+// Playlists: the entries of an .m3u (extended or plain) or .pls text, with the titles as names
+// (the address where there is no title); entries that are not http or https are left out.
+QList<StationEntry> stationsOfM3u(const QString& text);
+QList<StationEntry> stationsOfPls(const QString& text);
+QString m3uOf(const QList<StationEntry>& stations);
+QString plsOf(const QList<StationEntry>& stations);
+
+} // namespace quillora

@@ -1,0 +1,197 @@
+// The built-in site's "/api/": the listener's stations for the site's own pages only, and the
+// directory search against a loopback stand-in for the public directory.
+#include "station/core/site_server.h"
+#include "station/core/user_stations.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+using namespace quillora;
+
+namespace {
+
+// Two answers as the directory gives them: the fields the page shows, and one entry whose stream
+// is no web address.
+const QByteArray kDirectoryAnswer = R"json([
+ {"stationuuid": "1", "name": "BBC World Service ", "url": "http://e.org/bbc.pls",
+  "url_resolved": "http://e.org/bbc", "favicon": "https://e.org/bbc.png",
+  "country": "United Kingdom", "language": "english", "codec": "MP3", "bitrate": 56, "hls": 0},
+ {"stationuuid": "2", "name": "<img src=x onerror=alert(1)>", "url": "https://e.org/learn.m3u8",
+  "url_resolved": "", "favicon": "javascript:alert(1)", "country": "", "language": "english",
+  "codec": "AAC", "bitrate": 0, "hls": 1},
+ {"stationuuid": "3", "name": "Local", "url": "file:///etc/passwd", "url_resolved": ""}
+])json";
+
+class SiteApi : public ::testing::Test {
+protected:
+    void SetUp() override { startServer(directory.url("")); }
+
+    void startServer(const QString& directoryAddress) {
+        server.reset();
+        store = std::make_unique<UserStationStore>(data.filePath("stations.json"));
+        store->load();
+        server = std::make_unique<StationSiteServer>(
+            QStringLiteral(QUILLORA_SITE_FOLDER),
+            SiteServices{store.get(), DirectorySettings{directoryAddress, data.filePath("cache"),
+                                                        "Quillora/test"}});
+        ASSERT_TRUE(server->start());
+        client = std::make_unique<httplib::Client>("127.0.0.1", QUrl(server->address()).port());
+        client->set_read_timeout(15);
+    }
+
+    httplib::Headers withToken() const {
+        return {{"X-Quillora-Token", server->token().toStdString()}};
+    }
+    httplib::Result putStations(const QJsonArray& stations) {
+        const QByteArray body = QJsonDocument(QJsonObject{{"stations", stations}}).toJson();
+        return client->Put("/api/stations", withToken(), body.toStdString(), "application/json");
+    }
+    static QJsonObject json(const httplib::Result& result) {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
+    }
+    // The directory search on the server's thread: the test's thread is free meanwhile.
+    httplib::Result search(const std::string& query) {
+        return client->Get(("/api/directory?" + query).c_str(), withToken());
+    }
+
+    QTemporaryDir data;
+    test::LoopbackServer directory;
+    std::unique_ptr<UserStationStore> store;
+    std::unique_ptr<StationSiteServer> server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+QJsonObject station(const QString& name, const QString& stream) {
+    return {{"name", name},
+            {"stream", stream},
+            {"format", "mp3"},
+            {"language", "en"},
+            {"description", ""}};
+}
+
+} // namespace
+
+TEST_F(SiteApi, OnlyTheSitesOwnPagesReachIt) {
+    auto page = client->Get("/radio/english/");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find(server->token().toStdString()), std::string::npos)
+        << "the page carries the token";
+
+    EXPECT_EQ(client->Get("/api/stations")->status, 403);
+    EXPECT_EQ(client->Get("/api/stations", {{"X-Quillora-Token", "guess"}})->status, 403);
+    httplib::Headers rebound = withToken();
+    rebound.emplace("Host", "evil.example:80");
+    EXPECT_EQ(client->Get("/api/stations", rebound)->status, 403) << "another host name";
+    EXPECT_EQ(
+        client
+            ->Put("/api/stations?token=" + server->token().toStdString(), "{}", "application/json")
+            ->status,
+        403)
+        << "a change needs the header, not the address";
+    EXPECT_EQ(client->Get("/api/stations", withToken())->status, 200);
+    EXPECT_TRUE(store->stations().isEmpty());
+}
+
+TEST_F(SiteApi, StationsAreReplacedWholeOnlyWhenEverySoundAndKeptInTheFile) {
+    const QString hostile = QStringLiteral("</script><b onclick=x>\"'&");
+    auto saved = putStations({station(hostile, "https://e.org/a"), station("B", "http://e.org/b")});
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->status, 200) << saved->body;
+    EXPECT_EQ(json(saved)["stations"].toArray().size(), 2);
+
+    auto refused = putStations({station("C", "https://e.org/c"), station("D", "javascript:x")});
+    ASSERT_EQ(refused->status, 400);
+    EXPECT_FALSE(json(refused)["error"].toString().isEmpty());
+
+    UserStationStore reread(store->filePath());
+    reread.load();
+    ASSERT_EQ(reread.stations().size(), 2);
+    EXPECT_EQ(reread.stations()[0].name, hostile);
+    EXPECT_EQ(json(client->Get("/api/stations", withToken()))["stations"].toArray().size(), 2);
+}
+
+TEST_F(SiteApi, PlaylistsComeInAddingOnlyNewWebStreamsAndGoOutAsFiles) {
+    ASSERT_EQ(putStations({station("A", "https://e.org/a")})->status, 200);
+    const std::string m3u = "#EXTM3U\n#EXTINF:-1,A again\nhttps://e.org/a\n#EXTINF:-1,New\n"
+                            "http://e.org/new\nfile:///etc/passwd\n";
+    auto imported = client->Post("/api/stations/import?format=m3u", withToken(), m3u, "text/plain");
+    ASSERT_EQ(imported->status, 200) << imported->body;
+    EXPECT_EQ(json(imported)["added"].toInt(), 1);
+    ASSERT_EQ(store->stations().size(), 2);
+    EXPECT_EQ(store->stations()[1].name, "New");
+
+    auto exported =
+        client->Get("/api/stations/export?format=pls&token=" + server->token().toStdString());
+    ASSERT_EQ(exported->status, 200);
+    EXPECT_NE(exported->get_header_value("Content-Disposition").find("stations.pls"),
+              std::string::npos);
+    EXPECT_NE(exported->body.find("File2=http://e.org/new"), std::string::npos) << exported->body;
+}
+
+TEST_F(SiteApi, ADamagedListIsReportedToThePage) {
+    server.reset();
+    QFile damaged(data.filePath("stations.json"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not json");
+    damaged.close();
+    startServer(QString());
+    const QJsonObject answer = json(client->Get("/api/stations", withToken()));
+    EXPECT_TRUE(answer["problem"].toString().contains(".bad"))
+        << answer["problem"].toString().toStdString();
+    EXPECT_TRUE(QFile::exists(data.filePath("stations.json.bad")));
+}
+
+TEST_F(SiteApi, TheDirectoryIsSearchedAskedAsItDocumentsAndItsAnswerKeptForTheDay) {
+    directory.serve("/json/stations/search", kDirectoryAnswer, "application/json");
+    auto found = search("field=tag&q=learning%20english");
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->status, 200) << found->body;
+    const QJsonArray stations = json(found)["stations"].toArray();
+    ASSERT_EQ(stations.size(), 2) << "the file:// entry is left out";
+    const QJsonObject bbc = stations[0].toObject();
+    EXPECT_EQ(bbc["name"].toString(), "BBC World Service");
+    EXPECT_EQ(bbc["stream"].toString(), "http://e.org/bbc");
+    EXPECT_EQ(bbc["country"].toString(), "United Kingdom");
+    EXPECT_EQ(bbc["codec"].toString(), "MP3");
+    EXPECT_EQ(bbc["bitrate"].toInt(), 56);
+    EXPECT_EQ(bbc["icon"].toString(), "https://e.org/bbc.png");
+    const QJsonObject second = stations[1].toObject();
+    EXPECT_EQ(second["stream"].toString(), "https://e.org/learn.m3u8");
+    EXPECT_EQ(second["icon"].toString(), "") << "only web icons";
+    EXPECT_TRUE(second["hls"].toBool());
+
+    const QStringList asked = directory.requestedPaths();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], "/json/stations/search");
+    EXPECT_EQ(directory.lastUserAgent(), "Quillora/test");
+    EXPECT_EQ(directory.lastQuery().value("tag"), "learning english");
+    EXPECT_EQ(directory.lastQuery().value("hidebroken"), "true");
+
+    // Within the day the same search is answered from the cache, even with the directory gone.
+    directory.serve("/json/stations/search", "[]", "application/json");
+    EXPECT_EQ(json(search("field=tag&q=learning%20english"))["stations"].toArray().size(), 2);
+    EXPECT_EQ(directory.requestedPaths().size(), 1);
+}
+
+TEST_F(SiteApi, AnUnreachableOrSwitchedOffDirectorySaysSo) {
+    // Nothing listens on this port: what a machine without network gets.
+    startServer(QStringLiteral("http://127.0.0.1:1"));
+    auto unreachable = search("field=name&q=bbc");
+    ASSERT_EQ(unreachable->status, 503);
+    EXPECT_EQ(json(unreachable)["error"].toString(), kDirectoryUnreachable);
+    EXPECT_EQ(client->Get("/api/stations", withToken())->status, 200) << "the rest still works";
+
+    startServer(QString());
+    auto off = search("field=name&q=bbc");
+    EXPECT_EQ(off->status, 404);
+    EXPECT_EQ(json(off)["error"].toString(), kDirectoryOff);
+}

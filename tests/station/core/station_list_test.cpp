@@ -1,0 +1,157 @@
+// The listener's stations: what may be added, the file they are kept in, and playlists.
+#include "station/core/station_availability.h"
+#include "station/core/station_list.h"
+#include "station/core/user_stations.h"
+#include "support/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quillora;
+
+namespace {
+
+StationEntry station(const QString& name, const QString& stream) {
+    return StationEntry{name, stream, QStringLiteral("mp3"), QStringLiteral("en"), {}, {}};
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ListenerStation, OnlyNamedWebStreamsOfAKnownFormatAreTaken) {
+    struct Case {
+        const char* name;
+        const char* stream;
+        const char* format;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"BBC", "https://example.org/live.mp3", "mp3", true},
+        {"BBC", "http://example.org/live", "", true},
+        {"BBC", "https://example.org/live.m3u8", "hls", true},
+        {"", "https://example.org/live.mp3", "mp3", false},
+        {"  \n ", "https://example.org/live.mp3", "mp3", false},
+        {"BBC", "ftp://example.org/live.mp3", "mp3", false},
+        {"BBC", "javascript:alert(1)", "mp3", false},
+        {"BBC", "file:///etc/passwd", "mp3", false},
+        {"BBC", "https://", "mp3", false},
+        {"BBC", "https://example.org/live.mp3", "flac", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.stream + " " + c.format);
+        const StationEntry entry{QString::fromUtf8(c.name), c.stream, c.format, {}, {}, {}};
+        EXPECT_EQ(listenerStationProblem(entry).isEmpty(), c.accepted);
+    }
+}
+
+TEST(ListenerStation, IsKeptOnOneLineWithAFormat) {
+    const StationEntry tidied = tidiedListenerStation(
+        StationEntry{" A\nB ", " https://e.org/s ", "", "en\r\n", "one\ttwo", "stale reason"});
+    EXPECT_EQ(tidied, (StationEntry{"A B", "https://e.org/s", "auto", "en", "one two", {}}));
+}
+
+TEST(UserStations, AreKeptAcrossRunsAndADamagedFileIsSetAsideAndSaid) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("data/stations.json");
+    const QList<StationEntry> stations{station(QStringLiteral("我的台 <b>&\"'"), "https://e.org/a"),
+                                       station(QStringLiteral("Second"), "http://e.org/b")};
+    {
+        UserStationStore store(path);
+        store.load();
+        EXPECT_TRUE(store.stations().isEmpty());
+        EXPECT_TRUE(store.problem().isEmpty());
+        ASSERT_TRUE(store.replace(stations));
+    }
+    UserStationStore again(path);
+    again.load();
+    EXPECT_EQ(again.stations(), stations);
+
+    const QByteArray damaged = "{\"stations\": [ {\"name\": \"cut off";
+    ASSERT_TRUE(test::writeFile(path, damaged));
+    UserStationStore afterDamage(path);
+    afterDamage.load();
+    EXPECT_TRUE(afterDamage.stations().isEmpty());
+    EXPECT_TRUE(afterDamage.problem().contains(path + ".bad"))
+        << afterDamage.problem().toStdString();
+    EXPECT_EQ(fileBytes(path + ".bad"), damaged);
+    EXPECT_FALSE(QFile::exists(path)) << "the damaged file must not be emptied in place";
+}
+
+TEST(UserStations, AFileThatCannotBeWrittenIsSaidAndTheListStays) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("stations.json")); // a folder where the file should be
+    UserStationStore store(folder.filePath("stations.json"));
+    EXPECT_FALSE(store.replace({station("A", "https://e.org/a")}));
+    EXPECT_FALSE(store.problem().isEmpty());
+    EXPECT_TRUE(store.stations().isEmpty());
+}
+
+TEST(Playlists, M3uAndPlsGiveTheirWebEntriesAndComeBackAsTheyWent) {
+    const QString m3u = QStringLiteral("#EXTM3U\r\n#EXTINF:-1,BBC World\r\nhttp://e.org/bbc\r\n"
+                                       "file:///local.mp3\r\n\r\nhttps://e.org/plain\r\n");
+    const QList<StationEntry> fromM3u = stationsOfM3u(m3u);
+    ASSERT_EQ(fromM3u.size(), 2);
+    EXPECT_EQ(fromM3u[0].name, "BBC World");
+    EXPECT_EQ(fromM3u[0].stream, "http://e.org/bbc");
+    EXPECT_EQ(fromM3u[1].name, "https://e.org/plain");
+
+    const QString pls = QStringLiteral("[playlist]\nFile2=https://e.org/two\nTitle2=Two\n"
+                                       "File1=http://e.org/one\nTitle1=One\nFile3=rtsp://x/y\n"
+                                       "NumberOfEntries=3\n");
+    const QList<StationEntry> fromPls = stationsOfPls(pls);
+    ASSERT_EQ(fromPls.size(), 2);
+    EXPECT_EQ(fromPls[0].name, "One");
+    EXPECT_EQ(fromPls[1].stream, "https://e.org/two");
+
+    const QList<StationEntry> mine{station(QStringLiteral("中文台"), "https://e.org/a"),
+                                   station(QStringLiteral("B"), "http://e.org/b")};
+    for (const QList<StationEntry>& back :
+         {stationsOfM3u(m3uOf(mine)), stationsOfPls(plsOf(mine))}) {
+        ASSERT_EQ(back.size(), 2);
+        EXPECT_EQ(back[0].name, mine[0].name);
+        EXPECT_EQ(back[1].stream, mine[1].stream);
+    }
+}
+
+TEST(StationAvailability, ANameCanPlayWhenAStationItMatchesHasAStream) {
+    const QList<StationEntry> listed{
+        station(QStringLiteral("我的 BBC"), "https://e.org/mine"),
+        station(QStringLiteral("英国BBC World Service"), "http://e.org/bbc"),
+        StationEntry{QStringLiteral("CRI新闻 China Plus"), {}, {}, {}, {}, QStringLiteral("停播")},
+        StationEntry{QStringLiteral("VOA Learning"), {}, {}, {}, {}, {}},
+    };
+    const StationAvailability availability([listed] { return listed; });
+    struct Case {
+        const char* name;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"BBC", {}},
+        {"英国BBC World Service", {}},
+        {"我的", {}},
+        {"CRI新闻", QStringLiteral("停播")},
+        {"VOA", kNoStreamAddress},
+        {"cri新闻", kNoSuchStation},
+        {"环球资讯", kNoSuchStation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(availability.unavailableReason(QString::fromUtf8(c.name)), c.reason);
+    }
+    EXPECT_TRUE(StationAvailability().unavailableReason(QStringLiteral("anything")).isEmpty())
+        << "an outside site is not second-guessed";
+}
+
+TEST(StationAvailability, TheBuiltInCatalogueIsReadFromTheSite) {
+    const QList<StationEntry> catalogue = builtinCatalogue(QStringLiteral(QUILLORA_SITE_FOLDER));
+    ASSERT_GT(catalogue.size(), 30);
+    const StationAvailability availability([catalogue] { return catalogue; });
+    EXPECT_TRUE(availability.unavailableReason(QStringLiteral("BBC World Service")).isEmpty());
+    EXPECT_FALSE(availability.unavailableReason(QStringLiteral("CRI新闻")).isEmpty());
+}

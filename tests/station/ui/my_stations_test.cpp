@@ -1,0 +1,207 @@
+// The listener's own stations and the directory search on the built-in site's page, with the
+// page's player heard on the private sound server: a station added through the page plays when
+// started by name, is still there after a restart, and a search finds, plays and adds stations.
+#include "station/core/listening_starter.h"
+#include "station/core/site_server.h"
+#include "station/core/user_stations.h"
+#include "station/ui/station_page.h"
+#include "support/files.h"
+#include "support/loopback_server.h"
+#include "support/sound.h"
+#include "support/wait.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+
+using namespace quillora;
+using quillora::test::waitUntil;
+
+namespace {
+
+// Names a careless page would run as markup or script.
+const QString kHostileName =
+    QStringLiteral("<img src=x onerror=\"document.title='hit'\">测试台'\"&");
+
+class MyStations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        site = folder.filePath("site");
+        ASSERT_TRUE(test::copyFolder(QStringLiteral(QUILLORA_BUILT_SITE), site));
+        QDir().mkpath(QDir(site).filePath("test"));
+        ASSERT_TRUE(test::writeToneFile(QDir(site).filePath("test/tone.mp3"), 660, 30,
+                                        test::ToneFormat::Mp3));
+        startSite();
+        ASSERT_TRUE(silent()) << "the private sound server cannot be read, or is not silent";
+    }
+
+    void startSite() {
+        server.reset();
+        store = std::make_unique<UserStationStore>(folder.filePath("data/stations.json"));
+        store->load();
+        server = std::make_unique<StationSiteServer>(
+            site, SiteServices{store.get(), DirectorySettings{directory.url(""),
+                                                              folder.filePath("cache"), "test"}});
+        ASSERT_TRUE(server->start());
+        page.resize(800, 600);
+        page.Navigate(server->address() + "/radio/english");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return run("document.documentElement.dataset.stations") == QStringLiteral("listed");
+            },
+            30000));
+    }
+
+    QString tone() const { return server->address() + "/test/tone.mp3"; }
+
+    // Runs a script in the page's own world, as the page's scripts do.
+    QVariant run(const QString& script) {
+        QVariant result;
+        bool done = false;
+        page.page()->runJavaScript(script, [&](const QVariant& answer) {
+            result = answer;
+            done = true;
+        });
+        waitUntil([&] { return done; });
+        return result;
+    }
+    static QString js(const QString& text) {
+        const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(array.mid(1, array.size() - 2));
+    }
+    QString text() { return run("document.documentElement.innerText").toString(); }
+
+    void addThroughForm(const QString& name, const QString& stream) {
+        run(QStringLiteral("(function () { var f = document.querySelector('.station-form');"
+                           "f.elements.name.value = %1; f.elements.stream.value = %2;"
+                           "f.elements.format.value = 'mp3'; f.elements.language.value = 'en';"
+                           "f.querySelector('button[name=add]').click(); })()")
+                .arg(js(name), js(stream)));
+    }
+    QStringList myStationNames() {
+        return run("Array.prototype.map.call(document.querySelectorAll('#my-stations a'),"
+                   "function (a) { return a.textContent; })")
+            .toStringList();
+    }
+
+    static bool heard() {
+        return waitUntil([] { return test::sourceLevel(test::kTestMonitor, 250) > 0.05; }, 15000);
+    }
+    static bool silent() {
+        return waitUntil([] { return test::sourceLevel(test::kTestMonitor, 400) < 0.001; }, 10000);
+    }
+    bool startByName(const QString& name) {
+        ListeningStarter starter(page, StationAvailability());
+        bool playing = false;
+        bool refused = false;
+        QObject::connect(&starter, &ListeningStarter::playing, [&] { playing = true; });
+        QObject::connect(&starter, &ListeningStarter::cannotListen, [&] { refused = true; });
+        starter.start(name);
+        return waitUntil([&] { return playing || refused; }, 20000) && playing;
+    }
+    void stop() {
+        page.Stop();
+        EXPECT_TRUE(silent()) << "listening did not stop";
+    }
+
+    QTemporaryDir folder;
+    QString site;
+    test::LoopbackServer directory;
+    std::unique_ptr<UserStationStore> store;
+    std::unique_ptr<StationSiteServer> server;
+    StationPage page;
+};
+
+} // namespace
+
+TEST_F(MyStations, AStationAddedOnThePagePlaysByNameAndIsThereAfterARestart) {
+    addThroughForm(kHostileName, tone());
+    ASSERT_TRUE(waitUntil([&] { return myStationNames() == QStringList{kHostileName}; }))
+        << text().toStdString();
+    EXPECT_NE(run("document.title").toString(), "hit") << "a name ran as markup";
+    EXPECT_EQ(store->stations().size(), 1);
+
+    ASSERT_TRUE(startByName(QStringLiteral("测试台")));
+    EXPECT_TRUE(heard());
+    EXPECT_NEAR(test::sourceFrequency(test::kTestMonitor, 500), 660, 25);
+    stop();
+
+    startSite();
+    EXPECT_EQ(myStationNames(), QStringList{kHostileName});
+}
+
+TEST_F(MyStations, ARefusedAddressIsSaidAndNothingIsAdded) {
+    addThroughForm(QStringLiteral("Local"), QStringLiteral("file:///etc/passwd"));
+    EXPECT_TRUE(waitUntil([&] { return text().contains(QStringLiteral("无法保存")); }));
+    EXPECT_TRUE(myStationNames().isEmpty());
+    EXPECT_TRUE(store->stations().isEmpty());
+}
+
+TEST_F(MyStations, ADamagedListIsSetAsideAndSaidOnThePage) {
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("data")));
+    ASSERT_TRUE(test::writeFile(folder.filePath("data/stations.json"), "{\"stations\": [ {"));
+    startSite();
+    EXPECT_TRUE(waitUntil([&] { return text().contains(QStringLiteral("已损坏")); }));
+    EXPECT_TRUE(QFile::exists(folder.filePath("data/stations.json.bad")));
+}
+
+TEST_F(MyStations, ASearchShowsTheDirectorysStationsPlaysOneAndAddsOne) {
+    const QJsonArray answer{QJsonObject{{"name", "Tone FM"},
+                                        {"url_resolved", tone()},
+                                        {"country", "Testland"},
+                                        {"language", "english"},
+                                        {"codec", "MP3"},
+                                        {"bitrate", 128},
+                                        {"favicon", server->address() + "/missing.png"}},
+                            QJsonObject{{"name", "Second FM"},
+                                        {"url_resolved", tone() + "?second"},
+                                        {"country", "Elsewhere"},
+                                        {"language", "english"},
+                                        {"codec", "AAC"}}};
+    directory.serve("/json/stations/search", QJsonDocument(answer).toJson(), "application/json");
+    run("var f = document.querySelector('.search-form'); f.elements.field.value = 'tag';"
+        "f.elements.q.value = 'learning'; f.querySelector('button').click();");
+    ASSERT_TRUE(waitUntil([&] { return text().contains("Testland"); })) << text().toStdString();
+    EXPECT_TRUE(text().contains("english · MP3 · 128 kbps"));
+    EXPECT_EQ(run("document.querySelectorAll('#station-search .result').length").toInt(), 2);
+
+    run("document.querySelector('#station-search .result button[name=play]').click()");
+    EXPECT_TRUE(heard());
+    EXPECT_TRUE(waitUntil([&] { return text().contains(QStringLiteral("正在播放：Tone FM")); }));
+    stop();
+
+    run("document.querySelectorAll('#station-search .result button[name=add]')[1].click()");
+    ASSERT_TRUE(waitUntil([&] { return myStationNames() == QStringList{"Second FM"}; }));
+    ASSERT_EQ(store->stations().size(), 1);
+    EXPECT_EQ(store->stations()[0].stream, tone() + "?second");
+}
+
+TEST_F(MyStations, WithoutTheDirectoryTheSearchSaysSoAndTheRestWorks) {
+    // The stand-in knows no search: the directory cannot be reached.
+    run("var f = document.querySelector('.search-form'); f.elements.q.value = 'bbc';"
+        "f.querySelector('button').click();");
+    EXPECT_TRUE(waitUntil([&] { return text().contains(QStringLiteral("无法连接电台目录")); }));
+    addThroughForm(QStringLiteral("Still works"), tone());
+    EXPECT_TRUE(waitUntil([&] { return myStationNames() == QStringList{"Still works"}; }));
+}
+
+TEST_F(MyStations, APageWhoseRendererEndsComesBackAndPlaysItsStationAgain) {
+    addThroughForm(QStringLiteral("Crash FM"), tone());
+    ASSERT_TRUE(waitUntil([&] { return myStationNames() == QStringList{"Crash FM"}; }));
+    ASSERT_TRUE(startByName(QStringLiteral("Crash FM")));
+    ASSERT_TRUE(heard());
+
+    bool reloaded = false;
+    QObject::connect(&page, &StationPage::reloadFinished, [&] { reloaded = true; });
+    page.load(QUrl(QStringLiteral("chrome://crash")));
+    ASSERT_TRUE(waitUntil([&] { return reloaded; }, 30000));
+    EXPECT_TRUE(
+        waitUntil([&] { return text().contains(QStringLiteral("正在播放：Crash FM")); }, 15000))
+        << text().toStdString();
+    EXPECT_TRUE(heard());
+    stop();
+}
