@@ -1,6 +1,7 @@
 #pragma once
 
-#include "recording/ui/program_window.h"
+#include "ui/menu_commands.h"
+#include "ui/program_window.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -31,13 +32,8 @@ struct PlayerWindowServices {
     std::function<void()> moveToTrayWhenMinimized;
     std::function<void()> centreMainWindow;
     std::function<void()> showMainWindow;
-    // The menus.
-    std::function<void()> showSchedule;
-    std::function<void()> showSettings;
-    std::function<void()> showShutdownTimer;
-    std::function<void()> showHelp;
-    std::function<void()> openMakerHomePage;
-    std::function<void()> showAbout;
+    // The menus: the schedule, settings, shutdown timer, help, home page and about box.
+    MenuCommands menus;
 };
 
 // frmPlay: plays recordings with the media player control, with a transport tool bar, the
