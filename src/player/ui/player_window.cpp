@@ -43,8 +43,8 @@ PlayerWindow::PlayerWindow(PlayerWindowServices services)
     // The default button: Enter plays.
     playButton_->setShortcut(Qt::Key_Return);
     MediaPlayer& player = services_.player;
-    connect(backButton_, &QToolButton::clicked, this, &PlayerWindow::cmdBack_Click);
-    connect(openButton_, &QToolButton::clicked, this, &PlayerWindow::cmdOpen_Click);
+    connect(backButton_, &QToolButton::clicked, this, &PlayerWindow::backToRadio);
+    connect(openButton_, &QToolButton::clicked, this, &PlayerWindow::openWaveRecording);
     connect(playButton_, &QToolButton::clicked, &player, &MediaPlayer::play);
     connect(stopButton_, &QToolButton::clicked, &player, &MediaPlayer::stop);
     connect(pauseButton_, &QToolButton::clicked, &player, &MediaPlayer::pause);
@@ -105,7 +105,7 @@ void PlayerWindow::makeMenus() {
     };
     const auto& item = addNamedItem;
     QMenu* file = menu("mnuwenjian", QStringLiteral("文件(&F)"));
-    item(file, "mnuopen", QStringLiteral("打开"), [this] { cmdOpen_Click(); });
+    item(file, "mnuopen", QStringLiteral("打开"), [this] { openWaveRecording(); });
     file->addSeparator();
     item(file, "mnuExit", QStringLiteral("退出"), [this] { close(); });
     QMenu* plan = menu("mnuPlan", QStringLiteral("计划(&P)"));
@@ -128,7 +128,7 @@ void PlayerWindow::openAndPlay(const QString& file) {
     activateWindow();
 }
 
-void PlayerWindow::cmdOpen_Click() {
+void PlayerWindow::openWaveRecording() {
     FileDialogSetup setup;
     setup.title = QStringLiteral("打开录音文件");
     setup.folder = services_.recordingsFolder;
@@ -170,7 +170,7 @@ void PlayerWindow::mediaFailed(const QString& reason) {
         services_.player.setUrl(fallback);
 }
 
-void PlayerWindow::cmdBack_Click() {
+void PlayerWindow::backToRadio() {
     services_.player.stop();
     hide();
     services_.showMainWindow();
@@ -212,7 +212,7 @@ void PlayerWindow::layoutPass() {
 bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == backPicture_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        cmdBack_Click();
+        backToRadio();
         return true;
     }
     return ProgramWindow::eventFilter(watched, event);

@@ -46,9 +46,9 @@ public:
     // The main window's "打开": the file set as the player's media, played, the window shown.
     void openAndPlay(const QString& file);
     // "打开" in this window: WAV files only.
-    void cmdOpen_Click();
+    void openWaveRecording();
     // "返回": playing stopped, this window hidden, the main window shown.
-    void cmdBack_Click();
+    void backToRadio();
     QString stateText() const;
 
 protected:
