@@ -72,14 +72,14 @@ bool isProbeAddress(const QString& address) {
 QStringList refuseUnusableSettings(InstallationSettings& settings) {
     const InstallationSettings defaults;
     QStringList refusals;
-    if (!isProbeAddress(settings.ProbeUrl))
-        refuse(settings.ProbeUrl, defaults.ProbeUrl, QStringLiteral("联网检测地址 ProbeUrl"),
+    if (!isProbeAddress(settings.probeUrl))
+        refuse(settings.probeUrl, defaults.probeUrl, QStringLiteral("联网检测地址 ProbeUrl"),
                refusals);
-    if (!isWebPageAddress(settings.MakerHomePage))
-        refuse(settings.MakerHomePage, defaults.MakerHomePage,
+    if (!isWebPageAddress(settings.makerHomePage))
+        refuse(settings.makerHomePage, defaults.makerHomePage,
                QStringLiteral("主页地址 MakerHomePage"), refusals);
-    if (!isPlainMailAddress(settings.MakerMailAddress))
-        refuse(settings.MakerMailAddress, defaults.MakerMailAddress,
+    if (!isPlainMailAddress(settings.makerMailAddress))
+        refuse(settings.makerMailAddress, defaults.makerMailAddress,
                QStringLiteral("邮件地址 MakerMailAddress"), refusals);
     return refusals;
 }

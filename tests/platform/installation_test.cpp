@@ -77,11 +77,11 @@ TEST(InstallationChecks, UnusableValuesGoBackToTheirDefaultsAndAreEachSaidOnce) 
     };
     for (const auto& c : cases) {
         InstallationSettings settings;
-        QString InstallationSettings::*field = &InstallationSettings::ProbeUrl;
+        QString InstallationSettings::*field = &InstallationSettings::probeUrl;
         if (QLatin1String(c.key) == QLatin1String("MakerHomePage"))
-            field = &InstallationSettings::MakerHomePage;
+            field = &InstallationSettings::makerHomePage;
         else if (QLatin1String(c.key) == QLatin1String("MakerMailAddress"))
-            field = &InstallationSettings::MakerMailAddress;
+            field = &InstallationSettings::makerMailAddress;
         settings.*field = c.value;
         const QStringList refusals = refuseUnusableSettings(settings);
         if (c.usable) {

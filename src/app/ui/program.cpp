@@ -90,7 +90,7 @@ SiteServices Program::siteServices() {
     return SiteServices{
         &listenerStations_,
         DirectorySettings{
-            installation_.StationDirectory, cache,
+            installation_.stationDirectory, cache,
             QStringLiteral("Quillora/%1").arg(QCoreApplication::applicationVersion())}};
 }
 

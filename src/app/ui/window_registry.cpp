@@ -8,6 +8,7 @@
 #include "player/core/desktop_media_controls.h"
 #include "player/ui/player_window.h"
 #include "product/icon.h"
+#include "recording/core/exit_sequence.h"
 #include "recording/core/recorder_startup.h"
 #include "recording/ui/settings_window.h"
 #include "schedule/core/schedule_file.h"
@@ -72,8 +73,8 @@ RecorderWindowServices WindowRegistry::recorderWindowServices() {
 }
 
 ProgramExitServices WindowRegistry::exitServices() {
-    return ProgramExitServices{*context_.platform.session, *context_.platform.dialogs,
-                               context_.exit, [this] { closeRefused(); }};
+    return programExitServices(*context_.platform.session, *context_.platform.dialogs,
+                               context_.exit, [this] { closeRefused(); });
 }
 
 void WindowRegistry::initRecorder() {
@@ -139,10 +140,7 @@ OfflineWindow& WindowRegistry::offlineWindow() {
         [this] { handOverToMainWindow(); },
         [this]() -> StationPage& { return mainWindow().stationPage(); },
         context_.site.radioPage(),
-        menus.showHelp,
-        menus.openMakerHomePage,
-        menus.showAbout,
-        menus.showShutdownTimer};
+        menus};
     OfflineWindow& window = track(offline_, new OfflineWindow(std::move(services)));
     followRecorderForShutdownHold(window.recorder());
     return window;
@@ -321,12 +319,7 @@ PlayerWindow& WindowRegistry::playerWindow() {
         },
         [this] { mainWindow().centreOnScreen(); },
         [this] { showMainWindow(); },
-        menus.showSchedule,
-        menus.showSettings,
-        menus.showShutdownTimer,
-        menus.showHelp,
-        menus.openMakerHomePage,
-        menus.showAbout,
+        menus,
         *context_.platform.settings,
         QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
             .filePath(QStringLiteral("sentences"))};

@@ -199,15 +199,15 @@ void PlayerWindow::makeMenus() {
     file->addSeparator();
     item(file, "mnuExit", QStringLiteral("退出"), [this] { close(); });
     QMenu* plan = menu("mnuPlan", QStringLiteral("计划(&P)"));
-    item(plan, "mnuShouting", QStringLiteral("定时收听"), services_.showSchedule);
-    item(plan, "MnuRecord", QStringLiteral("定时录音"), services_.showSettings);
-    item(plan, "mnuGuanji", QStringLiteral("定时关机"), services_.showShutdownTimer);
+    item(plan, "mnuShouting", QStringLiteral("定时收听"), services_.menus.showSchedule);
+    item(plan, "MnuRecord", QStringLiteral("定时录音"), services_.menus.showSettings);
+    item(plan, "mnuGuanji", QStringLiteral("定时关机"), services_.menus.showShutdownTimer);
     QMenu* help = menu("mnuhelp", QStringLiteral("帮助(&H)"));
-    item(help, "mnuhelpcontent", QStringLiteral("帮助内容"), services_.showHelp);
+    item(help, "mnuhelpcontent", QStringLiteral("帮助内容"), services_.menus.showHelp);
     help->addSeparator();
-    item(help, "mnu_website", QStringLiteral("官方网站"), services_.openMakerHomePage);
+    item(help, "mnu_website", QStringLiteral("官方网站"), services_.menus.openMakerHomePage);
     help->addSeparator();
-    item(help, "mnu_about", QStringLiteral("关于"), services_.showAbout);
+    item(help, "mnu_about", QStringLiteral("关于"), services_.menus.showAbout);
 }
 
 void PlayerWindow::openAndPlay(const QString& file) {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "player/core/learning_model.h"
-#include "recording/ui/program_window.h"
+#include "ui/menu_commands.h"
+#include "ui/program_window.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -36,13 +37,8 @@ struct PlayerWindowServices {
     std::function<void()> moveToTrayWhenMinimized;
     std::function<void()> centreMainWindow;
     std::function<void()> showMainWindow;
-    // The menus.
-    std::function<void()> showSchedule;
-    std::function<void()> showSettings;
-    std::function<void()> showShutdownTimer;
-    std::function<void()> showHelp;
-    std::function<void()> openMakerHomePage;
-    std::function<void()> showAbout;
+    // The menus: the schedule, settings, shutdown timer, help, home page and about box.
+    MenuCommands menus;
     // Where the listener stopped in each recording is kept here.
     SettingsStore& settings;
     // The recordings' sentence maps are cached in this folder.

@@ -1,11 +1,7 @@
 #pragma once
 
 #include "recording/core/recorder_model.h"
-
-#include <QLabel>
-#include <QStatusBar>
-#include <QToolButton>
-#include <array>
+#include "ui/tool_bar.h"
 
 namespace quillora {
 
@@ -19,16 +15,7 @@ struct RecorderButtons {
     QToolButton* settings = nullptr;
 };
 
-// A tool bar button 615 × 735 twips at the given left edge, keeping its caption as its name for
-// screen readers.
-QToolButton* makeToolButton(QWidget* parent, const QString& objectName, const QString& caption,
-                            const QString& toolTip, const QIcon& icon, double leftTwips);
-
 // The six recorder buttons with the captions, tool tips and enabled states of a window's load.
 RecorderButtons makeRecorderButtons(QWidget* parent, RecorderWindowKind kind);
-
-// The three panels of a window's status bar; panel 2 carries the recorder's state word.
-using StatusPanels = std::array<QLabel*, 3>;
-StatusPanels makeStatusPanels(QStatusBar* bar);
 
 } // namespace quillora

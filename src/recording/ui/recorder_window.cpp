@@ -1,8 +1,22 @@
 #include "recording/ui/recorder_window.h"
 
+#include "recording/core/exit_sequence.h"
+
 #include <QStyle>
 
 namespace quillora {
+
+ProgramExitServices programExitServices(const DesktopSession& session, Dialogs& dialogs,
+                                        ExitSequence& exit, std::function<void()> closeRefused) {
+    ProgramExitServices services;
+    services.closeMayGoOn = [&session, &dialogs](bool recording, bool waiting) {
+        return closeMayGoOn(recording, waiting, session, dialogs);
+    };
+    services.exiting = [&exit] { return exit.running(); };
+    services.exit = [&exit](const std::function<void()>& closeOthers) { exit.run(closeOthers); };
+    services.closeRefused = std::move(closeRefused);
+    return services;
+}
 
 void bindRecorder(RecorderModel& model, const RecorderButtons& buttons, QSlider* slider,
                   QLabel* statisticsLabel, const StatusPanels& panels) {

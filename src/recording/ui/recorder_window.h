@@ -1,11 +1,21 @@
 #pragma once
 
 #include "recording/core/recorder_model.h"
-#include "recording/ui/program_window.h"
+#include "recording/ui/recorder_controls.h"
+#include "ui/program_window.h"
 
 #include <QSlider>
 
 namespace quillora {
+
+class DesktopSession;
+class Dialogs;
+class ExitSequence;
+
+// The close question and the exit of a program window, on the recorder's exit sequence.
+ProgramExitServices programExitServices(const DesktopSession& session, Dialogs& dialogs,
+                                        ExitSequence& exit,
+                                        std::function<void()> closeRefused = {});
 
 // What a window that carries the recorder needs besides the recorder's own services.
 struct RecorderWindowServices {

@@ -54,7 +54,7 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
     bindRecorderControls(slider, statisticsLabel);
     makeHelpMenu();
     connect(shutdownButton(), &QToolButton::clicked, this,
-            [this] { services_.showShutdownTimer(); });
+            [this] { services_.menus.showShutdownTimer(); });
 
     // The load: the main window's width, the recorder started, the watch begun.
     setFixedSize(px(services_.mainWindowWidth), px(kDesignHeight));
@@ -69,11 +69,11 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
 
 void OfflineWindow::makeHelpMenu() {
     QMenu* help = addNamedMenu(menuBar(), "mnuhelp", QStringLiteral("帮助"));
-    addNamedItem(help, "mnuhelpcontent", QStringLiteral("帮助内容"), services_.showHelp);
+    addNamedItem(help, "mnuhelpcontent", QStringLiteral("帮助内容"), services_.menus.showHelp);
     help->addSeparator();
-    addNamedItem(help, "mnu_website", QStringLiteral("官网"), services_.openMakerHomePage);
+    addNamedItem(help, "mnu_website", QStringLiteral("官网"), services_.menus.openMakerHomePage);
     help->addSeparator();
-    addNamedItem(help, "mnuabout", QStringLiteral("关于"), services_.showAbout);
+    addNamedItem(help, "mnuabout", QStringLiteral("关于"), services_.menus.showAbout);
 }
 
 QString OfflineWindow::message() const {

@@ -2,6 +2,7 @@
 
 #include "product/titles.h"
 #include "recording/ui/recorder_window.h"
+#include "ui/menu_commands.h"
 
 #include <QTimer>
 
@@ -29,11 +30,8 @@ struct OfflineWindowServices {
     std::function<void()> showMainWindow;
     std::function<StationPage&()> mainStationPage;
     QString radioPage;
-    // The menu "帮助" and the shutdown timer button.
-    std::function<void()> showHelp;
-    std::function<void()> openMakerHomePage;
-    std::function<void()> showAbout;
-    std::function<void()> showShutdownTimer;
+    // The menu "帮助" (help, home page, about box) and the shutdown timer button.
+    MenuCommands menus;
 };
 
 // Stands in for the main window while there is no Internet connection: the same recorder,

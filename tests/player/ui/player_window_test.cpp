@@ -3,6 +3,7 @@
 #include "player/ui/player_window.h"
 #include "recording/core/engine.h"
 #include "recording/core/exit_sequence.h"
+#include "recording/ui/recorder_window.h"
 #include "support/wait.h"
 #include "support/widgets.h"
 #include "ui/twips.h"
@@ -21,32 +22,32 @@ using quillora::test::child;
 
 namespace {
 
+// The player's menu commands, each noting its call.
+MenuCommands menusCalling(QStringList& calls) {
+    const auto note = [&calls](const char* what) { return [&calls, what] { calls << what; }; };
+    MenuCommands menus;
+    menus.showSchedule = note("schedule");
+    menus.showSettings = note("settings");
+    menus.showShutdownTimer = note("shutdown");
+    menus.showHelp = note("help");
+    menus.openMakerHomePage = note("home page");
+    menus.showAbout = note("about");
+    return menus;
+}
+
 class PlayerWindowTest : public ::testing::Test {
 protected:
     PlayerWindowTest() {
         writeFile("earlier.wav");
         writeFile("next.wav");
-        window = new PlayerWindow(
-            PlayerWindowServices{ProgramExitServices{*fake.session, *fake.dialogs, exit, {}},
-                                 *fake.mediaPlayer,
-                                 *fake.dialogs,
-                                 folder.filePath("录音文件"),
-                                 pxSize(4890, 5235),
-                                 [this] { return recorderRecording; },
-                                 [this] { calls << "stop listening"; },
-                                 [this](QWidget* player) { trayWindow = player; },
-                                 [this] { calls << "launcher"; },
-                                 [this] { calls << "to tray"; },
-                                 [this] { calls << "centre main"; },
-                                 [this] { calls << "show main"; },
-                                 [this] { calls << "schedule"; },
-                                 [this] { calls << "settings"; },
-                                 [this] { calls << "shutdown"; },
-                                 [this] { calls << "help"; },
-                                 [this] { calls << "home page"; },
-                                 [this] { calls << "about"; },
-                                 *fake.settings,
-                                 cache.path()});
+        window = new PlayerWindow(PlayerWindowServices{
+            programExitServices(*fake.session, *fake.dialogs, exit), *fake.mediaPlayer,
+            *fake.dialogs, folder.filePath("录音文件"), pxSize(4890, 5235),
+            [this] { return recorderRecording; }, [this] { calls << "stop listening"; },
+            [this](QWidget* player) { trayWindow = player; }, [this] { calls << "launcher"; },
+            [this] { calls << "to tray"; }, [this] { calls << "centre main"; },
+            [this] { calls << "show main"; }, menusCalling(calls),
+            *fake.settings, cache.path()});
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
     ~PlayerWindowTest() override { delete window.data(); }

@@ -42,7 +42,7 @@ protected:
                              .automaticSaveFolder = "/p",
                              .spoolFolder = "/spool",
                              .programmedStepBusy = programmedStepBusy},
-            ProgramExitServices{*fake.session, *fake.dialogs, exit, [this] { ++closesRefused; }},
+            programExitServices(*fake.session, *fake.dialogs, exit, [this] { ++closesRefused; }),
             [] {}});
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();

@@ -1,4 +1,4 @@
-#include "recording/core/window_layout.h"
+#include "ui/window_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recording/core/window_layout.h"
-#include "recording/ui/recorder_controls.h"
+#include "ui/tool_bar.h"
+#include "ui/window_layout.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -9,15 +9,14 @@
 
 namespace quillora {
 
-class DesktopSession;
-class Dialogs;
-class ExitSequence;
-
 // What a window whose close ends the program needs for its close question and the exit.
 struct ProgramExitServices {
-    const DesktopSession& session;
-    Dialogs& dialogs;
-    ExitSequence& exit;
+    // Asks the close question where it applies; true when the close may go on.
+    std::function<bool(bool recording, bool recordingWaiting)> closeMayGoOn;
+    // True once the program's exit is under way: a window it closes on the way asks nothing.
+    std::function<bool()> exiting;
+    // Ends the program; the function given runs first (it closes the other windows).
+    std::function<void(const std::function<void()>&)> exit;
     // Runs when the close question is answered No (a minimised tray window goes back to the tray).
     std::function<void()> closeRefused;
 };

@@ -1,6 +1,5 @@
-#include "recording/ui/program_window.h"
+#include "ui/program_window.h"
 
-#include "recording/core/exit_sequence.h"
 #include "ui/centring.h"
 #include "ui/twips.h"
 
@@ -95,16 +94,14 @@ void ProgramWindow::changeEvent(QEvent* event) {
 
 void ProgramWindow::closeEvent(QCloseEvent* event) {
     // A window closed by the exit itself, on its way to the end, asks nothing.
-    ExitSequence& exit = exitServices_.exit;
-    if (!exit.running() && !closeMayGoOn(recording(), recordingWaiting(), exitServices_.session,
-                                         exitServices_.dialogs)) {
+    if (!exitServices_.exiting() && !exitServices_.closeMayGoOn(recording(), recordingWaiting())) {
         event->ignore();
         if (exitServices_.closeRefused)
             exitServices_.closeRefused();
         return;
     }
     event->accept();
-    exit.run(closeOtherWindows_);
+    exitServices_.exit(closeOtherWindows_);
 }
 
 } // namespace quillora
