@@ -12,7 +12,7 @@ struct AboutBoxServices {
     std::function<void(const QString&)> openUrl;
 };
 
-// frmAbout: the program's name, version, description, the maker's web and mail links.
+// The about box: the program's name, version, description, the maker's web and mail links.
 class AboutBox : public QDialog {
     Q_OBJECT
 public:

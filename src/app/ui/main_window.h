@@ -61,7 +61,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // LayoutMainWindow.
+    // The layout pass: status panels, the notification area when minimised, centring, and the
+    // places of the tool bar and the station page.
     void layoutPass() override;
 
 private:

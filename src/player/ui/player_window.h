@@ -45,7 +45,7 @@ struct PlayerWindowServices {
     QString analysisCacheFolder;
 };
 
-// frmPlay: plays recordings with the media player control, with a transport tool bar, the
+// The player window: plays recordings with the media player control, with a transport tool bar, the
 // play state in the status bar and the position under the tool bar.
 class PlayerWindow : public ProgramWindow {
     Q_OBJECT
