@@ -327,18 +327,23 @@ void RecorderModel::programmedStop(const QString& cutShort) {
             ? QString()
             : QStringLiteral("录音提前结束：") + cutShort + QStringLiteral("。\r\n只录下了 ") +
                   recordingLengthText(position > 0 ? position : 0) + QStringLiteral("。\r\n");
-    if (s.automaticSave) {
+    if (position <= 0) {
+        // Start and stop in one tick (the program was stalled past both times): nothing was
+        // recorded, so nothing is saved or announced as saved.
+        services_.dialogs.message(kEmptyProgrammedRecordingMessage, kApplicationTitle,
+                                  BoxIcon::Warning);
+    } else if (s.automaticSave) {
         s.waveFileName = automaticSaveName(
             offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix, s, services_.dateTimeText);
-        // The generated name has no folder: it goes to the program's folder, wherever the
-        // program was started from.
-        const QString path = QDir(services_.automaticSaveFolder).filePath(s.waveFileName);
+        // Automatic saves go where every other recording is, and the message names the whole
+        // path, so the user can find the file.
+        const QString path = QDir(services_.recordingsFolder).filePath(s.waveFileName);
         if (services_.engine.saveCapture(path))
             services_.dialogs.message(
                 shortNote +
                     (cutShort.isEmpty() ? QStringLiteral("你的计划录音已完成，录音已被保存！")
                                         : QStringLiteral("已录下的部分已被保存！")) +
-                    QStringLiteral("\r\n文件名: ") + s.waveFileName,
+                    QStringLiteral("\r\n文件名: ") + QDir::toNativeSeparators(path),
                 kApplicationTitle, cutShort.isEmpty() ? BoxIcon::None : BoxIcon::Warning);
     } else {
         services_.dialogs.message(
