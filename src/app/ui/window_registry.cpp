@@ -64,7 +64,6 @@ RecorderWindowServices WindowRegistry::recorderWindowServices() {
                               .asker = asker_,
                               .dateTimeText = context_.dateTimeText,
                               .recordingsFolder = context_.folder.recordingsFolder(),
-                              .automaticSaveFolder = context_.folder.dataFolder,
                               .spoolFolder = context_.platform.spoolFolder,
                               .programmedStepBusy = programmedStepBusy_};
     return RecorderWindowServices{.recorder = recorder,

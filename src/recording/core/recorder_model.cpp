@@ -399,10 +399,16 @@ void RecorderModel::programmedStop(const QString& cutShort) {
             ? QString()
             : QStringLiteral("录音提前结束：") + cutShort + QStringLiteral("。\r\n只录下了 ") +
                   recordingLengthText(position > 0 ? position : 0) + QStringLiteral("。\r\n");
-    if (s.automaticSave)
+    if (position <= 0) {
+        // Start and stop in one tick (the program was stalled past both times): nothing was
+        // recorded, so nothing is saved or announced as saved.
+        setRecordingWaiting(false);
+        services_.asker.tell(kEmptyProgrammedRecordingMessage, BoxIcon::Warning);
+    } else if (s.automaticSave) {
         saveAutomatically(shortNote, !cutShort.isEmpty());
-    else
+    } else {
         sayProgrammedEnd(shortNote, !cutShort.isEmpty());
+    }
     services_.settingsModel.chooseManualRecording();
 }
 
@@ -410,16 +416,16 @@ void RecorderModel::saveAutomatically(const QString& shortNote, bool cutShort) {
     RecordingSettings& s = services_.settings;
     s.waveFileName = automaticSaveName(offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix,
                                        s, services_.dateTimeText);
-    // The generated name has no folder: it goes to the program's folder, wherever the program
-    // was started from.
-    const QString path = QDir(services_.automaticSaveFolder).filePath(s.waveFileName);
+    // Automatic saves go where every other recording is, and the message names the whole path,
+    // so the user can find the file.
+    const QString path = QDir(services_.recordingsFolder).filePath(s.waveFileName);
     if (!services_.engine.saveCapture(path))
         return; // the engine said so; the recording waits to be saved by hand
     setRecordingWaiting(false);
     services_.asker.tell(shortNote +
                              (cutShort ? QStringLiteral("已录下的部分已被保存！")
                                        : QStringLiteral("你的计划录音已完成，录音已被保存！")) +
-                             QStringLiteral("\r\n文件名: ") + s.waveFileName,
+                             QStringLiteral("\r\n文件名: ") + QDir::toNativeSeparators(path),
                          cutShort ? BoxIcon::Warning : BoxIcon::None);
 }
 

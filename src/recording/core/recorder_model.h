@@ -31,7 +31,6 @@ struct RecorderServices {
     UserAsker& asker;
     DateTimeText dateTimeText;
     QString recordingsFolder;    // where the save dialog opens
-    QString automaticSaveFolder; // where programmed recordings are saved by their generated name
     QString spoolFolder;         // where recordings are kept while they are made
     // Set while a programmed start or stop runs, so that a tick from inside one of the engine's
     // message boxes, on this window or another, does not run it a second time.

@@ -16,6 +16,9 @@ QString deviceModeText(const QString& deviceWord);
 
 // The recorder's caption in its status panel and the title of its questions.
 inline const QString kRecorderCaption = QStringLiteral("录音机:");
+// A programmed recording whose start and stop fell in one tick holds no sound.
+inline const QString kEmptyProgrammedRecordingMessage =
+    QStringLiteral("计划录音的开始和结束时间都已过去，没有录下声音，未保存。");
 inline const QString& kRecorderQuestionTitle = kShortTitle;
 
 } // namespace quillora

@@ -15,8 +15,8 @@ protected:
     QStringList storedKeys() const { return fake.settings->values.keys(); }
 };
 
-const QStringList kFiveKeys = {"Channels", "Rate", "Resolution", "WaveAutomaticSave",
-                               "WaveFileName"};
+const QStringList kStoredKeys = {"Channels",          "Rate",        "Resolution", "SaveFormat",
+                                 "WaveAutomaticSave", "WaveFileName"};
 
 } // namespace
 
@@ -65,7 +65,7 @@ TEST_F(Exit, MainWindowExitSavesTheSettingsClosesTheOtherWindowsAndEndsOnce) {
 
     EXPECT_TRUE(offline.isNull());
     EXPECT_TRUE(schedule.isNull());
-    EXPECT_EQ(storedKeys(), kFiveKeys);
+    EXPECT_EQ(storedKeys(), kStoredKeys);
     EXPECT_EQ(fake.settings->values["Rate"], "8000");
     EXPECT_EQ(fake.settings->values["WaveAutomaticSave"], "False");
     EXPECT_FALSE(windows->skin().isSkinned(&main));
@@ -79,7 +79,7 @@ TEST_F(Exit, ClosingTheOfflineWindowAloneEndsTheProgramWithTheSettingsSaved) {
     start(false);
     OfflineWindow& offline = windows->offlineWindow();
     EXPECT_TRUE(offline.close());
-    EXPECT_EQ(storedKeys(), kFiveKeys);
+    EXPECT_EQ(storedKeys(), kStoredKeys);
     EXPECT_EQ(fake.process->ends, 1);
 }
 

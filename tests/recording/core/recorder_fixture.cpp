@@ -32,7 +32,6 @@ void RecorderFixture::remake(const DateTimeText& form) {
                          .asker = asker,
                          .dateTimeText = form,
                          .recordingsFolder = QStringLiteral("/program/录音文件"),
-                         .automaticSaveFolder = QStringLiteral("/program"),
                          .spoolFolder = QStringLiteral("/cache/capture"),
                          .programmedStepBusy = programmedStepBusy},
         kind_);

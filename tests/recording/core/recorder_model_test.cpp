@@ -142,13 +142,13 @@ TEST_F(MainRecorder, NamesFromDatesWithSlashesUseDashes) {
     arm();
     fake.clock->set(QDateTime(QDate(2013, 5, 20), QTime(14, 25, 0)));
 
-    model().tick(); // both times have passed: start and stop in one tick
+    model().tick(); // both times have passed: start and stop in one tick, nothing recorded
 
     settle();
 
-    EXPECT_EQ(settings.waveFileName,
-              QStringLiteral("录音_从2013-5-20_14.05.00到2013-5-20_14.20.00.wav"));
-    EXPECT_TRUE(fake.mci->commands.contains("save capture /program/" + settings.waveFileName));
+    EXPECT_FALSE(fake.mci->commands.join('\n').contains("save capture"));
+    ASSERT_EQ(fake.dialogs->messageTexts().size(), 1);
+    EXPECT_FALSE(fake.dialogs->messageTexts().front().contains(QStringLiteral("录音已被保存")));
     model().stop();
     settle();
     EXPECT_TRUE(fake.dialogs->shown.back().file.fileName.startsWith(
@@ -186,7 +186,10 @@ TEST_F(MainRecorder, ProgrammedRecordingStartsAndStopsStrictlyAfterItsTimes) {
     EXPECT_EQ(model().sliderMaximum(), 900000);
     EXPECT_EQ(fake.dialogs->messageTexts(),
               QStringList{QStringLiteral("你的计划录音已完成，录音已被保存！\r\n文件名: ") +
-                          QStringLiteral("录音_从2009-3-15_14.20.00到2009-3-15_14.35.00.wav")});
+                          QStringLiteral("/program/录音文件/"
+                                         "录音_从2009-3-15_14.20.00到2009-3-15_14.35.00.wav")});
+    EXPECT_TRUE(
+        fake.mci->commands.contains("save capture /program/录音文件/" + settings.waveFileName));
 
     model().tick(); // done: nothing starts again
 
@@ -197,6 +200,7 @@ TEST_F(MainRecorder, ProgrammedRecordingStartsAndStopsStrictlyAfterItsTimes) {
 TEST_F(OfflineRecorder, ProgrammedRecordingWithoutAutomaticSaveAsksForTheSaveButton) {
     settings.automaticSave = false;
     arm();
+    fake.mci->answers["status capture position"] = "900000"; // the capture holds sound
     fake.clock->set(settings.stopTime.addSecs(5));
     model().tick();
     settle();
@@ -214,6 +218,7 @@ TEST_F(OfflineRecorder, ProgrammedRecordingWithoutAutomaticSaveAsksForTheSaveBut
 
 TEST_F(OfflineRecorder, AutomaticNamesTakeTheBroadcastPrefix) {
     arm();
+    fake.mci->answers["status capture position"] = "900000";
     fake.clock->set(settings.stopTime.addSecs(5));
     model().tick();
     settle();
@@ -330,6 +335,7 @@ TEST_F(MainRecorder, TheDisplayFollowsTheDeviceWhileACompletionMessageWaitsForIt
         modesSeen << model().deviceMode();
         statesSeen << enabledStates();
     };
+    fake.mci->answers["status capture position"] = "900000";
     fake.clock->set(settings.stopTime.addSecs(1));
     model().tick();
     settle();
@@ -428,12 +434,12 @@ TEST_F(MainRecorder, AProgrammedRecordingCutShortSavesWhatItHasAndSaysItIsShort)
 
     EXPECT_TRUE(settings.programmedDone);
     EXPECT_FALSE(settings.programmedActive);
-    EXPECT_TRUE(fake.mci->commands.last().startsWith("save capture /program/录音_从"));
+    EXPECT_TRUE(fake.mci->commands.last().startsWith("save capture /program/录音文件/录音_从"));
     const QStringList said = fake.dialogs->messageTexts();
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said.front().startsWith(QStringLiteral(
         "录音提前结束：磁盘已满，文件夹 /cache/capture 无法再写入。\r\n只录下了 30秒。\r\n"
-        "已录下的部分已被保存！\r\n文件名: 录音_从")))
+        "已录下的部分已被保存！\r\n文件名: /program/录音文件/录音_从")))
         << said.front().toStdString();
 }
 

@@ -39,7 +39,6 @@ protected:
                              .asker = asker,
                              .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")},
                              .recordingsFolder = "/r",
-                             .automaticSaveFolder = "/p",
                              .spoolFolder = "/spool",
                              .programmedStepBusy = programmedStepBusy},
             programExitServices(*fake.session, *fake.dialogs, exit, [this] { ++closesRefused; }),
