@@ -24,7 +24,7 @@ QString cannotListenText(const QString& name, const QString& reason) {
 }
 
 void DesktopNotifier::notify(const QString& title, const QString& text) {
-    QSystemTrayIcon* icon = tray_.MainTray.icon.get();
+    QSystemTrayIcon* icon = tray_.mainSlot.icon.get();
     if (icon && icon->isVisible() && QSystemTrayIcon::supportsMessages()) {
         icon->showMessage(title, text, QSystemTrayIcon::Warning, kNotificationMs);
         return;

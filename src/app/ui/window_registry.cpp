@@ -115,7 +115,7 @@ MainWindow& WindowRegistry::mainWindow() {
     Shell& browserShell = *context_.platform.shell;
     QObject::connect(
         &window.stationPage(), &StationPage::openInBrowserRequested, &window,
-        [&browserShell](const QUrl& url) { OpenWebPage(browserShell, url.toString()); });
+        [&browserShell](const QUrl& url) { openWebPage(browserShell, url.toString()); });
     // The main window's exit closes every other window first and takes its skin off.
     window.setCloseOtherWindows([this, &window] {
         closeOtherWindows(&window);
@@ -357,8 +357,8 @@ void WindowRegistry::closeOtherWindows(QWidget* except) {
 void WindowRegistry::bringToFront() {
     QWidget* window = offline_ && offline_->isVisible() ? offline_.data() : nullptr;
     if (!window) {
-        tray_.showSlotWindow(tray_.MainTray);
-        window = tray_.TrayWindow() ? tray_.TrayWindow() : &mainWindow();
+        tray_.showSlotWindow(tray_.mainSlot);
+        window = tray_.trayWindow() ? tray_.trayWindow() : &mainWindow();
     }
     window->show();
     window->raise();

@@ -32,9 +32,9 @@ TEST_F(CannotListen, APlanForANameThePageLacksIsSaidAtItsSecondOnce) {
 
     QDateTime begin = QDateTime::currentDateTime().addSecs(2);
     begin.setTime(QTime(begin.time().hour(), begin.time().minute(), begin.time().second()));
-    setPlan(new QTreeWidgetItem(test::child<QTreeWidget>(&windows->scheduleWindow(), "ListView1")),
-            {timeOfDayText(begin.time()), timeOfDayText(begin.addSecs(30).time()),
-             QStringLiteral("CRI新闻")});
+    windows->scheduleWindow().model().addPlan({timeOfDayText(begin.time()),
+                                               timeOfDayText(begin.addSecs(30).time()),
+                                               QStringLiteral("CRI新闻")});
 
     const QString expected = QStringLiteral("无法收听：CRI新闻（网站上没有这个名称的电台）");
     ASSERT_TRUE(waitUntil([&] { return main.statusBar()->currentMessage() == expected; }, 8000))

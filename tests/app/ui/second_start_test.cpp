@@ -20,7 +20,7 @@ TEST_F(SecondStart, BringsTheTrayWindowBackFromTheNotificationArea) {
     windows->bringToFront();
     EXPECT_TRUE(main.isVisible());
     EXPECT_FALSE(main.isMinimized());
-    EXPECT_EQ(windows->tray().MainTray.icon, nullptr);
+    EXPECT_EQ(windows->tray().mainSlot.icon, nullptr);
 
     // The player window has taken the notification-area slot: it is the window in use.
     PlayerWindow& player = windows->playerWindow();

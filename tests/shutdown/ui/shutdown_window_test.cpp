@@ -231,7 +231,7 @@ TEST_F(ShutdownWindowTest, ARefusedActionStopsTheTimerAndSaysWhyInView) {
         else
             window->show();
         if (c.clockMode)
-            window->Timer2_Timer(oneSecond(QDateTime(QDate(2026, 12, 15), QTime(10, 59, 0))));
+            window->model().tick(oneSecond(QDateTime(QDate(2026, 12, 15), QTime(10, 59, 0))));
         else
             tickSeconds(1);
         ASSERT_EQ(exits(), 1);

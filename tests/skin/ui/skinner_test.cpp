@@ -285,7 +285,7 @@ TEST_F(SkinTest, AHeaderShowsHotAndPressedItemsThoughItsSectionsAreNotClickable)
     QHeaderView* header = list->header();
     header->setSectionsClickable(false);
     list->show();
-    skin.SkinWindow(&window);
+    skin.skinWindow(&window);
     const SkinBitmaps bitmaps = SkinBitmaps::build();
     // The left edge of an item, half-way down, shows the first column of its tile stretched.
     const auto edgeOf = [&](int section) {
@@ -329,7 +329,7 @@ TEST_F(SkinTest, AHeaderShowsHotAndPressedItemsThoughItsSectionsAreNotClickable)
 
 TEST_F(SkinTest, TheFocusedButtonShowsADottedRectangleInsideItsFaceWhateverGaveItFocus) {
     QApplication::setActiveWindow(&window);
-    skin.SkinWindow(&window);
+    skin.skinWindow(&window);
     const QImage before = button->grab().toImage();
     button->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(button->hasFocus());
@@ -354,7 +354,7 @@ TEST_F(SkinTest, AnIconIsCentredWithItsCaption) {
     red.fill(Qt::red);
     button->setIcon(QIcon(red));
     button->setText(QStringLiteral("保存"));
-    skin.SkinWindow(&window);
+    skin.skinWindow(&window);
     const QImage image = button->grab().toImage();
     int iconLeft = -1;
     int captionRight = -1;
@@ -376,7 +376,7 @@ TEST_F(SkinTest, AnEditableComboShowsHoverOnItsDropDownButtonOnlyWhileTheCursorI
     combo->setEditable(true);
     combo->setGeometry(10, 70, 120, 22);
     combo->show();
-    skin.SkinWindow(&window);
+    skin.skinWindow(&window);
     QStyleOptionComboBox option;
     option.initFrom(combo);
     option.editable = true;
@@ -407,7 +407,7 @@ TEST_F(SkinTest, DropDownListsAndTimeFieldsGetTheThinFrame) {
     time->setGeometry(10, 70, 120, 22);
     combo->show();
     time->show();
-    skin.SkinWindow(&window);
+    skin.skinWindow(&window);
     const QImage field = time->grab().toImage();
     EXPECT_EQ(opaque(field.pixel(0, 11)), skin::kFrameEnabled);
     EXPECT_EQ(opaque(field.pixel(1, 11)), qRgb(255, 255, 255));

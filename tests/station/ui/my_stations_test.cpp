@@ -48,7 +48,7 @@ protected:
                                                               folder.filePath("cache"), "test"}});
         ASSERT_TRUE(server->start());
         page.resize(800, 600);
-        page.Navigate(server->address() + "/radio/english");
+        page.navigate(server->address() + "/radio/english");
         ASSERT_TRUE(waitUntil(
             [&] {
                 return run("document.documentElement.dataset.stations") == QStringLiteral("listed");
@@ -104,7 +104,7 @@ protected:
         return waitUntil([&] { return playing || refused; }, 20000) && playing;
     }
     void stop() {
-        page.Stop();
+        page.stopPlaying();
         EXPECT_TRUE(silent()) << "listening did not stop";
     }
 
