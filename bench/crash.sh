@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sound lost to a crash: the recorder is killed with SIGKILL at a random moment of a recording,
 # then the seconds of sound its spool holds on disk are set against the seconds its header
 # makes readable (what a player shows before the next start repairs the header).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Encoding a capture to MP3 and to Opus, against lame and ffmpeg on the same file in the same run:
 # whole-process wall and CPU time, median of the pairwise ratios.
 #   bench/encoding.sh [BUILD_DIR] [RUNS]   (MINUTES=60: the capture's length)

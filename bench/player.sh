@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player's first sound of a new file against paplay and gst-play-1.0, its resident memory,
 # and the pause finding of an hour against ffmpeg's silence detection.
 # A private PulseAudio server with a null sink is started for the run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The recorder's figures against public tools on the same source in the same run:
 #  - CPU time and peak resident memory of a 60-second recording, against parecord, with a
 #    browser-like player and with low-latency players feeding the sound card;

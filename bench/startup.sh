@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time and resident memory of Quillora against a bare QWebEngineView window showing the
 # same page, run in turns, as whole processes measured by /usr/bin/time.
 #   bench/startup.sh [BUILD_DIR] [RUNS]

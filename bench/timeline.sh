@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Onset error and end loss of a recording, ours against parecord --latency-msec=250 in the same
 # run, with a player of a browser's buffer (40 ms) and one of the sound server's default (2 s).
 #   bench/timeline.sh [BUILD_DIR] [RUNS]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a Debian system expects of the package beside the program: its licence terms, changelog,
 # manual page, AppStream metadata and an extended description.
 

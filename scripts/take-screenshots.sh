@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the AppStream screenshots: starts the built program under a private X server (Xvfb),
 # in a private home, with the built-in station site, and saves its windows as PNG files in
 # packaging/screenshots. Run it after a build; it never touches the user's files or servers.

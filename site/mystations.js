@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listener's own stations ("我的电台") and the directory search ("搜索电台") of the program's
 // own site. Every change goes to the program's site server, which keeps the list; every text is
 // put into the page as text, never as markup.

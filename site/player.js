@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lists the stations of stations.json as links; a click plays the station in the page's player.
 // HLS streams (.m3u8) play natively where the engine can, otherwise through hls.js; plain
 // streams (MP3, AAC, Ogg) through the audio element. A stream that fails says so and the page

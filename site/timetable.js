@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills the timetable page from timetable.json: when the English news and learning programmes
 // are on, in Beijing time.
 (function () {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layout check itself: it passes on a copy of the sources and fails once a Qt Gui or Qt
 # Widgets header is planted in logic that must build without them.
 set -uo pipefail

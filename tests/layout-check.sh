@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source file reaches where the layout does not let it: a folder uses only folders
 # at its level or below, nothing outside src/app includes src/app, the platform layer includes
 # only itself, and logic in core/ folders (and its tests) and the platform's core includes no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time from the main window's "打开" accepting a recording the player has not opened before to its
 // first audible sample on the sound server, against paplay and gst-play-1.0 of the same file
 // started at the same kind of moment, in turns in one run; and the program's resident memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pause finding of a long recording, as a whole process for /usr/bin/time:
 //   bench_pauses write FILE SECONDS   a speech-like recording: 44.1 kHz stereo, bursts and gaps
 //   bench_pauses analyse FILE         finds its sentences and prints how many

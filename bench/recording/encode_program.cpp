@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encodes a capture the way the recorder saves it, in the format the target's extension names:
 //   bench_encode CAPTURE.wav TARGET.{flac,ogg,opus,mp3}
 #include "platform/mci/sound_encoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records the sound server's default monitor through the program's media control layer for a
 // number of seconds and saves the capture, printing the resident memory at the checkpoints asked
 // for:  bench_record SECONDS OUT.wav [CHECKPOINT_SECONDS ...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves a finished capture spool as a WAV file the way the recorder does:
 //   bench_save SPOOL.wav TARGET.wav
 #include "platform/mci/wave_device.h"

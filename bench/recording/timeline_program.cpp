@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a recording puts what the sound card played: a tone that starts at a known moment after
 // the record press, and a stop at a known moment, recorded at once by the program's media control
 // layer and by `parecord --latency-msec=250` from the same sink's monitor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The schedule runner's figures:
 //  1. A simulated day (86 400 s) of 48 listening plans, with timer jitter, stalls of the event
 //     loop up to 5 s in 3 % of the ticks, and one 2-hour suspend: plans missed, started twice, and

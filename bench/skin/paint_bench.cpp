@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The skin's painting cost: a window of 20 push buttons repainted 1 000 times with the skin, and
 // the same window with the desktop's plain style, in one run; then the CPU time of a fade
 // running on every button at once.

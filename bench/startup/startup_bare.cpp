@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference: a bare QWebEngineView window showing the built-in site's start page, ending as
 // soon as the page has loaded. Prints the milliseconds since process start.
 #include "process_clock.h"

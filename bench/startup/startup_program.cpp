@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts Quillora as its main() does and ends as soon as the first window is shown with its page
 // loaded: "online" (the probe reaches a loopback listener, the built-in site's start page) or
 // "offline" (the probe fails, the offline window). Prints the milliseconds since process start.

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/core/command_line.h"
 #include "app/ui/program.h"
-#include "platform/program_language.h"
 #include "platform/instance_hand_over.h"
 #include "platform/instance_lock.h"
+#include "platform/program_language.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the built program into a temporary root, starts the installed copy as a desktop would,
 # checks that it serves its station site, ends it as a session end does, and builds the Debian
 # package and looks inside it.

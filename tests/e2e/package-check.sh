@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, has lintian check it (no errors, no warnings), installs it into a
 # throw-away root and runs the installed program's --version and --help from there.
 #   package-check.sh BUILD_DIR

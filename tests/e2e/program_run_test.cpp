@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built program as a user would start it, in a private home, and ends it as a desktop
 // session does.
 #include "support/files.h"

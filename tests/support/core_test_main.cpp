@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test programs of logic without windows start here: a private home, XDG folders and runtime
 // folder, and no more than a core application object.
 #include "support/isolation.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts or stops the tests' private PulseAudio server with one null sink.
 #   pulse-server.sh start DIR   server in DIR (its socket DIR/native, its id DIR/pid)
 #   pulse-server.sh stop DIR    ends that server by its own process id

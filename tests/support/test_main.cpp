@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test programs with windows start here: a private home, XDG folders and runtime folder, Qt's
 // offscreen platform, then the tests.
 #include "station/core/browser_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/listening_notice.h"
 
 #include "app/ui/tray.h"

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/program.h"
 
 #include "app/core/display_choice.h"
 #include "app/ui/main_window.h"
 #include "platform/dialogs.h"
+#include "platform/instance_hand_over.h"
 #include "player/core/desktop_media_controls.h"
 #include "player/ui/player_window.h"
-#include "platform/instance_hand_over.h"
 #include "product/titles.h"
 #include "recording/core/left_recordings.h"
 #include "station/core/browser_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/window_registry.h"
 
 #include "app/core/program_context.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/mci/sound_server_mci.h"
 
 #include "platform/mci/mci_command.h"

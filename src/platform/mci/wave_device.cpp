@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/mci/wave_device.h"
 
 #include "platform/mci/mci.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/core/desktop_media_controls.h"
 
 #include "platform/media_player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/core/play_state_text.h"
 
 #include "platform/media_player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/ui/waveform_strip.h"
 
 #include "platform/media_player.h"

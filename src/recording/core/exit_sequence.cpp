@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/core/exit_sequence.h"
 
 #include "platform/desktop_session.h"

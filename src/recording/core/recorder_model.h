@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "platform/date_time_text.h"
@@ -30,8 +31,8 @@ struct RecorderServices {
     const Clock& clock;
     UserAsker& asker;
     DateTimeText dateTimeText;
-    QString recordingsFolder;    // where the save dialog opens
-    QString spoolFolder;         // where recordings are kept while they are made
+    QString recordingsFolder; // where the save dialog opens
+    QString spoolFolder;      // where recordings are kept while they are made
     // Set while a programmed start or stop runs, so that a tick from inside one of the engine's
     // message boxes, on this window or another, does not run it a second time.
     bool& programmedStepBusy;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/core/settings_store_io.h"
 
 #include "platform/settings_store.h"

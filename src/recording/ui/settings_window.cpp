@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/ui/settings_window.h"
 
 #include "recording/core/recording_settings_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/ui/plan_editor.h"
 
 #include "platform/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shutdown/core/exit_window.h"
 
 #include "platform/power_control.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shutdown/ui/shutdown_window.h"
 
 #include "platform/clock.h"
@@ -219,7 +220,6 @@ void ShutdownWindow::actionFailed(const QString& reason) {
     services_.dialogs.message(failure + QStringLiteral("：") + reason, kApplicationTitle,
                               BoxIcon::Warning);
 }
-
 
 void ShutdownWindow::closeEvent(QCloseEvent* event) {
     if (ended_ || !model_.armed() || services_.session.isEnding()) {

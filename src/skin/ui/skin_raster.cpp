@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "skin/ui/skin_raster.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/core/browser_engine.h"
 
 #include "platform/installation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/core/desktop_shortcut.h"
 
 #include "platform/desktop_launcher.h"

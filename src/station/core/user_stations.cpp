@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/core/user_stations.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/ui/offline_window.h"
 
 #include "platform/connection_probe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/ui/station_page.h"
 
 #include "station/core/browser_engine.h"

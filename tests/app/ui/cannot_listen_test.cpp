@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A start that cannot play is never silent: at the plan's second the main window's status bar
 // says why and the desktop gets one notification (a private session bus with a notification
 // server of the test's own; the offscreen desktop has no notification area).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An offline start hands over to the main window once the connection is back.
 #include "program_fixture.h"
 #include "schedule/core/schedule_rules.h"

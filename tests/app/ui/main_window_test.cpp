@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menus, views, notification-area icon and about box, on real windows.
 #include "app/ui/about_box.h"
 #include "player/core/recording_formats.h"

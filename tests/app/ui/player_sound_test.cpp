@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player window on libmpv, heard on the private sound server's null sink.
 #include "platform/media_player.h"
 #include "player/ui/player_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window records what its station page plays, on the real sound server and the real
 // media control layer, and saves it through the save dialog.
 #include "program_fixture.h"

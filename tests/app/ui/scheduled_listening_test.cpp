@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole chain on real components: the schedule window's runner on the wall clock, the main
 // window's station page, the page's own player, the private sound server.
 #include "program_fixture.h"

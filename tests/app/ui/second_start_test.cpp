@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A later start of the program hands over to this one: its window comes to the front.
 #include "player/ui/player_window.h"
 #include "program_fixture.h"

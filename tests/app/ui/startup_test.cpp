@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "program_fixture.h"
 #include "schedule/ui/schedule_window.h"
 #include "station/core/desktop_shortcut.h"

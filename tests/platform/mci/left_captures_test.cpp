@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spools that earlier runs left behind: found, repaired from what they hold, or left alone.
 #include "platform/mci/left_captures.h"
 #include "platform/mci/wave_device.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command with QUILLORA_SMALL_DISK naming a tmpfs of 256 KiB of its own, mounted in a
 # private user and mount namespace. Exits 77 (skipped) where the machine allows no such namespace.
 #   on-small-disk.sh COMMAND [ARGS...]

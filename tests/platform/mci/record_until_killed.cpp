@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records the test sound server's monitor into a spool in the folder given, says "recording" once
 // the capture runs, and goes on until it is killed: a recorder that crashes.
 //   record_until_killed SPOOL_FOLDER [SOURCE]   (the test server's monitor by default)

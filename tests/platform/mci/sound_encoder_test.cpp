@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a capture in the formats people keep, through libsndfile, on real files.
 #include "platform/mci/sound_encoder.h"
 #include "support/sound.h"

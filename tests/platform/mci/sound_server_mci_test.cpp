@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave-audio device on the private sound server: a tone played into the null sink is recorded
 // from its monitor.
 #include "platform/mci/left_captures.h"

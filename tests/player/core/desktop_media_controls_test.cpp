@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's media controls on a private session bus of the test's own.
 #include "platform/fakes/fakes.h"
 #include "player/core/desktop_media_controls.h"

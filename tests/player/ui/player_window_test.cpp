@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fakes/fakes.h"
 #include "player/core/recording_formats.h"
 #include "player/ui/player_window.h"
@@ -46,8 +47,7 @@ protected:
             [this] { return recorderRecording; }, [this] { calls << "stop listening"; },
             [this](QWidget* player) { trayWindow = player; }, [this] { calls << "launcher"; },
             [this] { calls << "to tray"; }, [this] { calls << "centre main"; },
-            [this] { calls << "show main"; }, menusCalling(calls),
-            *fake.settings, cache.path()});
+            [this] { calls << "show main"; }, menusCalling(calls), *fake.settings, cache.path()});
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
     ~PlayerWindowTest() override { delete window.data(); }

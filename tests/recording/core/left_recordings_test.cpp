@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // At start, recordings that an earlier run left unsaved are offered once each.
 #include "platform/fakes/fakes.h"
 #include "recording/core/left_recordings.h"

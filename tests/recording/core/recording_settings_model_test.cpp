@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window's choices, without the window.
 #include "platform/fakes/fakes.h"
 #include "recording/core/engine.h"

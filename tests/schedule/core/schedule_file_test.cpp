@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "plans.h"
 #include "schedule/core/schedule_file.h"
 

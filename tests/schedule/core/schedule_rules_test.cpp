@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/core/listening_schedule.h"
 #include "schedule/core/schedule_rules.h"
 

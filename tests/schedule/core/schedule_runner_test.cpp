@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "plans.h"
 #include "platform/second_ticker.h"
 #include "schedule/core/schedule_runner.h"

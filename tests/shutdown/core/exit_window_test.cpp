@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fakes/fakes.h"
 #include "shutdown/core/exit_window.h"
 #include "shutdown/core/shutdown_timer.h"

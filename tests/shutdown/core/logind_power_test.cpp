@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logind power control against a small fake logind on a private bus: never the system bus.
 #include "platform/power_control.h"
 #include "shutdown/core/exit_window.h"

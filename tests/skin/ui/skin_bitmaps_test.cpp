@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The skin's five bitmaps: sizes, the shapes the key colour leaves, the quoted colours, and a
 // checksum of each so that any stray pixel shows.
 #include "skin/ui/skin_bitmaps.h"

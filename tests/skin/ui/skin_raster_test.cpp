@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The nine-grid stretch and the keyed copy on small images whose every pixel tells where it came
 // from.
 #include "skin/ui/skin_raster.h"

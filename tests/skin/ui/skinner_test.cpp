@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The skin on real widgets, offscreen: what attaching does and undoes, the faces a push button
 // shows and how they fade, and the windows and controls the skin reaches.
 #include "skin/ui/skin_bitmaps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A start of a named station either plays or says why not; a start while the page reloads waits.
 #include "station/core/listening_starter.h"
 #include "support/wait.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in site's "/api/": the listener's stations for the site's own pages only, and the
 // directory search against a loopback stand-in for the public directory.
 #include "station/core/site_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listener's stations: what may be added, the file they are kept in, and playlists.
 #include "station/core/station_availability.h"
 #include "station/core/station_list.h"

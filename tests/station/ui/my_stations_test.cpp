@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listener's own stations and the directory search on the built-in site's page, with the
 // page's player heard on the private sound server: a station added through the page plays when
 // started by name, is still there after a restart, and a search finds, plays and adds stations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in site's own page plays its stations in the page's player: an HLS stream through the
 // site's HLS client and an MP3 stream through the audio element, heard on the private sound
 // server; a broken address says so and the page stays usable.
