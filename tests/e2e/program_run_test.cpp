@@ -84,8 +84,8 @@ protected:
     QProcess program;
 };
 
-const QStringList kFiveKeys = {"Channels", "Rate", "Resolution", "WaveAutomaticSave",
-                               "WaveFileName"};
+const QStringList kStoredKeys = {"Channels",          "Rate",        "Resolution", "SaveFormat",
+                                 "WaveAutomaticSave", "WaveFileName"};
 
 } // namespace
 
@@ -97,7 +97,7 @@ TEST_F(ProgramRun, OnlineStartMakesItsLauncherAndSessionEndSavesTheSettings) {
     EXPECT_TRUE(storedKeys().isEmpty());
 
     endSession();
-    EXPECT_EQ(storedKeys(), kFiveKeys);
+    EXPECT_EQ(storedKeys(), kStoredKeys);
     // The schedule, loaded at the first display, is written into the program's own folder.
     EXPECT_TRUE(QFile::exists(programFolder.filePath("ZarudEdad.ini")));
     EXPECT_TRUE(QFileInfo(programFolder.filePath("录音文件")).isDir());
@@ -148,5 +148,5 @@ TEST_F(ProgramRun, OfflineStartMakesBothLaunchersAndEndsCleanly) {
         },
         30000));
     endSession();
-    EXPECT_EQ(storedKeys(), kFiveKeys);
+    EXPECT_EQ(storedKeys(), kStoredKeys);
 }

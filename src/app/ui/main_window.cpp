@@ -124,6 +124,7 @@ void MainWindow::startListening() {
 void MainWindow::stopListening() {
     listening_->stop();
     stationPage_->stopPlaying();
+    Q_EMIT stationStopped();
 }
 
 // A start that cannot play is said, never silent; a page whose renderer ended comes back.
@@ -131,6 +132,7 @@ void MainWindow::watchListening() {
     listening_ = new ListeningStarter(*stationPage_, services_.stationAvailability, {}, this);
     auto* notice = new ListeningNotice(*statusBar(), DesktopNotifier(services_.tray), this);
     connect(listening_, &ListeningStarter::cannotListen, notice, &ListeningNotice::cannotListen);
+    connect(listening_, &ListeningStarter::playing, this, &MainWindow::stationPlaying);
     connect(stationPage_, &StationPage::reloadStarted, this, [this, notice] {
         listening_->pageReloading();
         notice->pageReloading();

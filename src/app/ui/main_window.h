@@ -59,6 +59,9 @@ public:
 Q_SIGNALS:
     // The load is done; online tells whether the connection was found.
     void loadFinished(bool online);
+    // A station started on the page plays now; listening stopped.
+    void stationPlaying(const QString& name);
+    void stationStopped();
 
 protected:
     void showEvent(QShowEvent* event) override;

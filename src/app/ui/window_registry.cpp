@@ -113,6 +113,7 @@ MainWindow& WindowRegistry::mainWindow() {
         .stationAvailability = context_.stationAvailability};
     MainWindow& window = track(main_, new MainWindow(std::move(services)));
     followRecorderForShutdownHold(window.recorder());
+    followStationForMediaControls(window);
     Shell& browserShell = *context_.platform.shell;
     QObject::connect(
         &window.stationPage(), &StationPage::openInBrowserRequested, &window,
@@ -327,6 +328,19 @@ PlayerWindow& WindowRegistry::playerWindow() {
     if (mediaControls_)
         mediaControls_->attachPlayer(*context_.platform.mediaPlayer, player.learning());
     return player;
+}
+
+// The desktop's sound menu shows the station the page plays, and its Stop stops listening.
+void WindowRegistry::followStationForMediaControls(MainWindow& window) {
+    QObject::connect(
+        &window, &MainWindow::stationPlaying, &window, [this, &window](const QString& name) {
+            if (mediaControls_)
+                mediaControls_->stationPlaying(name, [&window] { window.stopListening(); });
+        });
+    QObject::connect(&window, &MainWindow::stationStopped, &window, [this] {
+        if (mediaControls_)
+            mediaControls_->stationStopped();
+    });
 }
 
 bool WindowRegistry::isPlayerWindowLoaded() const {

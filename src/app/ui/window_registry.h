@@ -90,6 +90,7 @@ private:
     bool anyRecorderRecording();
     // While a recorder records, a shutdown started elsewhere waits for its file.
     void followRecorderForShutdownHold(RecorderModel& recorder);
+    void followStationForMediaControls(MainWindow& window);
     // A close question answered No: a minimised tray window goes back to the tray.
     void closeRefused();
 

@@ -39,6 +39,9 @@ QAction* menuItem(QWidget* window, const char* name) {
 
 class LostRecordings : public test::ProgramFixture {
 protected:
+    // Every take here holds sound: an empty programmed capture is neither saved nor offered.
+    LostRecordings() { fake.mci->answers["status capture position"] = "900000"; }
+
     void deviceMode(const char* mode) {
         fake.mci->answers["status capture mode"] = QString::fromUtf8(mode);
     }

@@ -202,7 +202,7 @@ TEST_F(PlayerWindowTest, ClosingAsksWhileTheRecorderRecordsThenEndsTheProgram) {
     EXPECT_EQ(fake.dialogs->shown.size(), 2);
     EXPECT_EQ(fake.dialogs->shown.front().text, QStringLiteral("正在录音，您确定要关闭吗？"));
     EXPECT_EQ(fake.process->ends, 1);
-    EXPECT_EQ(fake.settings->values.size(), 5); // the settings were saved on the way
+    EXPECT_EQ(fake.settings->values.size(), 6); // the settings were saved on the way
 }
 
 TEST_F(PlayerWindowTest, ThePositionSliderSeeksOnAClickInItsGrooveAndWithTheArrowKeys) {
