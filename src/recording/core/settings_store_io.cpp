@@ -95,19 +95,8 @@ std::optional<SaveFormat> saveFormatFromStoredText(const QString& text) {
 }
 
 QString storedSaveFormatText(SaveFormat format) {
-    switch (format) {
-    case SaveFormat::Wav:
-        return QStringLiteral("WAV");
-    case SaveFormat::Flac:
-        return QStringLiteral("FLAC");
-    case SaveFormat::OggVorbis:
-        return QStringLiteral("OGG");
-    case SaveFormat::Opus:
-        return QStringLiteral("OPUS");
-    case SaveFormat::Mp3:
-        return QStringLiteral("MP3");
-    }
-    return QStringLiteral("WAV");
+    // The store keeps a format as its file extension in capitals: "WAV", "FLAC", "OGG", ...
+    return extensionOf(format).toUpper();
 }
 
 bool storeRecordingSettings(const RecordingSettings& settings, SettingsStore& store) {
