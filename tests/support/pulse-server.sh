@@ -6,8 +6,24 @@
 set -euo pipefail
 action=$1
 dir=$2
+stop_server() {
+  if [ -f "$dir/keeper.pid" ]; then
+    kill "$(cat "$dir/keeper.pid")" 2>/dev/null || true
+    rm -f "$dir/keeper.pid"
+  fi
+  if [ -f "$dir/pid" ]; then
+    pid=$(cat "$dir/pid")
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+    rm -f "$dir/pid"
+  fi
+}
 case "$action" in
 start)
+  # A start without a stop before it (a repeated or interrupted test run) would otherwise leave
+  # the earlier server and its player running with nothing left to end them.
+  stop_server
   rm -rf "$dir"
   mkdir -p "$dir/home" "$dir/runtime"
   chmod 700 "$dir/runtime"
@@ -40,16 +56,6 @@ start)
   exit 1
   ;;
 stop)
-  if [ -f "$dir/keeper.pid" ]; then
-    kill "$(cat "$dir/keeper.pid")" 2>/dev/null || true
-    rm -f "$dir/keeper.pid"
-  fi
-  if [ -f "$dir/pid" ]; then
-    pid=$(cat "$dir/pid")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-    rm -f "$dir/pid"
-  fi
+  stop_server
   ;;
 esac
