@@ -85,11 +85,15 @@ void LogindPowerControl::onActionFailed(std::function<void(const QString&)> acti
     actionFailed_ = std::move(actionFailed);
 }
 
-void LogindPowerControl::enableShutdownPrivilege() {
-    callManager(QStringLiteral("CanPowerOff"), {}, [](const QList<QVariant>& answer) {
+// logind answers each action's question on its own: a restart may be allowed where a power-off
+// is not.
+void LogindPowerControl::enableShutdownPrivilege(unsigned flags) {
+    const QString question = (flags & ~kExitForce) == kExitReboot ? QStringLiteral("CanReboot")
+                                                                  : QStringLiteral("CanPowerOff");
+    callManager(question, {}, [question](const QList<QVariant>& answer) {
         const QString can = answer.value(0).toString();
         if (can != QStringLiteral("yes") && can != QStringLiteral("challenge"))
-            logLine(QStringLiteral("power action: logind answers CanPowerOff=") + can);
+            logLine(QStringLiteral("power action: logind answers %1=%2").arg(question, can));
     });
 }
 

@@ -22,8 +22,9 @@ public:
     virtual ~PowerControl() = default;
     // Whether shutting down and restarting take the privilege step first.
     virtual bool privilegeStepApplies() = 0;
-    // The privilege step: makes sure the system would let this user shut down or restart.
-    virtual void enableShutdownPrivilege() = 0;
+    // The privilege step: makes sure the system would let this user take the action the flags
+    // name (shut down or restart).
+    virtual void enableShutdownPrivilege(unsigned flags) = 0;
     // Starts the action the flags name and returns at once.
     virtual void exitWindows(unsigned flags) = 0;
     // While held, a shutdown started elsewhere waits for the program (as long as the system
@@ -45,7 +46,7 @@ public:
     LogindPowerControl(QDBusConnection bus, QString sessionId);
 
     bool privilegeStepApplies() override { return true; }
-    void enableShutdownPrivilege() override;
+    void enableShutdownPrivilege(unsigned flags) override;
     void exitWindows(unsigned flags) override;
     void holdShutdown(bool hold) override;
     void onShutdownComing(std::function<void()> shutdownComing) override;
@@ -80,7 +81,7 @@ private:
 class DryRunPowerControl final : public PowerControl {
 public:
     bool privilegeStepApplies() override { return false; }
-    void enableShutdownPrivilege() override {}
+    void enableShutdownPrivilege(unsigned) override {}
     void exitWindows(unsigned flags) override;
     void holdShutdown(bool) override {}
     void onShutdownComing(std::function<void()>) override {}

@@ -175,14 +175,16 @@ private:
     double rate_ = 1.0;
 };
 
-// Records the power calls in order: "privilege check", "privilege", "exit N", "hold", "release".
+// Records the power calls in order: "privilege check", "privilege N", "exit N", "hold", "release".
 class FakePowerControl final : public PowerControl {
 public:
     bool privilegeStepApplies() override {
         calls << QStringLiteral("privilege check");
         return privilegePlatform;
     }
-    void enableShutdownPrivilege() override { calls << QStringLiteral("privilege"); }
+    void enableShutdownPrivilege(unsigned flags) override {
+        calls << QStringLiteral("privilege %1").arg(flags);
+    }
     void exitWindows(unsigned flags) override {
         calls << QStringLiteral("exit %1").arg(flags);
         if (whenExiting)

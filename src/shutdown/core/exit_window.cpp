@@ -10,7 +10,7 @@ namespace {
 void exitWithPrivilege(PowerControl& power, unsigned action, bool force) {
     const unsigned flags = force ? action | kExitForce : action;
     if (power.privilegeStepApplies())
-        power.enableShutdownPrivilege();
+        power.enableShutdownPrivilege(flags);
     power.exitWindows(flags);
 }
 

@@ -9,13 +9,12 @@
 #include "platform/process_control.h"
 #include "platform/second_ticker.h"
 #include "product/titles.h"
+#include "ui/centring.h"
 #include "ui/placed.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScreen>
 
 namespace quillora {
 
@@ -77,8 +76,7 @@ ShutdownWindow::ShutdownWindow(ShutdownWindowServices services, QWidget* parent)
     countdownSecondBox_->setCurrentText(QStringLiteral("0"));
     clockActionBox_->setCurrentText(kPowerActionTexts[0]);
     countdownActionBox_->setCurrentText(kPowerActionTexts[0]);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    new FirstShowCentring(this);
     services_.power.onActionFailed([this](const QString& reason) { actionFailed(reason); });
     ticker_->start();
 }

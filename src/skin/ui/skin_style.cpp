@@ -78,10 +78,13 @@ void drawThinFrame(const QStyleOption* option, QPainter* painter) {
     painter->restore();
 }
 
-// The frame of a combo box's drop-down list, the window that holds the list.
+// A combo box's drop-down list: the window that holds the list.
 bool isDropDownList(const QWidget* widget) {
     return widget && widget->inherits("QComboBoxPrivateContainer");
 }
+
+// A drop-down list's frame: the frame ring and the white ring inside it.
+constexpr int kDropDownFrameWidth = 2;
 
 enum DropDownState { DropDownNormal, DropDownHover, DropDownPressed };
 
@@ -148,6 +151,15 @@ void SkinStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
     const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
     if (control == CC_SpinBox && spin && spin->frame)
         drawThinFrame(option, painter);
+}
+
+// A drop-down list's frame is wide enough for both of its rings, so that the list's items never
+// cover the white one.
+int SkinStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                           const QWidget* widget) const {
+    if (metric == PM_DefaultFrameWidth && isDropDownList(widget))
+        return kDropDownFrameWidth;
+    return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 void SkinStyle::drawCheckBox(const QStyleOption* option, QPainter* painter) const {

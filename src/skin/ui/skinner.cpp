@@ -111,6 +111,11 @@ int Skinner::unskinWindow(QWidget* window) {
 }
 
 void Skinner::attachTree(QWidget* window) {
+    // Combo boxes make their drop-down lists when these first open, and size them before showing
+    // them: a list skinned only as it shows would be sized for the desktop's thinner frame and
+    // scroll. Made now, each list is attached with the rest and sized for the skin's frame.
+    for (QComboBox* combo : window->findChildren<QComboBox*>())
+        combo->view();
     attach(window);
     const QList<QWidget*> descendants = window->findChildren<QWidget*>();
     for (QWidget* child : descendants)

@@ -15,10 +15,10 @@ TEST(ExitWindow, FlagsAndThePrivilegeStepOfEachActionForceAndPlatform) {
         bool privilegePlatform;
         QStringList calls;
     } cases[] = {
-        {"shutdown", shutdownComputer, true, true, {"privilege check", "privilege", "exit 5"}},
-        {"shutdown", shutdownComputer, false, true, {"privilege check", "privilege", "exit 1"}},
+        {"shutdown", shutdownComputer, true, true, {"privilege check", "privilege 5", "exit 5"}},
+        {"shutdown", shutdownComputer, false, true, {"privilege check", "privilege 1", "exit 1"}},
         {"shutdown", shutdownComputer, true, false, {"privilege check", "exit 5"}},
-        {"restart", restartComputer, true, true, {"privilege check", "privilege", "exit 6"}},
+        {"restart", restartComputer, true, true, {"privilege check", "privilege 6", "exit 6"}},
         {"restart", restartComputer, false, false, {"privilege check", "exit 2"}},
         {"log off", logOffUser, true, true, {"exit 4"}},
         {"log off", logOffUser, false, false, {"exit 0"}},

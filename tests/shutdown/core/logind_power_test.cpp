@@ -37,6 +37,10 @@ public Q_SLOTS:
         calls << "CanPowerOff";
         return QStringLiteral("yes");
     }
+    QString CanReboot() {
+        calls << "CanReboot";
+        return QStringLiteral("yes");
+    }
     void PowerOff(bool interactive) {
         calls << QStringLiteral("PowerOff %1").arg(interactive);
         if (refusePowerOff)
@@ -127,7 +131,7 @@ protected:
 
 } // namespace
 
-TEST_F(LogindPower, EachActionReachesLogindWithoutAskingAnyone) {
+TEST_F(LogindPower, EachActionAsksItsOwnQuestionAndReachesLogindWithoutAskingAnyone) {
     LogindPowerControl power(programBus(), QString());
     shutdownComputer(power, true);
     ASSERT_TRUE(waitUntil([&] { return logind.calls.size() == 2; }));
@@ -136,7 +140,7 @@ TEST_F(LogindPower, EachActionReachesLogindWithoutAskingAnyone) {
     logind.calls.clear();
     restartComputer(power, true);
     ASSERT_TRUE(waitUntil([&] { return logind.calls.size() == 2; }));
-    EXPECT_EQ(logind.calls, (QStringList{"CanPowerOff", "Reboot 0"}));
+    EXPECT_EQ(logind.calls, (QStringList{"CanReboot", "Reboot 0"}));
 
     logind.calls.clear();
     logOffUser(power, true);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace quillora;
@@ -251,4 +252,14 @@ TEST_F(ShutdownWindowTest, ARefusedActionStopsTheTimerAndSaysWhyInView) {
     // A closed window hears no more of the power control.
     delete window.data();
     EXPECT_FALSE(fake.power->actionFailed);
+}
+
+TEST_F(ShutdownWindowTest, TheFirstShowingCentresTheWindowByItsFrame) {
+    ShutdownWindow& w = open();
+    w.show();
+    ASSERT_TRUE(w.isVisible());
+    ASSERT_NE(w.frameGeometry().size(), w.size()) << "the platform draws no frame";
+    const QPoint screenCentre = w.screen()->geometry().center();
+    EXPECT_NEAR(w.frameGeometry().center().x(), screenCentre.x(), 1);
+    EXPECT_NEAR(w.frameGeometry().center().y(), screenCentre.y(), 1);
 }

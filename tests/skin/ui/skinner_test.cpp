@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionButton>
 #include <QTimeEdit>
@@ -424,6 +425,50 @@ TEST_F(SkinTest, DropDownListsAndTimeFieldsGetTheThinFrame) {
     EXPECT_EQ(opaque(dropped.pixel(60, 0)), skin::kFrameEnabled);
     EXPECT_EQ(opaque(dropped.pixel(60, dropped.height() - 1)), skin::kFrameEnabled);
     combo->hidePopup();
+}
+
+// The drop-down list wears the frame ring and a white ring inside it all round, the highlighted
+// item's row too, and a short list still shows every item without scrolling.
+TEST_F(SkinTest, ADropDownListWearsBothRingsAndAShortListNeedsNoScrolling) {
+    for (const int items : {2, 8}) {
+        SCOPED_TRACE(items);
+        QWidget owner;
+        owner.resize(200, 120);
+        auto* combo = new QComboBox(&owner);
+        for (int item = 0; item < items; ++item)
+            combo->addItem(QStringLiteral("电台 %1").arg(item));
+        combo->setGeometry(10, 10, 120, 22);
+        owner.show();
+        skin.skinWindow(&owner);
+        combo->showPopup();
+        QWidget* list = combo->view()->window();
+        ASSERT_TRUE(list->isVisible());
+        const QImage dropped = list->grab().toImage();
+        const int right = dropped.width() - 1;
+        const int bottom = dropped.height() - 1;
+        for (int y = 2; y < bottom - 1; ++y) {
+            ASSERT_EQ(opaque(dropped.pixel(0, y)), skin::kFrameEnabled) << "left " << y;
+            ASSERT_EQ(opaque(dropped.pixel(1, y)), qRgb(255, 255, 255)) << "left " << y;
+            ASSERT_EQ(opaque(dropped.pixel(right, y)), skin::kFrameEnabled) << "right " << y;
+            ASSERT_EQ(opaque(dropped.pixel(right - 1, y)), qRgb(255, 255, 255)) << "right " << y;
+        }
+        for (int x = 2; x < right - 1; ++x) {
+            ASSERT_EQ(opaque(dropped.pixel(x, 0)), skin::kFrameEnabled) << "top " << x;
+            ASSERT_EQ(opaque(dropped.pixel(x, 1)), qRgb(255, 255, 255)) << "top " << x;
+            ASSERT_EQ(opaque(dropped.pixel(x, bottom)), skin::kFrameEnabled) << "bottom " << x;
+            ASSERT_EQ(opaque(dropped.pixel(x, bottom - 1)), qRgb(255, 255, 255)) << "bottom " << x;
+        }
+        // Every item in view: from the first item's top to the last one's bottom, without a
+        // scroll range or scroll arrows.
+        const QRect viewport = combo->view()->viewport()->rect();
+        EXPECT_EQ(combo->view()->verticalScrollBar()->maximum(), 0);
+        EXPECT_GE(combo->view()->visualRect(combo->model()->index(0, 0)).top(), viewport.top());
+        EXPECT_LE(combo->view()->visualRect(combo->model()->index(items - 1, 0)).bottom(),
+                  viewport.bottom());
+        for (const QWidget* part : list->findChildren<QWidget*>())
+            EXPECT_FALSE(part->inherits("QComboBoxPrivateScroller") && part->isVisible());
+        combo->hidePopup();
+    }
 }
 
 TEST(SkinStyleScaling, AComboFrameIsWholeUnderItsDropDownButtonAtTwiceTheScale) {
