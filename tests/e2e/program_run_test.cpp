@@ -2,6 +2,7 @@
 // Runs the built program as a user would start it, in a private home, and ends it as a desktop
 // session does.
 #include "support/files.h"
+#include "support/sound.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -70,6 +71,25 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, 30000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
+    }
+
+    // Sends a termination signal and waits a few seconds at most for the program to end.
+    bool terminatedPromptly() {
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        return waitUntil([&] { return program.state() == QProcess::NotRunning; }, 5000);
+    }
+
+    // A spool a killed run left behind: its header says nothing of its sound yet.
+    QString leaveSpool() {
+        const QString folder = home.filePath(".cache/Quillora/Quillora/capture");
+        QDir().mkpath(folder);
+        QByteArray wave = quillora::test::toneWav(440, 2);
+        wave.replace(4, 4, QByteArray(4, '\0'));
+        wave.replace(40, 4, QByteArray(4, '\0'));
+        QFile spool(QDir(folder).filePath("capture-AbCdEf.wav"));
+        EXPECT_TRUE(spool.open(QIODevice::WriteOnly));
+        spool.write(wave);
+        return spool.fileName();
     }
 
     QStringList storedKeys() {
@@ -149,4 +169,37 @@ TEST_F(ProgramRun, OfflineStartMakesBothLaunchersAndEndsCleanly) {
         30000));
     endSession();
     EXPECT_EQ(storedKeys(), kStoredKeys);
+}
+
+// A termination never waits on a message box: also not in the first second, while the program
+// is still starting.
+TEST_F(ProgramRun, ATerminationSoonAfterTheStartEndsItPromptly) {
+    for (const int afterMs : {400, 700, 1000, 1500, 2500}) {
+        SCOPED_TRACE(afterMs);
+        startProgram(false);
+        quillora::test::spin(afterMs);
+        if (!terminatedPromptly()) {
+            program.kill(); // the program this test started, by its own process
+            program.waitForFinished();
+            ADD_FAILURE() << "still running after the termination signal";
+        }
+    }
+}
+
+// The offer of a recording an earlier run left is open when the termination comes: the offer
+// closes without an answer, and the recording waits for the next start.
+TEST_F(ProgramRun, ATerminationDuringTheOfferOfALeftRecordingKeepsIt) {
+    const QString spool = leaveSpool();
+    startProgram(false);
+    // The program repairs the header as it collects the spool, just before it asks.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QFile file(spool);
+            return file.open(QIODevice::ReadOnly) && file.read(8).mid(4) != QByteArray(4, '\0');
+        },
+        30000));
+    quillora::test::spin(500);
+    ASSERT_TRUE(terminatedPromptly());
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(spool));
 }

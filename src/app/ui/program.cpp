@@ -8,7 +8,6 @@
 #include "player/core/desktop_media_controls.h"
 #include "player/ui/player_window.h"
 #include "product/titles.h"
-#include "recording/core/left_recordings.h"
 #include "station/core/browser_engine.h"
 
 #include <QApplication>
@@ -81,7 +80,7 @@ Program::Program(bool startOffline)
     // stands in for it.
     QApplication::setQuitOnLastWindowClosed(false);
     // When the session ends, the program closes as if the user had closed it, without asking.
-    platform_.session->onEnding([this] { windows_->mainWindow().close(); });
+    platform_.session->onEnding([this] { windows_->endForSession(); });
 }
 
 Program::~Program() = default;
@@ -107,14 +106,12 @@ StationAvailability Program::builtinSiteAvailability() {
 void Program::start() {
     windows_->mainWindow();
     // Asked once the first window shows: a recording an earlier run could not save.
-    QTimer::singleShot(0, &windows_->mainWindow(), [this] {
-        offerLeftRecordings(*platform_.dialogs, platform_.spoolFolder, folder_.recordingsFolder());
-    });
+    QTimer::singleShot(0, &windows_->mainWindow(), [this] { windows_->offerLeftRecordings(); });
 }
 
 void Program::serveLaterStarts(InstanceHandOver& handOver) {
     if (!platform_.instance->anotherInstanceRunning())
-        handOver.serve([this] { windows_->bringToFront(); });
+        handOver.serve([this] { windows_->laterStart(); });
 }
 
 } // namespace quillora

@@ -10,6 +10,7 @@
 #include "player/ui/player_window.h"
 #include "product/icon.h"
 #include "recording/core/exit_sequence.h"
+#include "recording/core/left_recordings.h"
 #include "recording/core/recorder_startup.h"
 #include "recording/ui/settings_window.h"
 #include "schedule/core/schedule_file.h"
@@ -378,6 +379,27 @@ void WindowRegistry::bringToFront() {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void WindowRegistry::laterStart() {
+    bringToFront();
+    offerLeftRecordings();
+}
+
+void WindowRegistry::offerLeftRecordings() {
+    // A start handed over while the offer is open waits for it: each recording is asked once.
+    if (offeringLeftRecordings_)
+        return;
+    offeringLeftRecordings_ = true;
+    quillora::offerLeftRecordings(*context_.platform.dialogs, *context_.platform.session,
+                                  context_.platform.spoolFolder,
+                                  context_.folder.recordingsFolder());
+    offeringLeftRecordings_ = false;
+}
+
+void WindowRegistry::endForSession() {
+    context_.engine.reportToLogOnly();
+    mainWindow().close();
 }
 
 void WindowRegistry::showMainWindow() {

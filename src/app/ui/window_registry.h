@@ -66,6 +66,14 @@ public:
     // in for the main window, or the window of MainTray) comes to the front, also from the
     // notification area.
     void bringToFront();
+    // A later start of the program, handed over to this one: the window comes to the front, and
+    // recordings that copies which have ended since left unsaved are offered, as at a start.
+    void laterStart();
+    // Offers the recordings that runs which ended without cleaning up left behind.
+    void offerLeftRecordings();
+    // The session or a termination signal ends the program: it closes as if the user had closed
+    // it, asks nothing, and no failure on the way waits for an answer.
+    void endForSession();
 
     TrayModule& tray() { return tray_; }
     MenuCommands menuCommands();
@@ -108,6 +116,7 @@ private:
     DesktopMediaControls* mediaControls_ = nullptr;
     QPointer<ShutdownWindow> shutdown_;
     bool programmedStepBusy_ = false;
+    bool offeringLeftRecordings_ = false;
     QList<QPointer<QWidget>> openingOrder_;
 };
 

@@ -173,6 +173,9 @@ int SoundServerMci::status(Element& element, const QString& item, QString* answe
             text = QString::number(format.bitsPerSample);
         } else if (item == QLatin1String("samplespersec")) {
             text = QString::number(format.sampleRate);
+        } else if (item == QLatin1String("overflow")) {
+            // Asked once: the answer says whether sound was dropped since the last question.
+            text = element.wave->takeOverflow() ? QStringLiteral("true") : QStringLiteral("false");
         } else {
             return mci::kUnrecognizedKeyword;
         }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <cstdio>
 
 namespace quillora {
@@ -43,10 +44,18 @@ QString shortPathOf(const QString& path) {
     return shortAliasPath(path);
 }
 
+namespace {
+Q_LOGGING_CATEGORY(engineLog, "quillora.recorder")
+} // namespace
+
 Engine::Engine(Mci& mci, Dialogs& dialogs, RecordingSettings& settings)
     : mci_(mci), dialogs_(dialogs), settings_(settings) {}
 
 void Engine::show(const QString& message) {
+    if (logOnly_) {
+        qCWarning(engineLog).noquote() << message;
+        return;
+    }
     ++messagesOpen_;
     dialogs_.message(message, kApplicationTitle);
     --messagesOpen_;
@@ -181,6 +190,13 @@ void Engine::refreshStatistics() {
                   QStringLiteral("Finding sample rate failed!"), &answer);
     text += numberText(answerNumber(answer)) + QStringLiteral(" samples per second \r\n\r\n");
     settings_.statisticsText = text;
+}
+
+bool Engine::takeOverflow() {
+    // A device that cannot tell has nothing to report: no box for it.
+    QString answer;
+    return mci_.send(QStringLiteral("status capture overflow"), &answer) == 0 &&
+           answer == QLatin1String("true");
 }
 
 void Engine::closeCaptureDevice() {

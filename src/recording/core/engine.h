@@ -51,6 +51,13 @@ public:
     // True while one of the engine's message boxes is open: the monitor must not re-enter.
     bool showingMessage() const { return messagesOpen_ > 0; }
 
+    // The program is being ended from outside (a termination signal, the session's end): from
+    // now on failures go to the log, since nobody may be there to answer a box.
+    void reportToLogOnly() { logOnly_ = true; }
+
+    // True once after the sound server dropped sound because the capture fell behind.
+    bool takeOverflow();
+
 private:
     // Sends a command; on failure shows message (when it is not empty) and returns false.
     bool send(const QString& command, const QString& message, QString* answer = nullptr);
@@ -64,6 +71,7 @@ private:
     RecordingSettings& settings_;
     QSet<QString> failingQueries_; // steps whose failure was shown and has not ended yet
     int messagesOpen_ = 0;
+    bool logOnly_ = false;
 };
 
 } // namespace quillora

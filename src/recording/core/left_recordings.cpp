@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/core/left_recordings.h"
 
+#include "platform/desktop_session.h"
 #include "platform/dialogs.h"
 #include "platform/mci/left_captures.h"
 #include "platform/mci/mci.h"
@@ -25,10 +26,14 @@ QString recordingLengthText(qint64 milliseconds) {
 
 namespace {
 
-void offer(Dialogs& dialogs, const LeftCapture& capture, const QString& recordingsFolder) {
+void offer(Dialogs& dialogs, const DesktopSession& session, const LeftCapture& capture,
+           const QString& recordingsFolder) {
     const QString question = QStringLiteral("发现上次未保存的录音（%1），是否保存？")
                                  .arg(recordingLengthText(capture.milliseconds()));
-    if (!dialogs.question(question, kApplicationTitle)) {
+    const bool yes = dialogs.question(question, kApplicationTitle);
+    if (session.isEnding())
+        return;
+    if (!yes) {
         QFile::remove(capture.path);
         return;
     }
@@ -53,12 +58,15 @@ void offer(Dialogs& dialogs, const LeftCapture& capture, const QString& recordin
 
 } // namespace
 
-void offerLeftRecordings(Dialogs& dialogs, const QString& spoolFolder,
-                         const QString& recordingsFolder) {
+void offerLeftRecordings(Dialogs& dialogs, const DesktopSession& session,
+                         const QString& spoolFolder, const QString& recordingsFolder) {
     if (spoolFolder.isEmpty())
         return;
-    for (const LeftCapture& capture : collectLeftCaptures(spoolFolder))
-        offer(dialogs, capture, recordingsFolder);
+    for (const LeftCapture& capture : collectLeftCaptures(spoolFolder)) {
+        if (session.isEnding())
+            return;
+        offer(dialogs, session, capture, recordingsFolder);
+    }
 }
 
 } // namespace quillora

@@ -135,6 +135,7 @@ bool RecorderModel::startNewCapture() {
     services_.engine.openCaptureDevice();
     services_.engine.applyCaptureFormat();
     captureRunning_ = services_.engine.startRecording();
+    setCaptureNotice(QString()); // a new recording has dropped nothing yet
     if (captureRunning_)
         setRecordingWaiting(false); // the device holds the new recording from now on
     return captureRunning_;
@@ -356,7 +357,20 @@ void RecorderModel::refreshDisplay() {
     setDevice(services_.engine.queryDeviceMode());
     if (deviceMode_ == DeviceMode::Stopped)
         setButtons(std::nullopt, false, true, std::nullopt);
+    if (recording())
+        noticeDroppedSound();
     services_.settingsModel.refresh();
+}
+
+void RecorderModel::noticeDroppedSound() {
+    // The device is asked every tick, so that a drop is told when it happens; it is told once.
+    if (services_.engine.takeOverflow() && captureNotice_.isEmpty())
+        setCaptureNotice(kDroppedSoundNotice);
+}
+
+void RecorderModel::setCaptureNotice(const QString& notice) {
+    if (captureNotice_ != notice)
+        Q_EMIT captureNoticeChanged(captureNotice_ = notice);
 }
 
 void RecorderModel::runDueProgrammedSteps() {
@@ -373,7 +387,10 @@ void RecorderModel::programmedStart() {
     // message of the engine is open.
     RecordingSettings& s = services_.settings;
     s.programmedActive = true;
+    s.stoppedAt = QDateTime();
     if (startNewCapture()) {
+        // Later than planned when the program was stalled or the computer slept past the start.
+        s.startedAt = services_.clock.now();
         setButtons(false, true, false, false);
         return;
     }
@@ -389,17 +406,19 @@ void RecorderModel::programmedStop(const QString& cutShort) {
     s.programmedDone = true; // before any message box: the stop runs once
     captureRunning_ = false;
     services_.engine.stopRecording();
+    s.stoppedAt = services_.clock.now();
     setButtons(std::nullopt, false, true, true);
     const qint32 position = services_.engine.capturePosition();
     setSliderMaximum(position > 0 ? position : 100);
     s.programmedActive = false;
     setRecordingWaiting(true);
-    // A recording cut short says so, with how much it holds.
+    // A recording cut short says so, with how much it holds; one that started late says when.
     const QString shortNote =
-        cutShort.isEmpty()
-            ? QString()
-            : QStringLiteral("录音提前结束：") + cutShort + QStringLiteral("。\r\n只录下了 ") +
-                  recordingLengthText(position > 0 ? position : 0) + QStringLiteral("。\r\n");
+        lateStartNote(s, services_.dateTimeText) +
+        (cutShort.isEmpty()
+             ? QString()
+             : QStringLiteral("录音提前结束：") + cutShort + QStringLiteral("。\r\n只录下了 ") +
+                   recordingLengthText(position > 0 ? position : 0) + QStringLiteral("。\r\n"));
     if (position <= 0) {
         // Start and stop in one tick (the program was stalled past both times): nothing was
         // recorded, so nothing is saved or announced as saved.
@@ -433,7 +452,7 @@ void RecorderModel::saveAutomatically(const QString& shortNote, bool cutShort) {
 void RecorderModel::sayProgrammedEnd(const QString& shortNote, bool cutShort) {
     // The main window has no Save button: it offers the save dialog, as its Stop does.
     if (!offline()) {
-        if (cutShort)
+        if (!shortNote.isEmpty())
             services_.asker.tell(shortNote, BoxIcon::Warning);
         offerSaveDialog();
         return;

@@ -45,6 +45,7 @@ class RecorderModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(DeviceMode deviceMode READ deviceMode NOTIFY deviceModeChanged)
     Q_PROPERTY(QString deviceWord READ deviceWord NOTIFY deviceWordChanged)
+    Q_PROPERTY(QString captureNotice READ captureNotice NOTIFY captureNoticeChanged)
     Q_PROPERTY(QString statisticsText READ statisticsText NOTIFY statisticsTextChanged)
     Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY recordEnabledChanged)
     Q_PROPERTY(bool stopEnabled READ stopEnabled NOTIFY stopEnabledChanged)
@@ -61,6 +62,9 @@ public:
     DeviceMode deviceMode() const { return deviceMode_; }
     // The device's own word for its mode, as it last answered.
     QString deviceWord() const { return deviceWord_; }
+    // Told once per recording: the sound server dropped sound because the capture fell behind.
+    // Empty when there is nothing to tell.
+    QString captureNotice() const { return captureNotice_; }
     QString statisticsText() const { return statisticsText_; }
     bool recordEnabled() const { return recordEnabled_; }
     bool stopEnabled() const { return stopEnabled_; }
@@ -97,6 +101,7 @@ public:
 Q_SIGNALS:
     void deviceModeChanged(DeviceMode mode);
     void deviceWordChanged(const QString& word);
+    void captureNoticeChanged(const QString& notice);
     void statisticsTextChanged(const QString& text);
     void recordEnabledChanged(bool enabled);
     void stopEnabledChanged(bool enabled);
@@ -136,6 +141,8 @@ private:
     void offerSaveDialog();
     void savedAs(const std::optional<QString>& chosen);
     void refreshDisplay();
+    void setCaptureNotice(const QString& notice);
+    void noticeDroppedSound();
     void runDueProgrammedSteps();
     void programmedStart();
     // cutShort: why the recording ended before its stop time, when it did.
@@ -148,6 +155,7 @@ private:
     QTimer monitor_;
     DeviceMode deviceMode_ = DeviceMode::Other;
     QString deviceWord_;
+    QString captureNotice_;
     QString statisticsText_ = QStringLiteral("  ");
     bool recordEnabled_ = true;
     bool stopEnabled_ = false;

@@ -14,8 +14,17 @@ QString fileNameOf(QString text, QChar colonBecomes) {
     return text + QStringLiteral(".wav");
 }
 
+bool late(const QDateTime& planned, const QDateTime& real) {
+    return planned.isValid() && real.isValid() && real > planned.addSecs(kLateStepSeconds);
+}
+
+// The times the recording really holds: the programmed ones, unless a step ran late.
 QString span(const RecordingSettings& settings, const DateTimeText& form) {
-    return form.text(settings.startTime) + QStringLiteral("到") + form.text(settings.stopTime);
+    const QDateTime start =
+        late(settings.startTime, settings.startedAt) ? settings.startedAt : settings.startTime;
+    const QDateTime stop =
+        late(settings.stopTime, settings.stoppedAt) ? settings.stoppedAt : settings.stopTime;
+    return form.text(start) + QStringLiteral("到") + form.text(stop);
 }
 
 } // namespace
@@ -31,6 +40,13 @@ QString suggestedSaveName(const RecordingSettings& settings, const DateTimeText&
         return name.replace(QStringLiteral("MID"), QStringLiteral("wav"));
     }
     return fileNameOf(kMainRecordingPrefix + span(settings, form), QLatin1Char('-'));
+}
+
+QString lateStartNote(const RecordingSettings& settings, const DateTimeText& form) {
+    if (!late(settings.startTime, settings.startedAt))
+        return QString();
+    return QStringLiteral("计划录音开始晚了：原定 %1 开始，实际从 %2 才开始录音。\r\n")
+        .arg(form.text(settings.startTime), form.text(settings.startedAt));
 }
 
 QString automaticSaveName(const QString& prefix, const RecordingSettings& settings,

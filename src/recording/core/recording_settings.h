@@ -40,6 +40,10 @@ struct RecordingSettings {
     bool recordImmediate = true;
     QDateTime startTime;
     QDateTime stopTime;
+    // When the programmed recording really started and stopped: later than the times above when
+    // the program was stalled or the computer suspended past them.
+    QDateTime startedAt;
+    QDateTime stoppedAt;
     bool programmedDone = false;
     bool programmedActive = false;
     bool playingBack = false;

@@ -61,6 +61,11 @@ void bindRecorder(RecorderModel& model, const RecorderButtons& buttons, QSlider*
         &model, &RecorderModel::deviceWordChanged, panels[0],
         [label = panels[0]] { label->setText(kRecorderCaption); }, Qt::SingleShotConnection);
     QObject::connect(&model, &RecorderModel::statisticsTextChanged, panels[2], &QLabel::setText);
+    // Sound dropped during a recording is told in the first panel, in place of the caption.
+    QObject::connect(&model, &RecorderModel::captureNoticeChanged, panels[0],
+                     [label = panels[0]](const QString& notice) {
+                         label->setText(notice.isEmpty() ? kRecorderCaption : notice);
+                     });
 }
 
 RecorderWindow::RecorderWindow(RecorderWindowServices services, RecorderWindowKind kind,

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/mci/mci.h"
 #include "program_fixture.h"
 #include "schedule/ui/schedule_window.h"
 #include "station/ui/offline_window.h"
@@ -94,4 +95,20 @@ TEST_F(Exit, OfflineWindowAsksTheSameQuestionWhileRecording) {
     EXPECT_TRUE(offline.isVisible());
     EXPECT_EQ(fake.process->ends, 0);
     EXPECT_TRUE(fake.settings->values.isEmpty());
+}
+
+// The session ends the program (a termination signal does the same): failing exit steps are
+// logged, not shown, since no box may hold the end up.
+TEST_F(Exit, TheSessionsEndShowsNoBoxEvenWhenExitStepsFail) {
+    start(false);
+    fake.mci->results["close capture"] = mci::kInvalidDevice; // the device never opened
+    fake.settings->writable = false;
+    fake.session->ending = true;
+
+    windows->endForSession();
+
+    EXPECT_TRUE(fake.dialogs->shown.isEmpty())
+        << fake.dialogs->messageTexts().join(" | ").toStdString();
+    EXPECT_EQ(fake.mci->commands.count("close capture"), 1);
+    EXPECT_EQ(fake.process->ends, 1);
 }

@@ -39,8 +39,9 @@ void ProgramFixture::makeProgram() {
 void ProgramFixture::useRealSoundDevices() {
     windows.reset();
     context.reset();
-    fake.platform.mci = std::make_unique<SoundServerMci>(
-        QStringLiteral("@DEFAULT_MONITOR@"), programFolder.filePath(QStringLiteral("spool")));
+    fake.platform.spoolFolder = programFolder.filePath(QStringLiteral("spool"));
+    fake.platform.mci = std::make_unique<SoundServerMci>(QStringLiteral("@DEFAULT_MONITOR@"),
+                                                         fake.platform.spoolFolder);
     fake.mci = nullptr;
     makeProgram();
 }

@@ -48,6 +48,8 @@ TEST(SoundServerMci, AnswersStatusAndErrorsWithoutRecording) {
     EXPECT_EQ(mci.send("set capture time format bytes"), mci::kOk);
     EXPECT_EQ(mci.send("status capture length", &answer), mci::kOk);
     EXPECT_EQ(answer, "0");
+    EXPECT_EQ(mci.send("status capture overflow", &answer), mci::kOk);
+    EXPECT_EQ(answer, "false"); // nothing recorded, nothing dropped
     EXPECT_EQ(mci.send("status capture volume", &answer), mci::kUnrecognizedKeyword);
     EXPECT_EQ(mci.send("fly capture"), mci::kUnrecognizedCommand);
     EXPECT_EQ(mci.send("seek capture to start"), mci::kOk);

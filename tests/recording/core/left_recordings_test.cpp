@@ -30,6 +30,27 @@ QString leaveSpool(const QString& folder, const QString& name, int seconds) {
     return path;
 }
 
+// Question boxes that the end of the session closes while they wait: no answer was given.
+class ClosedBySessionEnd final : public Dialogs {
+public:
+    explicit ClosedBySessionEnd(fakes::FakeSession& session) : session_(session) {}
+    void message(const QString&, const QString&, BoxIcon) override {}
+    bool question(const QString&, const QString&, BoxIcon) override {
+        ++questions;
+        session_.ending = true;
+        return false;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> openFile(const FileDialogSetup&) override { return std::nullopt; }
+    std::optional<QString> saveFile(const FileDialogSetup&) override { return std::nullopt; }
+    int questions = 0;
+
+private:
+    fakes::FakeSession& session_;
+};
+
 } // namespace
 
 TEST(LeftRecordings, LengthsReadAsPeopleSayThem) {
@@ -55,11 +76,12 @@ TEST(LeftRecordings, YesSavesNoDeletesCancelKeepsForNextTime) {
                          QFileDevice::FileModificationTime);
     }
 
+    fakes::FakeSession session;
     fakes::ScriptedDialogs dialogs;
     dialogs.questionAnswers = {true, false, true};
     const QString target = QDir(recordings.path()).filePath("早上的新闻.wav");
     dialogs.fileAnswers = {target, QString()}; // the third save dialog is cancelled
-    offerLeftRecordings(dialogs, spools.path(), recordings.path());
+    offerLeftRecordings(dialogs, session, spools.path(), recordings.path());
 
     QStringList asked;
     for (const auto& box : dialogs.shown)
@@ -78,7 +100,21 @@ TEST(LeftRecordings, YesSavesNoDeletesCancelKeepsForNextTime) {
 
     fakes::ScriptedDialogs nextStart;
     nextStart.questionAnswers = {false};
-    offerLeftRecordings(nextStart, spools.path(), recordings.path());
+    offerLeftRecordings(nextStart, session, spools.path(), recordings.path());
     EXPECT_EQ(nextStart.messageTexts().size() + nextStart.shown.size(), 1);
     EXPECT_FALSE(QFile::exists(kept));
+}
+
+TEST(LeftRecordings, AnOfferClosedByTheSessionEndKeepsEveryRecording) {
+    QTemporaryDir spools;
+    QTemporaryDir recordings;
+    const QStringList left = {leaveSpool(spools.path(), "capture-aaaaaa.wav", 2),
+                              leaveSpool(spools.path(), "capture-bbbbbb.wav", 1)};
+    fakes::FakeSession session;
+    ClosedBySessionEnd dialogs(session);
+    offerLeftRecordings(dialogs, session, spools.path(), recordings.path());
+
+    EXPECT_EQ(dialogs.questions, 1); // nothing more is asked once the session ends
+    for (const QString& path : left)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }

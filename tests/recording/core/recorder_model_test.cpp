@@ -152,8 +152,9 @@ TEST_F(MainRecorder, NamesFromDatesWithSlashesUseDashes) {
     EXPECT_FALSE(fake.dialogs->messageTexts().front().contains(QStringLiteral("录音已被保存")));
     model().stop();
     settle();
+    // Named by when it really started: the programmed start had long passed.
     EXPECT_TRUE(fake.dialogs->shown.back().file.fileName.startsWith(
-        QStringLiteral("录音_从2013-5-20_14-05-00到2013-5-20_14-25-00")));
+        QStringLiteral("录音_从2013-5-20_14-25-00到2013-5-20_14-25-00")));
 }
 
 TEST_F(MainRecorder, ProgrammedRecordingStartsAndStopsStrictlyAfterItsTimes) {
@@ -202,7 +203,11 @@ TEST_F(OfflineRecorder, ProgrammedRecordingWithoutAutomaticSaveAsksForTheSaveBut
     settings.automaticSave = false;
     arm();
     fake.mci->answers["status capture position"] = "900000"; // the capture holds sound
-    fake.clock->set(settings.stopTime.addSecs(5));
+    fake.clock->set(settings.startTime.addSecs(1));
+    model().tick();
+    settle();
+    deviceMode(QStringLiteral("recording"));
+    fake.clock->set(settings.stopTime.addSecs(1));
     model().tick();
     settle();
     EXPECT_EQ(fake.dialogs->messageTexts(),
@@ -220,7 +225,11 @@ TEST_F(OfflineRecorder, ProgrammedRecordingWithoutAutomaticSaveAsksForTheSaveBut
 TEST_F(OfflineRecorder, AutomaticNamesTakeTheBroadcastPrefix) {
     arm();
     fake.mci->answers["status capture position"] = "900000";
-    fake.clock->set(settings.stopTime.addSecs(5));
+    fake.clock->set(settings.startTime.addSecs(1));
+    model().tick();
+    settle();
+    deviceMode(QStringLiteral("recording"));
+    fake.clock->set(settings.stopTime.addSecs(1));
     model().tick();
     settle();
     EXPECT_TRUE(
@@ -240,8 +249,9 @@ TEST_F(MainRecorder, StopDuringAProgrammedRecordingEndsItAndSuggestsItsTimes) {
     EXPECT_TRUE(settings.programmedDone);
     EXPECT_TRUE(settings.recordImmediate);
     EXPECT_EQ(model().sliderMaximum(), 59000);
+    // The start ran a minute late: the name says when the recording really began.
     EXPECT_EQ(fake.dialogs->shown.back().file.fileName,
-              QStringLiteral("录音_从2009-3-15_14-20-00到2009-3-15_14-22-00.wav"));
+              QStringLiteral("录音_从2009-3-15_14-21-00到2009-3-15_14-22-00.wav"));
 }
 
 TEST_F(MainRecorder, ResetAsksWhileRecordingAndReloadsTheStore) {
@@ -460,4 +470,95 @@ TEST_F(OfflineRecorder, ARefusedStartLeavesRecordUsable) {
     model().record();
     settle();
     EXPECT_EQ(enabledStates(), "1000");
+}
+
+// The program stalled or the computer slept past a programmed time: the recording is told and
+// named as it happened, not as it was planned.
+TEST_F(MainRecorder, AProgrammedRecordingThatRanLateIsToldAndNamedByItsRealTimes) {
+    const struct {
+        const char* what;
+        qint64 startLate; // seconds after the programmed start that its tick came
+        qint64 stopLate;  // likewise for the stop
+        const char* note;
+        const char* name;
+    } cases[] = {
+        {"on time", 1, 1, "", "录音_从2009-3-15_14.20.00到2009-3-15_14.35.00.wav"},
+        {"start late", 600, 1,
+         "计划录音开始晚了：原定 2009-3-15 14:20:00 开始，实际从 2009-3-15 14:30:00 "
+         "才开始录音。\r\n",
+         "录音_从2009-3-15_14.30.00到2009-3-15_14.35.00.wav"},
+        {"stop late", 1, 125, "", "录音_从2009-3-15_14.20.00到2009-3-15_14.37.05.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.dialogs->shown.clear();
+        settings.programmedDone = false;
+        arm();
+        ASSERT_EQ(settings.startTime.toString(Qt::ISODate), "2009-03-15T14:20:00");
+        fake.clock->set(settings.startTime.addSecs(c.startLate));
+        model().tick();
+        settle();
+        ASSERT_TRUE(settings.programmedActive);
+        deviceMode(QStringLiteral("recording"));
+        fake.mci->answers["status capture position"] = "900000";
+        fake.clock->set(settings.stopTime.addSecs(c.stopLate));
+        model().tick();
+        settle();
+
+        const QString path = QStringLiteral("/program/录音文件/") + QString::fromUtf8(c.name);
+        EXPECT_EQ(fake.dialogs->messageTexts(),
+                  QStringList{QString::fromUtf8(c.note) +
+                              QStringLiteral("你的计划录音已完成，录音已被保存！\r\n文件名: ") +
+                              path});
+        EXPECT_EQ(fake.mci->commands.last(), "save capture " + path);
+        deviceMode(QStringLiteral("stopped"));
+        fake.clock->set(QDateTime(QDate(2009, 3, 15), QTime(14, 5)));
+    }
+}
+
+TEST_F(MainRecorder, ALateStartOnTheMainWindowWithoutAutomaticSaveIsToldBeforeTheSaveDialog) {
+    settings.automaticSave = false;
+    arm();
+    fake.mci->answers["status capture position"] = "900000";
+    fake.clock->set(settings.startTime.addSecs(300));
+    model().tick();
+    settle();
+    fake.clock->set(settings.stopTime.addSecs(1));
+    model().tick();
+    settle();
+
+    ASSERT_EQ(fake.dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(fake.dialogs->messageTexts().front().startsWith(QStringLiteral(
+        "计划录音开始晚了：原定 2009-3-15 14:20:00 开始，实际从 2009-3-15 14:25:00")));
+    EXPECT_EQ(fake.dialogs->shown.back().file.fileName,
+              QStringLiteral("录音_从2009-3-15_14-25-00到2009-3-15_14-35-00.wav"));
+}
+
+// The sound server dropped sound because the capture fell behind: said once for the recording,
+// and a new recording starts without the notice.
+TEST_F(MainRecorder, DroppedSoundIsToldOncePerRecording) {
+    QStringList notices;
+    QObject::connect(&model(), &RecorderModel::captureNoticeChanged,
+                     [&](const QString& notice) { notices << notice; });
+    model().record();
+    settle();
+    tickRecording(*this);
+    EXPECT_TRUE(model().captureNotice().isEmpty());
+
+    fake.mci->answers["status capture overflow"] = "true";
+    for (int tick = 0; tick < 3; ++tick)
+        tickRecording(*this);
+    EXPECT_EQ(model().captureNotice(), kDroppedSoundNotice);
+    fake.mci->answers["status capture overflow"] = "false";
+    tickStopped(*this); // a stopped device is not asked, and the notice stays with its recording
+    EXPECT_EQ(model().captureNotice(), kDroppedSoundNotice);
+
+    fake.dialogs->fileAnswers = {QString()};
+    model().stop();
+    settle();
+    model().record();
+    settle();
+    tickRecording(*this);
+    EXPECT_TRUE(model().captureNotice().isEmpty());
+    EXPECT_EQ(notices, (QStringList{kDroppedSoundNotice, QString()}));
 }

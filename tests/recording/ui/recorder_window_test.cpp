@@ -90,10 +90,16 @@ TEST_F(RecorderWindowTest, ButtonsReachTheModelAndTheControlsFollowIt) {
     EXPECT_EQ(panel(3), window->recorder().statisticsText());
     EXPECT_EQ(child<QLabel>(window, "StatisticsLabel")->text(), panel(3));
 
+    // Sound the server dropped is told in the first panel; a new recording starts without it.
+    fake.mci->answers["status capture overflow"] = "true";
+    window->recorder().tick();
+    EXPECT_EQ(panel(1), kDroppedSoundNotice);
+
     fake.mci->answers["status capture position"] = "4200";
     button("cmdStop")->click();
     EXPECT_TRUE(button("cmdSave")->isEnabled());
     EXPECT_EQ(child<QSlider>(window, "Slider1")->maximum(), 4200);
+    EXPECT_EQ(panel(1), kDroppedSoundNotice);
 }
 
 TEST_F(RecorderWindowTest, ClosingWhileRecordingAsksAndNoKeepsTheWindow) {
