@@ -20,6 +20,11 @@ constexpr sf_count_t kBlockFrames = 16384;
 
 constexpr std::array<int, 5> kOpusRates = {8000, 12000, 16000, 24000, 48000};
 
+// libsndfile spreads its compression levels over Opus's 256 kbit/s a channel, from the top at 0
+// down: 0.875 is 32 kbit/s a channel, 64 kbit/s in stereo, ample for speech and what common tools
+// choose. libsndfile's own default spends about twice that, and twice the time.
+constexpr double kOpusCompressionLevel = 0.875;
+
 QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -169,6 +174,10 @@ bool encodeRecording(const QString& capture, const QString& path, SaveFormat for
         if (!to)
             return fail(error, QString::fromUtf8(sf_strerror(nullptr)));
         setTags(to.get(), tags);
+        if (format == SaveFormat::Opus) {
+            double level = kOpusCompressionLevel;
+            sf_command(to.get(), SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+        }
         Resampler resampler;
         if (out.samplerate != in.samplerate) {
             const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);

@@ -35,6 +35,10 @@ constexpr int kSourceLatencyMs = 100;
 // At stop the capture waits for the sound played up to the press at most this long beyond the
 // latency the server reports.
 constexpr qint64 kDrainMarginUs = 100'000;
+// The first seconds of sound are kept in memory while the stream's timing settles, and laid out
+// anew in the spool when it moves by more than this.
+constexpr qint64 kSettleUs = 3'000'000;
+constexpr qint64 kRelayoutUs = 2'000;
 // The timing of successive fragments wavers by a few milliseconds; a larger step between where a
 // fragment belongs and where the capture stands is a gap in the stream.
 constexpr qint64 kGapToleranceUs = 60'000;
@@ -220,6 +224,10 @@ int WaveDevice::record() {
     takeBytes_ = 0;
     stopAtBytes_ = -1;
     resync_ = true;
+    settling_ = true;
+    settleSound_.clear();
+    laidBytes_ = 0;
+    segmentStartBytes_ = capturedBytes_;
     writtenBytes_ = capturedBytes_;
     shownBytes_ = capturedBytes_.load();
     stopRequested_ = false;
@@ -303,8 +311,81 @@ bool WaveDevice::playedAtReadPosition(qint64* playedAtUs) const {
     if (!stream_ || pa_stream_get_latency(stream_, &latency, &negative) < 0)
         return false;
     const auto signedLatency = static_cast<qint64>(latency) * (negative ? -1 : 1);
-    *playedAtUs = steadyUs() - signedLatency;
+    *playedAtUs = steadyUs() - signedLatency - monitorHoldUs_;
     return true;
+}
+
+// A monitor hands the sink's sound on only once the sink can no longer take it back (rewind it),
+// which is the sink's configured latency after the sink mixed it. The server's timing for the
+// stream leaves that hold out, so a capture of a monitor would put everything that much late: the
+// hold is asked for here, and again whenever the players on the sinks change (they set the
+// sink's latency) or the stream moves to another source.
+void WaveDevice::askMonitorHold() {
+    monitorHoldKnown_ = false;
+    const uint32_t source = pa_stream_get_device_index(stream_);
+    const auto sourceAnswered = [](pa_context* context, const pa_source_info* info, int eol,
+                                   void* self) {
+        const auto sinkAnswered = [](pa_context*, const pa_sink_info* sink, int end, void* asker) {
+            auto* waiting = static_cast<WaveDevice*>(asker);
+            if (end == 0 && sink)
+                waiting->monitorHoldUs_ = static_cast<qint64>(sink->configured_latency);
+            else
+                waiting->monitorHoldKnown_ = true;
+        };
+        auto* device = static_cast<WaveDevice*>(self);
+        if (eol != 0 || !info) {
+            if (device->monitoredSink_ == PA_INVALID_INDEX)
+                device->monitorHoldKnown_ = true;
+            return;
+        }
+        device->monitoredSink_ = info->monitor_of_sink;
+        pa_operation* sinkQuestion = info->monitor_of_sink == PA_INVALID_INDEX
+                                         ? nullptr
+                                         : pa_context_get_sink_info_by_index(
+                                               context, info->monitor_of_sink, sinkAnswered, self);
+        if (sinkQuestion) {
+            pa_operation_unref(sinkQuestion);
+        } else {
+            device->monitoredSink_ = PA_INVALID_INDEX;
+            device->monitorHoldUs_ = 0;
+        }
+    };
+    monitoredSink_ = PA_INVALID_INDEX;
+    pa_operation* question =
+        source == PA_INVALID_INDEX
+            ? nullptr
+            : pa_context_get_source_info_by_index(context_, source, sourceAnswered, this);
+    if (question)
+        pa_operation_unref(question);
+    else
+        monitorHoldKnown_ = true;
+}
+
+// Asks for the hold now and waits for the answer; then keeps it up to date.
+void WaveDevice::watchMonitorHold() {
+    pa_context_set_subscribe_callback(
+        context_,
+        [](pa_context*, pa_subscription_event_type_t event, uint32_t index, void* self) {
+            auto* device = static_cast<WaveDevice*>(self);
+            const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+            if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT ||
+                (facility == PA_SUBSCRIPTION_EVENT_SINK && index == device->monitoredSink_))
+                device->askMonitorHold();
+        },
+        this);
+    if (pa_operation* subscribed =
+            pa_context_subscribe(context_,
+                                 static_cast<pa_subscription_mask_t>(
+                                     PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SINK_INPUT),
+                                 nullptr, nullptr))
+        pa_operation_unref(subscribed);
+    pa_stream_set_moved_callback(
+        stream_, [](pa_stream*, void* self) { static_cast<WaveDevice*>(self)->askMonitorHold(); },
+        this);
+    askMonitorHold();
+    while (!monitorHoldKnown_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+        if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0)
+            return;
 }
 
 // Whole frames of the capture format in a span of time (negative spans give negative counts).
@@ -314,6 +395,8 @@ qint64 WaveDevice::bytesForUs(qint64 us) const {
 }
 
 void WaveDevice::writeBatch() {
+    if (settling_)
+        laySettlingSound();
     const auto size = static_cast<sf_count_t>(batch_.size());
     lastTakeMs_ = steadyMs();
     if (size == 0)
@@ -403,9 +486,77 @@ void WaveDevice::onStreamReadable() {
             return;
         const auto whole = static_cast<qint64>(size) / blockAlign * blockAlign;
         if (mode_ == Mode::Recording)
-            placeFragment(data, whole, playedAt);
+            settling_ ? settleFragment(data, whole, playedAt)
+                      : placeFragment(data, whole, playedAt);
         playedAt += static_cast<qint64>(size) * 1'000'000 / bytesPerSecond;
         pa_stream_drop(stream_);
+    }
+}
+
+// While the stream's timing settles, its sound is kept as it came, with the time its first byte
+// played by the latest word of the server's timing.
+void WaveDevice::settleFragment(const void* data, qint64 size, qint64 playedAtUs) {
+    const qint64 kept = static_cast<qint64>(settleSound_.size());
+    firstPlayedAtUs_ =
+        playedAtUs - kept * 1'000'000 / (captureFormat_.blockAlign() * captureFormat_.sampleRate);
+    settleSound_.resize(static_cast<size_t>(kept + size));
+    if (data)
+        std::memcpy(settleSound_.data() + kept, data, static_cast<size_t>(size));
+    else
+        std::memset(settleSound_.data() + kept, captureFormat_.bitsPerSample == 8 ? 0x80 : 0,
+                    static_cast<size_t>(size));
+    takeBytes_ = settledLength(firstPlayedAtUs_);
+}
+
+// How long the capture is with the kept sound laid out from the record press, its first byte at
+// the given time: silence before it, or what played before the press left out; nothing past the
+// stop press.
+qint64 WaveDevice::settledLength(qint64 firstPlayedAtUs) const {
+    const qint64 length =
+        bytesForUs(firstPlayedAtUs - recordPressUs_) + static_cast<qint64>(settleSound_.size());
+    return std::clamp<qint64>(
+        length, 0, stopAtBytes_ >= 0 ? stopAtBytes_ : std::numeric_limits<qint64>::max());
+}
+
+// Batches the part of the laid-out sound not yet in the spool. The timing of a new stream starts
+// off and steps to its place over the first second or two (while the server adapts the latencies
+// to the new stream); when it has moved, what this recording put in the spool so far is laid out
+// anew, so that the sound keeps its place from the first byte on. Once a few seconds came, the
+// sound is placed as it comes.
+void WaveDevice::laySettlingSound() {
+    const qint64 blockAlign = captureFormat_.blockAlign();
+    if (laidBytes_ > 0 && std::abs(firstPlayedAtUs_ - laidFirstPlayedAtUs_) > kRelayoutUs) {
+        sf_count_t frames = segmentStartBytes_ / blockAlign;
+        if (sf_command(spool_, SFC_FILE_TRUNCATE, &frames, sizeof frames) == 0) {
+            writtenBytes_ = segmentStartBytes_;
+            capturedBytes_ = segmentStartBytes_;
+            laidBytes_ = 0;
+        }
+    }
+    if (laidBytes_ == 0)
+        laidFirstPlayedAtUs_ = firstPlayedAtUs_;
+    const qint64 lead = bytesForUs(laidFirstPlayedAtUs_ - recordPressUs_);
+    const qint64 length = settledLength(laidFirstPlayedAtUs_);
+    for (qint64 at = laidBytes_; at < length;) {
+        if (at < lead) {
+            const qint64 silence = std::min(lead, length) - at;
+            appendToBatch(nullptr, silence);
+            at += silence;
+        } else {
+            appendToBatch(settleSound_.data() + (at - lead), length - at);
+            at = length;
+        }
+    }
+    laidBytes_ = std::max(laidBytes_, length);
+    const qint64 keptUs = static_cast<qint64>(settleSound_.size()) * 1'000'000 /
+                          (blockAlign * captureFormat_.sampleRate);
+    if (keptUs >= kSettleUs) {
+        settling_ = false;
+        takeBytes_ = laidBytes_;
+        resync_ = false;
+        settleSound_ = {};
+    } else {
+        takeBytes_ = settledLength(firstPlayedAtUs_);
     }
 }
 
@@ -498,7 +649,10 @@ int WaveDevice::startCapture() {
            PA_STREAM_IS_GOOD(streamState))
         if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0)
             return mci::kCannotLoadDriver;
-    return streamState == PA_STREAM_READY ? mci::kOk : mci::kCannotLoadDriver;
+    if (streamState != PA_STREAM_READY)
+        return mci::kCannotLoadDriver;
+    watchMonitorHold();
+    return mci::kOk;
 }
 
 void WaveDevice::onOverflow() {
@@ -534,11 +688,13 @@ void WaveDevice::tearDownStream() {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
         pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
+        pa_stream_set_moved_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
     }
     if (context_) {
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
         pa_context_disconnect(context_);
         pa_context_unref(context_);
         context_ = nullptr;

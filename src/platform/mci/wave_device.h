@@ -88,9 +88,14 @@ private:
     void onStreamReadable();
     void placeFragment(const void* data, qint64 size, qint64 playedAtUs);
     void appendToBatch(const void* data, qint64 size);
+    void settleFragment(const void* data, qint64 size, qint64 playedAtUs);
+    qint64 settledLength(qint64 firstPlayedAtUs) const;
+    void laySettlingSound();
     void beginDrain();
     bool drained() const;
     bool playedAtReadPosition(qint64* playedAtUs) const;
+    void watchMonitorHold();
+    void askMonitorHold();
     qint64 bytesForUs(qint64 us) const;
     void onStreamState();
     void onOverflow();
@@ -133,7 +138,19 @@ private:
     bool resync_ = false;                 // the next fragment is placed by its time
     std::atomic<bool> overflowed_{false}; // sound was dropped since last asked
     qint64 drainDeadlineUs_ = 0;          // the stop waits no longer than this
-    const int stopSignal_;                // an eventfd that wakes the capture thread to stop
+    qint64 monitorHoldUs_ = 0;      // how long the source holds sound back, see askMonitorHold
+    bool monitorHoldKnown_ = false; // the server answered the last question about it
+    uint32_t monitoredSink_ = UINT32_MAX; // the sink whose monitor is recorded, if any
+    // While the stream's timing settles: its sound so far, when its first byte played (the latest
+    // word and the one the spool is laid out by), how much of it the spool holds, and where this
+    // recording began in the spool.
+    bool settling_ = false;
+    std::vector<char> settleSound_;
+    qint64 firstPlayedAtUs_ = 0;
+    qint64 laidFirstPlayedAtUs_ = 0;
+    qint64 laidBytes_ = 0;
+    qint64 segmentStartBytes_ = 0;
+    const int stopSignal_; // an eventfd that wakes the capture thread to stop
 
     std::thread player_;
     std::atomic<bool> playerStop_{false};
