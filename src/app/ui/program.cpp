@@ -9,10 +9,12 @@
 #include "player/ui/player_window.h"
 #include "product/titles.h"
 #include "recording/core/left_recordings.h"
+#include "recording/core/user_asker.h"
 #include "station/core/browser_engine.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -107,9 +109,39 @@ StationAvailability Program::builtinSiteAvailability() {
 void Program::start() {
     windows_->mainWindow();
     // Asked once the first window shows: a recording an earlier run could not save.
-    QTimer::singleShot(0, &windows_->mainWindow(), [this] {
-        offerLeftRecordings(*platform_.dialogs, platform_.spoolFolder, folder_.recordingsFolder());
-    });
+    QTimer::singleShot(0, &windows_->mainWindow(), [this] { offerLeftRecordings(); });
+}
+
+namespace {
+
+// A box without buttons that shows how far an encoding got while one runs.
+void showSavingProgress(LeftRecordingsOffer& offer, QWidget* parent) {
+    auto* progress = new QProgressDialog(parent);
+    progress->setWindowTitle(kApplicationTitle);
+    progress->setCancelButton(nullptr);
+    progress->setRange(0, 0);
+    progress->setWindowModality(Qt::NonModal);
+    progress->reset();
+    progress->hide();
+    QObject::connect(&offer, &LeftRecordingsOffer::savingTextChanged, progress,
+                     [progress](const QString& text) {
+                         progress->setLabelText(text);
+                         progress->setVisible(!text.isEmpty());
+                     });
+}
+
+} // namespace
+
+void Program::offerLeftRecordings() {
+    leftRecordingsAsker_ =
+        std::make_unique<DeferredAsker>(*platform_.dialogs, kApplicationTitle, kApplicationTitle);
+    leftRecordings_ = std::make_unique<LeftRecordingsOffer>(
+        LeftRecordingsServices{.asker = *leftRecordingsAsker_,
+                               .encoder = *platform_.encoder,
+                               .spoolFolder = platform_.spoolFolder,
+                               .recordingsFolder = folder_.recordingsFolder()});
+    showSavingProgress(*leftRecordings_, &windows_->mainWindow());
+    leftRecordings_->start();
 }
 
 void Program::serveLaterStarts(InstanceHandOver& handOver) {

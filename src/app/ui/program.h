@@ -11,7 +11,9 @@
 namespace quillora {
 
 class DesktopMediaControls;
+class DeferredAsker;
 class InstanceHandOver;
+class LeftRecordingsOffer;
 
 // The running program: its installation, station site, platform services and windows. Creating
 // it needs the application object; start() makes and loads the main window. Started offline,
@@ -31,6 +33,7 @@ public:
 private:
     SiteServices siteServices();
     StationAvailability builtinSiteAvailability();
+    void offerLeftRecordings();
 
     ProgramFolder folder_;
     // Values of installation.ini that could not be used, told once the dialogs are there.
@@ -42,6 +45,8 @@ private:
     std::unique_ptr<ProgramContext> context_;
     std::unique_ptr<DesktopMediaControls> mediaControls_;
     std::unique_ptr<WindowRegistry> windows_;
+    std::unique_ptr<DeferredAsker> leftRecordingsAsker_;
+    std::unique_ptr<LeftRecordingsOffer> leftRecordings_;
 };
 
 // What must be set before the application object is made.

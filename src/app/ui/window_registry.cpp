@@ -66,7 +66,9 @@ RecorderWindowServices WindowRegistry::recorderWindowServices() {
                               .dateTimeText = context_.dateTimeText,
                               .recordingsFolder = context_.folder.recordingsFolder(),
                               .spoolFolder = context_.platform.spoolFolder,
-                              .programmedStepBusy = programmedStepBusy_};
+                              .programmedStepBusy = programmedStepBusy_,
+                              .encoder = *context_.platform.encoder,
+                              .stationName = [this] { return playingStation_; }};
     return RecorderWindowServices{.recorder = recorder,
                                   .exit = exitServices(),
                                   .showSettingsModal = [this] { showSettingsWindowModal(); }};
@@ -334,10 +336,12 @@ PlayerWindow& WindowRegistry::playerWindow() {
 void WindowRegistry::followStationForMediaControls(MainWindow& window) {
     QObject::connect(
         &window, &MainWindow::stationPlaying, &window, [this, &window](const QString& name) {
+            playingStation_ = name;
             if (mediaControls_)
                 mediaControls_->stationPlaying(name, [&window] { window.stopListening(); });
         });
     QObject::connect(&window, &MainWindow::stationStopped, &window, [this] {
+        playingStation_.clear();
         if (mediaControls_)
             mediaControls_->stationStopped();
     });

@@ -106,6 +106,8 @@ private:
     QPointer<SettingsWindow> settings_;
     QPointer<PlayerWindow> player_;
     DesktopMediaControls* mediaControls_ = nullptr;
+    // The station the main window's page plays, empty when none: recordings take it as title.
+    QString playingStation_;
     QPointer<ShutdownWindow> shutdown_;
     bool programmedStepBusy_ = false;
     QList<QPointer<QWidget>> openingOrder_;

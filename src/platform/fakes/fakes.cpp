@@ -137,6 +137,9 @@ FakePlatform::FakePlatform() {
     auto fakeInstance = std::make_unique<FakeInstanceLock>();
     instance = fakeInstance.get();
     platform.instance = std::move(fakeInstance);
+    auto fakeEncoder = std::make_unique<FakeRecordingEncoder>();
+    encoder = fakeEncoder.get();
+    platform.encoder = std::move(fakeEncoder);
 }
 
 void FakeMediaPlayer::setUrl(const QString& file) {

@@ -61,6 +61,11 @@ void bindRecorder(RecorderModel& model, const RecorderButtons& buttons, QSlider*
         &model, &RecorderModel::deviceWordChanged, panels[0],
         [label = panels[0]] { label->setText(kRecorderCaption); }, Qt::SingleShotConnection);
     QObject::connect(&model, &RecorderModel::statisticsTextChanged, panels[2], &QLabel::setText);
+    // While a recording is encoded into its file, the first panel shows how far it got.
+    QObject::connect(&model, &RecorderModel::savingTextChanged, panels[0],
+                     [label = panels[0]](const QString& text) {
+                         label->setText(text.isEmpty() ? kRecorderCaption : text);
+                     });
 }
 
 RecorderWindow::RecorderWindow(RecorderWindowServices services, RecorderWindowKind kind,

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // At start, recordings that an earlier run left unsaved are offered once each.
 #include "platform/fakes/fakes.h"
+#include "product/titles.h"
 #include "recording/core/left_recordings.h"
+#include "recording/core/user_asker.h"
 #include "support/sound.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,6 +32,37 @@ QString leaveSpool(const QString& folder, const QString& name, int seconds) {
     raw.write(QByteArray(seconds * 8000 * 2, '\x02'));
     return path;
 }
+
+// Offers the spools in spools.path() through dialogs, with encoder, until every box was answered
+// and every encoding ended; the encoding's steps run in between, with the event loop.
+struct Offer {
+    Offer(fakes::ScriptedDialogs& dialogs, RecordingEncoder& encoder, const QString& spools,
+          const QString& recordings)
+        : asker(dialogs, kApplicationTitle, kApplicationTitle),
+          offer({.asker = asker,
+                 .encoder = encoder,
+                 .spoolFolder = spools,
+                 .recordingsFolder = recordings}) {
+        QObject::connect(&offer, &LeftRecordingsOffer::finished, [this] { done = true; });
+        QObject::connect(&offer, &LeftRecordingsOffer::savingTextChanged,
+                         [this](const QString& text) { savingTexts << text; });
+    }
+    void run(const std::function<void()>& whileEncoding = {}) {
+        offer.start();
+        for (int turn = 0; turn < 1000 && !done; ++turn) {
+            QCoreApplication::processEvents();
+            if (!offer.savingText().isEmpty() && whileEncoding)
+                whileEncoding();
+        }
+        // A box asked for last opens after the offer has ended.
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+    }
+    DeferredAsker asker;
+    LeftRecordingsOffer offer;
+    bool done = false;
+    QStringList savingTexts;
+};
 
 } // namespace
 
@@ -56,10 +90,13 @@ TEST(LeftRecordings, YesSavesNoDeletesCancelKeepsForNextTime) {
     }
 
     fakes::ScriptedDialogs dialogs;
+    fakes::FakeRecordingEncoder encoder;
     dialogs.questionAnswers = {true, false, true};
     const QString target = QDir(recordings.path()).filePath("早上的新闻.wav");
     dialogs.fileAnswers = {target, QString()}; // the third save dialog is cancelled
-    offerLeftRecordings(dialogs, spools.path(), recordings.path());
+    Offer offer(dialogs, encoder, spools.path(), recordings.path());
+    offer.run();
+    ASSERT_TRUE(offer.done);
 
     QStringList asked;
     for (const auto& box : dialogs.shown)
@@ -71,14 +108,50 @@ TEST(LeftRecordings, YesSavesNoDeletesCancelKeepsForNextTime) {
     ASSERT_EQ(dialogs.shown.size(), 5);
     EXPECT_EQ(dialogs.shown[1].file.folder, recordings.path());
     EXPECT_TRUE(dialogs.shown[1].file.fileName.startsWith("录音_"));
+    // The same file types as every save dialog of the recorder.
+    EXPECT_TRUE(dialogs.shown[1].file.filter.contains("|*.opus|"));
     EXPECT_EQ(test::framesOf(target), 3 * 8000);
+    EXPECT_TRUE(encoder.jobs.empty()); // WAV is the capture itself, no encoding
     EXPECT_FALSE(QFile::exists(saved));
     EXPECT_FALSE(QFile::exists(deleted));
     EXPECT_TRUE(QFile::exists(kept));
 
     fakes::ScriptedDialogs nextStart;
     nextStart.questionAnswers = {false};
-    offerLeftRecordings(nextStart, spools.path(), recordings.path());
+    Offer again(nextStart, encoder, spools.path(), recordings.path());
+    again.run();
     EXPECT_EQ(nextStart.messageTexts().size() + nextStart.shown.size(), 1);
     EXPECT_FALSE(QFile::exists(kept));
+}
+
+TEST(LeftRecordings, AnotherFormatIsEncodedOffTheBoxesAndAFailureKeepsTheRecording) {
+    QTemporaryDir spools;
+    QTemporaryDir recordings;
+    const QString spool = leaveSpool(spools.path(), "capture-aaaaaa.wav", 2);
+    const QString target = QDir(recordings.path()).filePath("news.flac");
+    fakes::FakeRecordingEncoder encoder;
+
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failing" : "succeeding");
+        fakes::ScriptedDialogs dialogs;
+        dialogs.questionAnswers = {true};
+        dialogs.fileAnswers = {target};
+        Offer offer(dialogs, encoder, spools.path(), recordings.path());
+        offer.run([&] {
+            encoder.report(42);
+            encoder.finish(fails ? QStringLiteral("磁盘已满") : QString());
+        });
+        ASSERT_TRUE(offer.done);
+        ASSERT_FALSE(encoder.jobs.empty());
+        EXPECT_EQ(encoder.jobs.back().job.capture, spool);
+        EXPECT_EQ(encoder.jobs.back().job.target, target);
+        EXPECT_EQ(encoder.jobs.back().job.format, SaveFormat::Flac);
+        EXPECT_EQ(encoder.jobs.back().job.tags.software, "Quillora");
+        EXPECT_EQ(offer.savingTexts, (QStringList{"正在保存 0%", "正在保存 42%", ""}));
+        EXPECT_EQ(QFile::exists(spool), fails);
+        EXPECT_EQ(dialogs.messageTexts(),
+                  fails ? QStringList{"保存文件失败，文件名是: " + target +
+                                      "\r\n原因: 磁盘已满\r\n录音已保留，下次启动时会再次询问。"}
+                        : QStringList{});
+    }
 }
