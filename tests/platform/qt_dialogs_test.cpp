@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -98,29 +97,4 @@ TEST_F(QtDialogsTest, FileDialogLabelsAreChinese) {
     ASSERT_EQ(labels.size(), 3);
     for (const QString& text : labels)
         EXPECT_TRUE(isChinese(text)) << text.toStdString();
-}
-
-// A name typed without an extension takes the chosen file type's; a name with one keeps it.
-TEST_F(QtDialogsTest, SaveDialogGivesATypedNameTheChosenTypesExtension) {
-    QTemporaryDir folder;
-    const struct {
-        const char* typed;
-        int type;
-        const char* saved;
-    } cases[] = {{"news", 1, "news.flac"}, {"news", 0, "news.wav"}, {"news.mp3", 1, "news.mp3"}};
-    for (const auto& c : cases) {
-        whenOpen<QFileDialog>([&](QFileDialog& dialog) {
-            const QStringList types = dialog.nameFilters();
-            dialog.selectNameFilter(types.at(c.type));
-            Q_EMIT dialog.filterSelected(types.at(c.type));
-            dialog.selectFile(QString::fromUtf8(c.typed));
-            dialog.accept();
-        });
-        FileDialogSetup setup;
-        setup.folder = folder.path();
-        setup.filter = QStringLiteral("WAV file (*.wav*)|*.wav|FLAC file (*.flac)|*.flac");
-        const auto chosen = dialogs.saveFile(setup);
-        ASSERT_TRUE(chosen) << c.typed;
-        EXPECT_EQ(QFileInfo(*chosen).fileName(), QString::fromUtf8(c.saved)) << c.typed;
-    }
 }

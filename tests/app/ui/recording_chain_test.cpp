@@ -54,6 +54,9 @@ TEST_F(RecordingChain, TheMainWindowSavesARecordingAsFlacWithItsStationAsTitle) 
     main.startListening();
     ASSERT_TRUE(waitUntil([] { return test::sourceLevel(test::kTestMonitor, 200) > 0.05; }, 10000));
 
+    // The test page shows nothing of its player: the page's report that the station plays is
+    // given here.
+    Q_EMIT main.stationPlaying(QStringLiteral("美国之音"));
     test::child<QToolButton>(&main, "cmdRecord")->click();
     EXPECT_TRUE(waitUntil([&] { return main.recorder().deviceMode() == DeviceMode::Recording; }));
     test::spin(1500);
