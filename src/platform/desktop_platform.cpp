@@ -31,6 +31,7 @@ Platform makeDesktopPlatform(const InstallationSettings& installation, bool star
                                .filePath(QStringLiteral("capture"));
     platform.mci =
         std::make_unique<SoundServerMci>(installation.captureSource, platform.spoolFolder);
+    platform.encoder = std::make_unique<ThreadedRecordingEncoder>();
     platform.mediaPlayer = std::make_unique<MpvMediaPlayer>();
     if (installation.powerActions.compare(QStringLiteral("dry-run"), Qt::CaseInsensitive) == 0)
         platform.power = std::make_unique<DryRunPowerControl>();

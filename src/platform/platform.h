@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/instance_lock.h"
 #include "platform/mci/mci.h"
+#include "platform/mci/recording_encoder.h"
 #include "platform/media_player.h"
 #include "platform/power_control.h"
 #include "platform/process_control.h"
@@ -30,6 +31,8 @@ struct Platform {
     std::unique_ptr<ProcessControl> process;
     std::unique_ptr<DesktopSession> session;
     std::unique_ptr<Mci> mci;
+    // Saves recordings in the formats other than WAV, off the user-interface thread.
+    std::unique_ptr<RecordingEncoder> encoder;
     std::unique_ptr<MediaPlayer> mediaPlayer;
     std::unique_ptr<PowerControl> power;
     std::unique_ptr<InstanceLock> instance;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace quillora {
 
@@ -38,6 +39,21 @@ void prepare(QFileDialog& dialog, const FileDialogSetup& setup) {
     dialog.setNameFilter(qtFileFilter(setup.filter));
     if (!setup.fileName.isEmpty())
         dialog.selectFile(setup.fileName);
+}
+
+// The extension of a file type's own pattern ("flac" of "FLAC file (*.flac) (*.flac)"); empty
+// for a type of many patterns or of any name.
+QString extensionOfFileType(const QString& nameFilter) {
+    static const QRegularExpression lastPattern(QStringLiteral(R"(\(\*\.(\w+)\)\s*$)"));
+    return lastPattern.match(nameFilter).captured(1);
+}
+
+// A name typed without an extension takes the chosen file type's.
+void followChosenFileType(QFileDialog& dialog) {
+    dialog.setDefaultSuffix(extensionOfFileType(dialog.selectedNameFilter()));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString& type) { dialog.setDefaultSuffix(extensionOfFileType(type)); });
 }
 
 std::optional<QString> chosenFile(QFileDialog& dialog) {
@@ -84,6 +100,7 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogSetup& setup) {
     prepare(dialog, setup);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !setup.confirmOverwrite);
+    followChosenFileType(dialog);
     return chosenFile(dialog);
 }
 

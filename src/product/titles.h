@@ -11,5 +11,7 @@ namespace quillora {
 inline const QString kApplicationTitle = QStringLiteral("岚舟英语听力收音机");
 // The short name: the recorder's questions, the notification-area tips, the schedule's caption.
 inline const QString kShortTitle = QStringLiteral("岚舟网络收音机");
+// The program's own name, as saved recordings name the program that made them.
+inline const QString kProgramName = QStringLiteral("Quillora");
 
 } // namespace quillora

@@ -23,7 +23,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProgressDialog>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace quillora {
 
@@ -67,7 +69,9 @@ RecorderWindowServices WindowRegistry::recorderWindowServices() {
                               .dateTimeText = context_.dateTimeText,
                               .recordingsFolder = context_.folder.recordingsFolder(),
                               .spoolFolder = context_.platform.spoolFolder,
-                              .programmedStepBusy = programmedStepBusy_};
+                              .programmedStepBusy = programmedStepBusy_,
+                              .encoder = *context_.platform.encoder,
+                              .stationName = [this] { return playingStation_; }};
     return RecorderWindowServices{.recorder = recorder,
                                   .exit = exitServices(),
                                   .showSettingsModal = [this] { showSettingsWindowModal(); }};
@@ -335,10 +339,12 @@ PlayerWindow& WindowRegistry::playerWindow() {
 void WindowRegistry::followStationForMediaControls(MainWindow& window) {
     QObject::connect(
         &window, &MainWindow::stationPlaying, &window, [this, &window](const QString& name) {
+            playingStation_ = name;
             if (mediaControls_)
                 mediaControls_->stationPlaying(name, [&window] { window.stopListening(); });
         });
     QObject::connect(&window, &MainWindow::stationStopped, &window, [this] {
+        playingStation_.clear();
         if (mediaControls_)
             mediaControls_->stationStopped();
     });
@@ -386,15 +392,47 @@ void WindowRegistry::laterStart() {
     offerLeftRecordings();
 }
 
+namespace {
+
+// A box without buttons that shows how far an encoding got while one runs.
+void showSavingProgress(LeftRecordingsOffer& offer, QWidget* parent) {
+    auto* progress = new QProgressDialog(parent);
+    progress->setWindowTitle(kApplicationTitle);
+    progress->setCancelButton(nullptr);
+    progress->setRange(0, 0);
+    progress->setWindowModality(Qt::NonModal);
+    progress->reset();
+    progress->hide();
+    QObject::connect(&offer, &LeftRecordingsOffer::savingTextChanged, progress,
+                     [progress](const QString& text) {
+                         progress->setLabelText(text);
+                         progress->setVisible(!text.isEmpty());
+                     });
+    QObject::connect(&offer, &LeftRecordingsOffer::finished, progress, &QObject::deleteLater);
+}
+
+} // namespace
+
 void WindowRegistry::offerLeftRecordings() {
     // A start handed over while the offer is open waits for it: each recording is asked once.
-    if (offeringLeftRecordings_)
+    if (leftRecordings_)
         return;
-    offeringLeftRecordings_ = true;
-    quillora::offerLeftRecordings(*context_.platform.dialogs, *context_.platform.session,
-                                  context_.platform.spoolFolder,
-                                  context_.folder.recordingsFolder());
-    offeringLeftRecordings_ = false;
+    // The asker outlives each offer: a box it was asked for last opens after the offer ended.
+    if (!leftRecordingsAsker_)
+        leftRecordingsAsker_ = std::make_unique<DeferredAsker>(
+            *context_.platform.dialogs, kApplicationTitle, kApplicationTitle);
+    leftRecordings_ = std::make_unique<LeftRecordingsOffer>(
+        LeftRecordingsServices{.asker = *leftRecordingsAsker_,
+                               .encoder = *context_.platform.encoder,
+                               .session = *context_.platform.session,
+                               .spoolFolder = context_.platform.spoolFolder,
+                               .recordingsFolder = context_.folder.recordingsFolder()});
+    showSavingProgress(*leftRecordings_, &mainWindow());
+    QObject::connect(leftRecordings_.get(), &LeftRecordingsOffer::finished, &mainWindow(), [this] {
+        // Ended from the offer's own call: let it return before it goes.
+        QTimer::singleShot(0, &mainWindow(), [this] { leftRecordings_.reset(); });
+    });
+    leftRecordings_->start();
 }
 
 void WindowRegistry::endForSession() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ui/tray.h"
+#include "recording/core/left_recordings.h"
 #include "recording/core/recorder_model.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
@@ -10,6 +11,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <memory>
 
 namespace quillora {
 
@@ -114,9 +116,13 @@ private:
     QPointer<SettingsWindow> settings_;
     QPointer<PlayerWindow> player_;
     DesktopMediaControls* mediaControls_ = nullptr;
+    // The station the main window's page plays, empty when none: recordings take it as title.
+    QString playingStation_;
     QPointer<ShutdownWindow> shutdown_;
     bool programmedStepBusy_ = false;
-    bool offeringLeftRecordings_ = false;
+    // While recordings of earlier runs are offered: its own asker and the offer.
+    std::unique_ptr<DeferredAsker> leftRecordingsAsker_;
+    std::unique_ptr<LeftRecordingsOffer> leftRecordings_;
     QList<QPointer<QWidget>> openingOrder_;
 };
 

@@ -61,6 +61,8 @@ void ScriptedDialogs::message(const QString& text, const QString& title, BoxIcon
 
 bool ScriptedDialogs::question(const QString& text, const QString& title, BoxIcon icon) {
     shown << ShownBox{ShownBox::Question, text, title, icon, {}};
+    if (whileQuestionOpen)
+        whileQuestionOpen(text);
     if (questionAnswers.empty())
         return true;
     const bool answer = questionAnswers.front();
@@ -137,6 +139,9 @@ FakePlatform::FakePlatform() {
     auto fakeInstance = std::make_unique<FakeInstanceLock>();
     instance = fakeInstance.get();
     platform.instance = std::move(fakeInstance);
+    auto fakeEncoder = std::make_unique<FakeRecordingEncoder>();
+    encoder = fakeEncoder.get();
+    platform.encoder = std::move(fakeEncoder);
 }
 
 void FakeMediaPlayer::setUrl(const QString& file) {

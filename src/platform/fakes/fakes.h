@@ -92,6 +92,8 @@ public:
     std::deque<QString> fileAnswers;
     // Runs while a message box is "open", as timers run inside a real modal box.
     std::function<void(const QString&)> whileMessageOpen;
+    // Runs while a question is "open" (the session may end under it).
+    std::function<void(const QString&)> whileQuestionOpen;
 };
 
 class FakeProcessControl final : public ProcessControl {
@@ -207,6 +209,33 @@ public:
     std::function<void()> whenExiting;
 };
 
+// Keeps every job it is given; the test reports progress and ends them by hand.
+class FakeRecordingEncoder final : public RecordingEncoder {
+public:
+    struct Job {
+        EncodingJob job;
+        QPointer<QObject> context;
+        Progress progress;
+        Finished finished;
+    };
+    void start(const EncodingJob& job, QObject* context, Progress progress,
+               Finished finished) override {
+        jobs.push_back({job, context, std::move(progress), std::move(finished)});
+    }
+    // The last job has done percent.
+    void report(int percent) {
+        if (!jobs.empty() && jobs.back().context)
+            jobs.back().progress(percent);
+    }
+    // The last job ends: made when error is empty, failed with error otherwise.
+    void finish(const QString& error = {}) {
+        if (!jobs.empty() && jobs.back().context)
+            jobs.back().finished(error);
+    }
+
+    std::vector<Job> jobs;
+};
+
 class FakeInstanceLock final : public InstanceLock {
 public:
     bool anotherInstanceRunning() override { return otherRunning; }
@@ -228,6 +257,7 @@ struct FakePlatform {
     FakeMediaPlayer* mediaPlayer;
     FakePowerControl* power;
     FakeInstanceLock* instance;
+    FakeRecordingEncoder* encoder;
 };
 
 } // namespace quillora::fakes

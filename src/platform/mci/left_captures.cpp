@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtEndian>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quillora {
 
@@ -43,6 +46,14 @@ bool heldByARun(const QString& path) {
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);
     return held;
+}
+
+// The storage a name stands for: a saved copy may be a second name (a hard link) of a spool.
+std::pair<dev_t, ino_t> storageOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {0, 0};
+    return {info.st_dev, info.st_ino};
 }
 
 } // namespace
@@ -100,12 +111,21 @@ bool repairWaveHeader(const QString& path, qint64* frames, WaveFormat* format) {
 
 QList<LeftCapture> collectLeftCaptures(const QString& folder) {
     QList<LeftCapture> left;
+    QSet<std::pair<dev_t, ino_t>> seen;
     const QFileInfoList spools =
         QDir(folder).entryInfoList({QStringLiteral("capture-*.wav")}, QDir::Files, QDir::Time);
     for (const QFileInfo& spool : spools) {
         const QString path = spool.absoluteFilePath();
         if (heldByARun(path))
             continue;
+        // A recording staged for encoding shares its spool's storage: one is offered, and the
+        // other name goes, which frees nothing and loses nothing.
+        const auto storage = storageOf(path);
+        if (storage.second != 0 && seen.contains(storage)) {
+            QFile::remove(path);
+            continue;
+        }
+        seen.insert(storage);
         LeftCapture capture;
         capture.path = path;
         capture.modified = spool.lastModified();

@@ -8,11 +8,14 @@
 #include "recording/core/recorder_startup.h"
 #include "recording/core/recording_names.h"
 #include "recording/core/recording_settings_model.h"
+#include "recording/core/save_formats.h"
 #include "recording/core/settings_store_io.h"
 #include "recording/core/user_asker.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPointer>
+#include <utility>
 
 namespace quillora {
 
@@ -136,8 +139,12 @@ bool RecorderModel::startNewCapture() {
     services_.engine.applyCaptureFormat();
     captureRunning_ = services_.engine.startRecording();
     setCaptureNotice(QString()); // a new recording has dropped nothing yet
-    if (captureRunning_)
+    if (captureRunning_) {
         setRecordingWaiting(false); // the device holds the new recording from now on
+        ++captureNumber_;
+        stagedCapture_.clear(); // a copy kept by a failed save stays for the next start's offer
+        recordedStation_ = services_.stationName ? services_.stationName() : QString();
+    }
     return captureRunning_;
 }
 
@@ -189,7 +196,7 @@ void RecorderModel::offerSaveDialog() {
     setup.title = QStringLiteral("保存录音文件");
     setup.folder = services_.recordingsFolder;
     setup.fileName = suggestedSaveName(services_.settings, services_.dateTimeText);
-    setup.filter = QStringLiteral("WAV file (*.wav*)|*.wav");
+    setup.filter = saveDialogFilter();
     setup.confirmOverwrite = true;
     QPointer<RecorderModel> self(this);
     services_.asker.askSaveFile(setup, [self](const std::optional<QString>& chosen) {
@@ -200,17 +207,82 @@ void RecorderModel::offerSaveDialog() {
 
 void RecorderModel::savedAs(const std::optional<QString>& chosen) {
     // Cancelled or failed, the recording keeps waiting to be saved.
-    if (!chosen || chosen->isEmpty() || !recordingWaiting_)
+    if (!chosen || chosen->isEmpty() || !recordingWaiting_ || saving())
         return;
-    if (!services_.engine.saveCapture(*chosen))
+    saveWaitingRecording(*chosen, [] {});
+}
+
+// Saves the waiting recording as path, in the format its extension names; announce runs once the
+// file is really written. WAV is the device's own save. The other formats are encoded from a WAV
+// copy staged among the spools, so that a run that ends meanwhile leaves the recording to be
+// offered at the next start.
+void RecorderModel::saveWaitingRecording(const QString& path, std::function<void()> announce) {
+    const SaveFormat format = saveFormatOfFileName(path);
+    if (format != SaveFormat::Wav) {
+        encodeStaged(path, format, std::move(announce));
         return;
+    }
+    if (!services_.engine.saveCapture(path))
+        return; // the engine said so; the recording waits
+    recordingSaved();
+    announce();
+}
+
+void RecorderModel::encodeStaged(const QString& path, SaveFormat format,
+                                 std::function<void()> announce) {
+    const QString staged = stagedCapture_.isEmpty() ? newStagingPath(services_.spoolFolder)
+                                                    : std::exchange(stagedCapture_, QString());
+    if (!services_.engine.saveCapture(staged))
+        return;
+    // The staged copy is read at once: it takes its own name now, blanks or not.
+    services_.engine.completePendingRename();
+    const RecordingSettings& s = services_.settings;
+    const EncodingJob job{.capture = staged,
+                          .target = path,
+                          .format = format,
+                          .tags = recordingTags(recordedStation_, s.startTime.isValid()
+                                                                      ? s.startTime
+                                                                      : services_.clock.now())};
+    setSavingText(savingProgressText(0));
+    const int captureNumber = captureNumber_;
+    services_.encoder.start(
+        job, this, [this](int percent) { setSavingText(savingProgressText(percent)); },
+        [this, job, captureNumber, announce = std::move(announce)](const QString& error) {
+            encodingEnded(job, captureNumber, error, announce);
+        });
+}
+
+void RecorderModel::encodingEnded(const EncodingJob& job, int captureNumber, const QString& error,
+                                  const std::function<void()>& announce) {
+    setSavingText({});
+    const bool sameCapture = captureNumber == captureNumber_;
+    if (!error.isEmpty()) {
+        // Nothing is removed: the staged copy is used again by the next try, and the recording
+        // keeps waiting.
+        if (sameCapture)
+            stagedCapture_ = job.capture;
+        services_.asker.tell(saveFailureText(job.target, error), BoxIcon::Warning);
+        return;
+    }
+    QFile::remove(job.capture);
+    if (sameCapture)
+        recordingSaved();
+    announce();
+}
+
+void RecorderModel::recordingSaved() {
     setRecordingWaiting(false);
     if (offline())
         setSaveEnabled(false);
 }
 
+void RecorderModel::setSavingText(const QString& text) {
+    if (savingText_ != text)
+        Q_EMIT savingTextChanged(savingText_ = text);
+}
+
 void RecorderModel::saveRecording() {
-    if (recordingWaiting_)
+    if (recordingWaiting_ && !saving())
         offerSaveDialog();
 }
 
@@ -275,6 +347,7 @@ void RecorderModel::openSettingsNow() {
 void RecorderModel::takeOver(RecorderModel& previous) {
     captureRunning_ = previous.captureRunning_;
     previous.captureRunning_ = false;
+    recordedStation_ = previous.recordedStation_;
     setRecordingWaiting(previous.recordingWaiting_);
     previous.setRecordingWaiting(false);
     if (captureRunning_)
@@ -291,6 +364,8 @@ bool RecorderModel::saveBeforePowerAction() {
     if (s.programmedActive)
         s.programmedDone = true;
     s.programmedActive = false;
+    // Always WAV, the device's own quick save: the computer is shutting down, and an encoding
+    // would not have the time to finish.
     const QString name = automaticSaveName(
         offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix, s, services_.dateTimeText);
     const bool saved =
@@ -434,14 +509,20 @@ void RecorderModel::programmedStop(const QString& cutShort) {
 
 void RecorderModel::saveAutomatically(const QString& shortNote, bool cutShort) {
     RecordingSettings& s = services_.settings;
-    s.waveFileName = automaticSaveName(offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix,
-                                       s, services_.dateTimeText);
+    s.waveFileName = withExtensionOf(
+        automaticSaveName(offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix, s,
+                          services_.dateTimeText),
+        s.saveFormat);
     // Automatic saves go where every other recording is, and the message names the whole path,
     // so the user can find the file.
     const QString path = QDir(services_.recordingsFolder).filePath(s.waveFileName);
-    if (!services_.engine.saveCapture(path))
-        return; // the engine said so; the recording waits to be saved by hand
-    setRecordingWaiting(false);
+    saveWaitingRecording(path, [this, path, shortNote, cutShort] {
+        announceAutomaticSave(path, shortNote, cutShort);
+    });
+}
+
+void RecorderModel::announceAutomaticSave(const QString& path, const QString& shortNote,
+                                          bool cutShort) {
     services_.asker.tell(shortNote +
                              (cutShort ? QStringLiteral("已录下的部分已被保存！")
                                        : QStringLiteral("你的计划录音已完成，录音已被保存！")) +

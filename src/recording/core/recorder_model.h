@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/date_time_text.h"
+#include "platform/mci/recording_encoder.h"
 #include "recording/core/recording_texts.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@ namespace quillora {
 
 class Clock;
 class Engine;
+class RecordingEncoder;
 class RecordingSettingsModel;
 class SettingsStore;
 class UserAsker;
@@ -36,6 +38,10 @@ struct RecorderServices {
     // Set while a programmed start or stop runs, so that a tick from inside one of the engine's
     // message boxes, on this window or another, does not run it a second time.
     bool& programmedStepBusy;
+    // Makes the saved files in the formats other than WAV.
+    RecordingEncoder& encoder;
+    // The name of the station that plays, for the saved file's title; empty when not known.
+    std::function<QString()> stationName = {};
 };
 
 // One window's recorder: its tool bar states, slider, statistics and device mode, the 200 ms
@@ -54,6 +60,7 @@ class RecorderModel : public QObject {
     Q_PROPERTY(bool recordingWaiting READ recordingWaiting NOTIFY recordingWaitingChanged)
     Q_PROPERTY(int sliderMaximum READ sliderMaximum NOTIFY sliderMaximumChanged)
     Q_PROPERTY(int sliderValue READ sliderValue WRITE setSliderValue NOTIFY sliderValueChanged)
+    Q_PROPERTY(QString savingText READ savingText NOTIFY savingTextChanged)
 
 public:
     RecorderModel(RecorderServices services, RecorderWindowKind kind, QObject* parent = nullptr);
@@ -75,6 +82,9 @@ public:
     bool recordingWaiting() const { return recordingWaiting_; }
     int sliderMaximum() const { return sliderMaximum_; }
     int sliderValue() const { return sliderValue_; }
+    // While a recording is encoded into its file: how far it got ("正在保存 42%"); else empty.
+    QString savingText() const { return savingText_; }
+    bool saving() const { return !savingText_.isEmpty(); }
 
     bool recording() const { return deviceMode_ == DeviceMode::Recording; }
 
@@ -110,6 +120,7 @@ Q_SIGNALS:
     void recordingWaitingChanged(bool waiting);
     void sliderMaximumChanged(int maximum);
     void sliderValueChanged(int value);
+    void savingTextChanged(const QString& text);
     // Reset and Settings redraw the slider.
     void sliderRedrawn();
     // Settings has reset the recorder: the settings window is to be shown modally.
@@ -140,6 +151,13 @@ private:
     void resetButtonsAndSlider();
     void offerSaveDialog();
     void savedAs(const std::optional<QString>& chosen);
+    void saveWaitingRecording(const QString& path, std::function<void()> announce);
+    void encodeStaged(const QString& path, SaveFormat format, std::function<void()> announce);
+    void encodingEnded(const EncodingJob& job, int captureNumber, const QString& error,
+                       const std::function<void()>& announce);
+    void recordingSaved();
+    void setSavingText(const QString& text);
+    void announceAutomaticSave(const QString& path, const QString& shortNote, bool cutShort);
     void refreshDisplay();
     void setCaptureNotice(const QString& notice);
     void noticeDroppedSound();
@@ -165,6 +183,13 @@ private:
     int sliderMaximum_ = 100;
     int sliderValue_ = 0;
     bool captureRunning_ = false; // started by this recorder and not stopped by it
+    QString savingText_;
+    // Counts the captures this recorder started: an encoding that ends after a newer capture
+    // began leaves the newer one's waiting state alone.
+    int captureNumber_ = 0;
+    // The waiting recording's staged copy, kept after a failed encoding for the next try.
+    QString stagedCapture_;
+    QString recordedStation_; // what played when the capture began
 };
 
 } // namespace quillora

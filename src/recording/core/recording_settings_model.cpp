@@ -21,6 +21,7 @@ RecordingSettingsModel::RecordingSettingsModel(RecordingSettingsServices service
     : QObject(parent), services_(std::move(services)),
       shownImmediate_(services_.settings.recordImmediate),
       shownAutomaticSave_(services_.settings.automaticSave),
+      shownSaveFormat_(services_.settings.saveFormat),
       timesText_(scheduleLines(services_.settings, services_.dateTimeText)) {}
 
 void RecordingSettingsModel::refresh() {
@@ -30,6 +31,8 @@ void RecordingSettingsModel::refresh() {
         Q_EMIT recordImmediateChanged(shownImmediate_ = s.recordImmediate);
     if (shownAutomaticSave_ != s.automaticSave)
         Q_EMIT automaticSaveChanged(shownAutomaticSave_ = s.automaticSave);
+    if (shownSaveFormat_ != s.saveFormat)
+        Q_EMIT saveFormatChanged(shownSaveFormat_ = s.saveFormat);
     const QString lines = scheduleLines(s, services_.dateTimeText);
     if (timesText_ != lines)
         Q_EMIT timesTextChanged(timesText_ = lines);
@@ -52,6 +55,11 @@ void RecordingSettingsModel::chooseBitsPerSample(int bits) {
 
 void RecordingSettingsModel::chooseAutomaticSave(bool automatic) {
     services_.settings.automaticSave = automatic;
+    refresh();
+}
+
+void RecordingSettingsModel::chooseSaveFormat(SaveFormat format) {
+    services_.settings.saveFormat = format;
     refresh();
 }
 

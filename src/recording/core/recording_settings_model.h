@@ -31,6 +31,7 @@ class RecordingSettingsModel : public QObject {
     Q_PROPERTY(int bitsPerSample READ bitsPerSample NOTIFY formatChanged)
     Q_PROPERTY(bool recordImmediate READ recordImmediate NOTIFY recordImmediateChanged)
     Q_PROPERTY(bool automaticSave READ automaticSave NOTIFY automaticSaveChanged)
+    Q_PROPERTY(quillora::SaveFormat saveFormat READ saveFormat NOTIFY saveFormatChanged)
     Q_PROPERTY(QString timesText READ timesText NOTIFY timesTextChanged)
 
 public:
@@ -41,6 +42,8 @@ public:
     int bitsPerSample() const { return services_.settings.bitsPerSample; }
     bool recordImmediate() const { return shownImmediate_; }
     bool automaticSave() const { return shownAutomaticSave_; }
+    // The format of the programmed recording's automatic save.
+    SaveFormat saveFormat() const { return shownSaveFormat_; }
     // The programmed times as "Start time:" and "Stop time:" lines.
     QString timesText() const { return timesText_; }
 
@@ -48,6 +51,7 @@ public:
     void chooseChannelCount(int channels);
     void chooseBitsPerSample(int bits);
     void chooseAutomaticSave(bool automatic);
+    void chooseSaveFormat(SaveFormat format);
     // Manual recording: runs only when programmed recording was chosen.
     void chooseManualRecording();
     // Programmed recording: times already past become a quarter of an hour ahead.
@@ -68,6 +72,7 @@ Q_SIGNALS:
     void formatChanged();
     void recordImmediateChanged(bool immediate);
     void automaticSaveChanged(bool automatic);
+    void saveFormatChanged(quillora::SaveFormat format);
     void timesTextChanged(const QString& text);
     // The main window's Record button follows the recording choice.
     void recordButtonRequested(bool enabled);
@@ -82,6 +87,7 @@ private:
     RecordingSettingsServices services_;
     bool shownImmediate_;
     bool shownAutomaticSave_;
+    SaveFormat shownSaveFormat_;
     QString timesText_;
 };
 

@@ -19,6 +19,12 @@ void DeferredAsker::ask(const QString& question, std::function<void()> onYes) {
     });
 }
 
+void DeferredAsker::askYesNo(const QString& question, std::function<void(bool yes)> answered) {
+    later([this, question, answered = std::move(answered)] {
+        answered(dialogs_.question(question, questionTitle_));
+    });
+}
+
 void DeferredAsker::tell(const QString& text, BoxIcon icon) {
     later([this, text, icon] { dialogs_.message(text, messageTitle_, icon); });
 }

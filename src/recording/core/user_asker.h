@@ -19,6 +19,8 @@ public:
     virtual ~UserAsker() = default;
     // A Yes/No question; onYes runs after a Yes, nothing after a No.
     virtual void ask(const QString& question, std::function<void()> onYes) = 0;
+    // A Yes/No question whose answer, either one, is wanted.
+    virtual void askYesNo(const QString& question, std::function<void(bool yes)> answered) = 0;
     // A box with an OK button only.
     virtual void tell(const QString& text, BoxIcon icon = BoxIcon::None) = 0;
     // An input box: the typed text, or nothing when it was cancelled.
@@ -38,6 +40,7 @@ public:
                   QObject* parent = nullptr);
 
     void ask(const QString& question, std::function<void()> onYes) override;
+    void askYesNo(const QString& question, std::function<void(bool yes)> answered) override;
     void tell(const QString& text, BoxIcon icon = BoxIcon::None) override;
     void askText(const QString& prompt, const QString& title, const QString& proposal,
                  Answer answered) override;

@@ -61,11 +61,15 @@ void bindRecorder(RecorderModel& model, const RecorderButtons& buttons, QSlider*
         &model, &RecorderModel::deviceWordChanged, panels[0],
         [label = panels[0]] { label->setText(kRecorderCaption); }, Qt::SingleShotConnection);
     QObject::connect(&model, &RecorderModel::statisticsTextChanged, panels[2], &QLabel::setText);
-    // Sound dropped during a recording is told in the first panel, in place of the caption.
-    QObject::connect(&model, &RecorderModel::captureNoticeChanged, panels[0],
-                     [label = panels[0]](const QString& notice) {
-                         label->setText(notice.isEmpty() ? kRecorderCaption : notice);
-                     });
+    // The first panel shows, in place of the caption, how far an encoding into the file got
+    // while one runs, else sound dropped during the recording.
+    const auto showFirstPanel = [&model, label = panels[0]] {
+        const QString text =
+            !model.savingText().isEmpty() ? model.savingText() : model.captureNotice();
+        label->setText(text.isEmpty() ? kRecorderCaption : text);
+    };
+    QObject::connect(&model, &RecorderModel::captureNoticeChanged, panels[0], showFirstPanel);
+    QObject::connect(&model, &RecorderModel::savingTextChanged, panels[0], showFirstPanel);
 }
 
 RecorderWindow::RecorderWindow(RecorderWindowServices services, RecorderWindowKind kind,

@@ -101,6 +101,17 @@ SettingsWindow::SettingsWindow(RecordingSettingsModel& model, QWidget* parent)
                                  240, 720, [m] { m->chooseAutomaticSave(true); });
     button(savingFrame_, QStringLiteral("cmdFileName"), QStringLiteral("文件名"), 360, 1080, 1455,
            [m] { m->askAutomaticSaveName(); });
+    placed<QLabel>(savingFrame_, QStringLiteral("保存格式"), 1020, 360, 1035, 300)
+        ->setObjectName(QStringLiteral("lblSaveFormat"));
+    saveFormatBox_ = new QComboBox(savingFrame_);
+    saveFormatBox_->setGeometry(pxRect(1020, 690, 1035, 300));
+    saveFormatBox_->setObjectName(QStringLiteral("cboSaveFormat"));
+    for (const SaveFormat format : kSaveFormats)
+        saveFormatBox_->addItem(extensionOf(format).toUpper(), static_cast<int>(format));
+    connect(saveFormatBox_, &QComboBox::activated, this, [this, m](int index) {
+        if (!showing_)
+            m->chooseSaveFormat(static_cast<SaveFormat>(saveFormatBox_->itemData(index).toInt()));
+    });
 
     button(this, QStringLiteral("cmdMidi"), QStringLiteral("Choose midi file to record"), 2040,
            3120, 2535, [m] { m->chooseMidiFile(); })
@@ -116,6 +127,7 @@ SettingsWindow::SettingsWindow(RecordingSettingsModel& model, QWidget* parent)
             &SettingsWindow::showModel);
     connect(&model_, &RecordingSettingsModel::automaticSaveChanged, this,
             &SettingsWindow::showModel);
+    connect(&model_, &RecordingSettingsModel::saveFormatChanged, this, &SettingsWindow::showModel);
     connect(&model_, &RecordingSettingsModel::timesTextChanged, timesLabel_, &QLabel::setText);
 }
 
@@ -144,6 +156,8 @@ void SettingsWindow::showModel() {
                  {manualRecordingOption, programmedRecordingOption});
     showSelected(model_.automaticSave() ? automaticSaveOption : manualSaveOption,
                  {manualSaveOption, automaticSaveOption});
+    saveFormatBox_->setCurrentIndex(
+        saveFormatBox_->findData(static_cast<int>(model_.saveFormat())));
     timesLabel_->setText(model_.timesText());
     for (QWidget* programmed :
          {static_cast<QWidget*>(timesLabel_), static_cast<QWidget*>(timesFrame_),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,9 +14,9 @@ namespace quillora {
 class RecordingSettingsModel;
 
 // The recording settings window: format, manual or programmed recording with its times, manual
-// or automatic saving. It shows the settings model and passes the user's choices to it; an
-// option passes its choice on whenever the user selects it, by mouse, key or assistive
-// technology. Making the window changes nothing in the model.
+// or automatic saving and the automatic save's format. It shows the settings model and passes the
+// user's choices to it; an option passes its choice on whenever the user selects it, by mouse, key
+// or assistive technology. Making the window changes nothing in the model.
 class SettingsWindow : public QDialog {
     Q_OBJECT
 public:
@@ -48,6 +49,7 @@ private:
     QGroupBox* savingFrame_;
     QRadioButton* manualSaveOption;
     QRadioButton* automaticSaveOption;
+    QComboBox* saveFormatBox_;
     bool showing_ = false;
 };
 

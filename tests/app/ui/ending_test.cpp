@@ -64,8 +64,11 @@ TEST_F(Ending, ASecondCopyEndedByTheShutdownTimerLeavesItsRecordingForTheNextSta
     ASSERT_EQ(collectLeftCaptures(fake.platform.spoolFolder).size(), 1);
     fake.dialogs->questionAnswers = {false};
     windows->laterStart();
+    windows->laterStart(); // a second hand-over while the offer is open asks nothing again
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return collectLeftCaptures(fake.platform.spoolFolder).isEmpty(); }, 5000))
+        << "No deletes it";
     EXPECT_EQ(offers().size(), 1);
-    EXPECT_TRUE(collectLeftCaptures(fake.platform.spoolFolder).isEmpty()); // No deletes it
 }
 
 // The session's end, or a termination signal, while recording: the program ends without a box and

@@ -39,10 +39,19 @@ void ProgramFixture::makeProgram() {
 void ProgramFixture::useRealSoundDevices() {
     windows.reset();
     context.reset();
+    // The device and the recorders keep captures in the same folder, as in the program.
     fake.platform.spoolFolder = programFolder.filePath(QStringLiteral("spool"));
     fake.platform.mci = std::make_unique<SoundServerMci>(QStringLiteral("@DEFAULT_MONITOR@"),
                                                          fake.platform.spoolFolder);
     fake.mci = nullptr;
+    makeProgram();
+}
+
+void ProgramFixture::useRealEncoder() {
+    windows.reset();
+    context.reset();
+    fake.platform.encoder = std::make_unique<ThreadedRecordingEncoder>();
+    fake.encoder = nullptr;
     makeProgram();
 }
 

@@ -25,6 +25,8 @@ protected:
     QString desktopFile(const QString& name) const;
     // Replaces the fake media control layer by the real one on the private sound server.
     void useRealSoundDevices();
+    // Replaces the fake encoder by the one that encodes on threads of its own.
+    void useRealEncoder();
     // Replaces the fake media player by the one on libmpv.
     void useRealMediaPlayer();
     // The page's own log of clicked anchors.

@@ -70,3 +70,22 @@ TEST(LeftCaptures, SpoolsOfRunningDevicesAreNotTouchedAndEmptyOnesGo) {
     EXPECT_FALSE(QFile::exists(headerOnly));
     EXPECT_TRUE(QFile::exists(stranger));
 }
+
+// A run that ended while encoding a save leaves the recording under two names: its spool and the
+// copy staged for the encoder, which shares the spool's storage. It is offered once.
+TEST(LeftCaptures, ACopyStagedForEncodingIsOfferedOnceAndAnOwnCopyToo) {
+    QTemporaryDir folder;
+    const QString spool = folder.filePath("capture-abc123.wav");
+    writeSpool(spool, 1.0, 0);
+    const QString staged = folder.filePath("capture-saving-1.wav");
+    ASSERT_EQ(saveCaptureFile(spool, staged, WaveFormat{}), 0);
+    const QString alone = folder.filePath("capture-saving-2.wav");
+    ASSERT_TRUE(QFile::copy(spool, alone)); // a copy of its own on another file system
+
+    const QList<LeftCapture> left = collectLeftCaptures(folder.path());
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left[0].frames, 44100);
+    EXPECT_EQ(left[1].frames, 44100);
+    EXPECT_EQ(QFile::exists(spool) + QFile::exists(staged), 1);
+    EXPECT_TRUE(QFile::exists(alone));
+}

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // At start, recordings that an earlier run left unsaved are offered once each.
 #include "platform/fakes/fakes.h"
+#include "product/titles.h"
 #include "recording/core/left_recordings.h"
+#include "recording/core/user_asker.h"
 #include "support/sound.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,25 +33,37 @@ QString leaveSpool(const QString& folder, const QString& name, int seconds) {
     return path;
 }
 
-// Question boxes that the end of the session closes while they wait: no answer was given.
-class ClosedBySessionEnd final : public Dialogs {
-public:
-    explicit ClosedBySessionEnd(fakes::FakeSession& session) : session_(session) {}
-    void message(const QString&, const QString&, BoxIcon) override {}
-    bool question(const QString&, const QString&, BoxIcon) override {
-        ++questions;
-        session_.ending = true;
-        return false;
+// Offers the spools in spools.path() through dialogs, with encoder, until every box was answered
+// and every encoding ended; the encoding's steps run in between, with the event loop.
+struct Offer {
+    Offer(fakes::ScriptedDialogs& dialogs, RecordingEncoder& encoder, const QString& spools,
+          const QString& recordings)
+        : asker(dialogs, kApplicationTitle, kApplicationTitle),
+          offer({.asker = asker,
+                 .encoder = encoder,
+                 .session = session,
+                 .spoolFolder = spools,
+                 .recordingsFolder = recordings}) {
+        QObject::connect(&offer, &LeftRecordingsOffer::finished, [this] { done = true; });
+        QObject::connect(&offer, &LeftRecordingsOffer::savingTextChanged,
+                         [this](const QString& text) { savingTexts << text; });
     }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
+    void run(const std::function<void()>& whileEncoding = {}) {
+        offer.start();
+        for (int turn = 0; turn < 1000 && !done; ++turn) {
+            QCoreApplication::processEvents();
+            if (!offer.savingText().isEmpty() && whileEncoding)
+                whileEncoding();
+        }
+        // A box asked for last opens after the offer has ended.
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
     }
-    std::optional<QString> openFile(const FileDialogSetup&) override { return std::nullopt; }
-    std::optional<QString> saveFile(const FileDialogSetup&) override { return std::nullopt; }
-    int questions = 0;
-
-private:
-    fakes::FakeSession& session_;
+    fakes::FakeSession session;
+    DeferredAsker asker;
+    LeftRecordingsOffer offer;
+    bool done = false;
+    QStringList savingTexts;
 };
 
 } // namespace
@@ -76,12 +91,14 @@ TEST(LeftRecordings, YesSavesNoDeletesCancelKeepsForNextTime) {
                          QFileDevice::FileModificationTime);
     }
 
-    fakes::FakeSession session;
     fakes::ScriptedDialogs dialogs;
+    fakes::FakeRecordingEncoder encoder;
     dialogs.questionAnswers = {true, false, true};
     const QString target = QDir(recordings.path()).filePath("早上的新闻.wav");
     dialogs.fileAnswers = {target, QString()}; // the third save dialog is cancelled
-    offerLeftRecordings(dialogs, session, spools.path(), recordings.path());
+    Offer offer(dialogs, encoder, spools.path(), recordings.path());
+    offer.run();
+    ASSERT_TRUE(offer.done);
 
     QStringList asked;
     for (const auto& box : dialogs.shown)
@@ -93,16 +110,52 @@ TEST(LeftRecordings, YesSavesNoDeletesCancelKeepsForNextTime) {
     ASSERT_EQ(dialogs.shown.size(), 5);
     EXPECT_EQ(dialogs.shown[1].file.folder, recordings.path());
     EXPECT_TRUE(dialogs.shown[1].file.fileName.startsWith("录音_"));
+    // The same file types as every save dialog of the recorder.
+    EXPECT_TRUE(dialogs.shown[1].file.filter.contains("|*.opus|"));
     EXPECT_EQ(test::framesOf(target), 3 * 8000);
+    EXPECT_TRUE(encoder.jobs.empty()); // WAV is the capture itself, no encoding
     EXPECT_FALSE(QFile::exists(saved));
     EXPECT_FALSE(QFile::exists(deleted));
     EXPECT_TRUE(QFile::exists(kept));
 
     fakes::ScriptedDialogs nextStart;
     nextStart.questionAnswers = {false};
-    offerLeftRecordings(nextStart, session, spools.path(), recordings.path());
+    Offer again(nextStart, encoder, spools.path(), recordings.path());
+    again.run();
     EXPECT_EQ(nextStart.messageTexts().size() + nextStart.shown.size(), 1);
     EXPECT_FALSE(QFile::exists(kept));
+}
+
+TEST(LeftRecordings, AnotherFormatIsEncodedOffTheBoxesAndAFailureKeepsTheRecording) {
+    QTemporaryDir spools;
+    QTemporaryDir recordings;
+    const QString spool = leaveSpool(spools.path(), "capture-aaaaaa.wav", 2);
+    const QString target = QDir(recordings.path()).filePath("news.flac");
+    fakes::FakeRecordingEncoder encoder;
+
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failing" : "succeeding");
+        fakes::ScriptedDialogs dialogs;
+        dialogs.questionAnswers = {true};
+        dialogs.fileAnswers = {target};
+        Offer offer(dialogs, encoder, spools.path(), recordings.path());
+        offer.run([&] {
+            encoder.report(42);
+            encoder.finish(fails ? QStringLiteral("磁盘已满") : QString());
+        });
+        ASSERT_TRUE(offer.done);
+        ASSERT_FALSE(encoder.jobs.empty());
+        EXPECT_EQ(encoder.jobs.back().job.capture, spool);
+        EXPECT_EQ(encoder.jobs.back().job.target, target);
+        EXPECT_EQ(encoder.jobs.back().job.format, SaveFormat::Flac);
+        EXPECT_EQ(encoder.jobs.back().job.tags.software, "Quillora");
+        EXPECT_EQ(offer.savingTexts, (QStringList{"正在保存 0%", "正在保存 42%", ""}));
+        EXPECT_EQ(QFile::exists(spool), fails);
+        EXPECT_EQ(dialogs.messageTexts(),
+                  fails ? QStringList{"保存文件失败，文件名是: " + target +
+                                      "\r\n原因: 磁盘已满\r\n录音已保留，下次启动时会再次询问。"}
+                        : QStringList{});
+    }
 }
 
 TEST(LeftRecordings, AnOfferClosedByTheSessionEndKeepsEveryRecording) {
@@ -110,11 +163,15 @@ TEST(LeftRecordings, AnOfferClosedByTheSessionEndKeepsEveryRecording) {
     QTemporaryDir recordings;
     const QStringList left = {leaveSpool(spools.path(), "capture-aaaaaa.wav", 2),
                               leaveSpool(spools.path(), "capture-bbbbbb.wav", 1)};
-    fakes::FakeSession session;
-    ClosedBySessionEnd dialogs(session);
-    offerLeftRecordings(dialogs, session, spools.path(), recordings.path());
+    fakes::ScriptedDialogs dialogs;
+    fakes::FakeRecordingEncoder encoder;
+    dialogs.questionAnswers = {false, false}; // what a box closed from outside answers
+    Offer offer(dialogs, encoder, spools.path(), recordings.path());
+    dialogs.whileQuestionOpen = [&](const QString&) { offer.session.ending = true; };
+    offer.run();
 
-    EXPECT_EQ(dialogs.questions, 1); // nothing more is asked once the session ends
+    EXPECT_TRUE(offer.done);
+    EXPECT_EQ(dialogs.shown.size(), 1); // nothing more is asked once the session ends
     for (const QString& path : left)
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }

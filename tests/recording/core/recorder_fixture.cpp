@@ -33,8 +33,10 @@ void RecorderFixture::remake(const DateTimeText& form) {
                          .asker = asker,
                          .dateTimeText = form,
                          .recordingsFolder = QStringLiteral("/program/录音文件"),
-                         .spoolFolder = QStringLiteral("/cache/capture"),
-                         .programmedStepBusy = programmedStepBusy},
+                         .spoolFolder = spoolFolder,
+                         .programmedStepBusy = programmedStepBusy,
+                         .encoder = *fake.encoder,
+                         .stationName = [this] { return stationName; }},
         kind_);
     QObject::connect(model_.get(), &RecorderModel::settingsWindowRequested,
                      [this] { ++settingsWindowRequests; });

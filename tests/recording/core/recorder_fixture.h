@@ -45,6 +45,10 @@ protected:
     // What the settings model asked of the main window's Record button, last.
     bool mainRecordEnabled = true;
     int settingsWindowRequests = 0;
+    // Where the model keeps captures; remake() takes a new value.
+    QString spoolFolder = QStringLiteral("/cache/capture");
+    // The playing station's name the model is told.
+    QString stationName;
     std::unique_ptr<RecorderModel> model_;
 };
 

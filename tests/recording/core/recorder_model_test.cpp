@@ -121,7 +121,9 @@ TEST_F(MainRecorder, RecordAndStopDriveTheEngineAndOfferTheSaveDialog) {
     EXPECT_EQ(dialog.title, QStringLiteral("保存录音文件"));
     EXPECT_EQ(dialog.folder, QStringLiteral("/program/录音文件"));
     EXPECT_EQ(dialog.fileName, QStringLiteral("录音_从2009-3-15_14-05-00到2009-3-15_14-20-00.wav"));
-    EXPECT_EQ(dialog.filter, QStringLiteral("WAV file (*.wav*)|*.wav"));
+    EXPECT_EQ(dialog.filter, QStringLiteral("WAV file (*.wav*)|*.wav|FLAC file (*.flac)|*.flac|"
+                                            "Ogg Vorbis file (*.ogg)|*.ogg|Opus file (*.opus)|"
+                                            "*.opus|MP3 file (*.mp3)|*.mp3"));
     EXPECT_TRUE(dialog.confirmOverwrite);
 }
 

@@ -41,7 +41,8 @@ protected:
                              .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")},
                              .recordingsFolder = "/r",
                              .spoolFolder = "/spool",
-                             .programmedStepBusy = programmedStepBusy},
+                             .programmedStepBusy = programmedStepBusy,
+                             .encoder = *fake.encoder},
             programExitServices(*fake.session, *fake.dialogs, exit, [this] { ++closesRefused; }),
             [] {}});
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,12 +2,16 @@
 #include "platform/fakes/fakes.h"
 #include "recording/core/engine.h"
 #include "recording/core/recording_settings_model.h"
+#include "recording/core/settings_store_io.h"
 #include "recording/core/user_asker.h"
 #include "recording/ui/settings_window.h"
 #include "support/widgets.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QPointer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -184,4 +188,39 @@ TEST_F(SettingsWindowTest, SelectingTheSelectedOptionAgainRunsNothing) {
     EXPECT_EQ(mainRecordCalls, (QList<bool>{false, true}));
     EXPECT_TRUE(radio("optRecordImmediate")->isChecked());
     EXPECT_FALSE(shown("lblTimes"));
+}
+
+TEST_F(SettingsWindowTest, SaveFormatComesFromTheStoreAndTheChoiceGoesBackToIt) {
+    // A store without the value, as every settings file written before, loads WAV.
+    fakes::MemorySettingsStore store;
+    loadRecordingSettings(settings, store);
+    settings.recordImmediate = false; // the saving options show with programmed recording
+    open();
+    QComboBox* formats = child<QComboBox>(window, "cboSaveFormat");
+    EXPECT_TRUE(shown("cboSaveFormat"));
+    EXPECT_EQ(formats->parentWidget()->objectName(), "frmManualAuto");
+    QStringList offered;
+    for (int i = 0; i < formats->count(); ++i)
+        offered << formats->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"WAV", "FLAC", "OGG", "OPUS", "MP3"}));
+    EXPECT_EQ(formats->currentText(), "WAV");
+
+    settings.saveFormat = SaveFormat::Opus;
+    storeRecordingSettings(settings, store);
+    settings = RecordingSettings{};
+    settings.recordImmediate = false;
+    loadRecordingSettings(settings, store);
+    formats = child<QComboBox>(&open(), "cboSaveFormat");
+    EXPECT_EQ(formats->currentText(), "OPUS");
+
+    // The user picks the next one down, by keyboard as by mouse.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(formats, &down);
+    EXPECT_EQ(formats->currentText(), "MP3");
+    EXPECT_EQ(settings.saveFormat, SaveFormat::Mp3);
+    EXPECT_EQ(model.saveFormat(), SaveFormat::Mp3);
+    storeRecordingSettings(settings, store);
+    RecordingSettings reloaded;
+    loadRecordingSettings(reloaded, store);
+    EXPECT_EQ(reloaded.saveFormat, SaveFormat::Mp3);
 }
