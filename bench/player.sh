@@ -36,3 +36,15 @@ for run in $(seq "$runs"); do
     -i "$work/hour.wav" -af silencedetect=noise=-40dB:duration=0.3 -f null - >/dev/null 2>&1
   echo "pauses of one hour, run $run: quillora $(cat "$work/ours"), ffmpeg silencedetect $(cat "$work/theirs")"
 done
+
+# M4A=1: the same hour as AAC, which FFmpeg's libraries decode for the analysis (encoding it takes
+# a few minutes).
+if [ "${M4A:-0}" = 1 ]; then
+  ffmpeg -nostdin -loglevel error -y -i "$work/hour.wav" -c:a aac -b:a 96k "$work/hour.m4a"
+  for run in $(seq "$runs"); do
+    /usr/bin/time -f "%e s, %M KiB" -o "$work/ours" "$build/bench_pauses" analyse "$work/hour.m4a" >/dev/null
+    /usr/bin/time -f "%e s, %M KiB" -o "$work/theirs" ffmpeg -nostdin -hide_banner -nostats \
+      -i "$work/hour.m4a" -af silencedetect=noise=-40dB:duration=0.3 -f null - >/dev/null 2>&1
+    echo "pauses of one hour of M4A, run $run: quillora $(cat "$work/ours"), ffmpeg silencedetect $(cat "$work/theirs")"
+  done
+fi

@@ -54,9 +54,10 @@ recordings back.
 （手动或在设定的时间段内），按收听计划定时打开和关闭电台，定时关机，
 并播放录音。")
 
-# What the program loads at run time beside the libraries it links: the player's library and
-# Qt's own Chinese translations.
-foreach(dependency libmpv2 qt6-translations-l10n)
+# What the program loads at run time beside the libraries it links: the player's library, FFmpeg's
+# decoding libraries (for recordings libsndfile cannot read) and Qt's own Chinese translations.
+foreach(dependency libmpv2 libavformat59 libavcodec59 libavutil57 libswresample4
+                   qt6-translations-l10n)
   if(NOT CPACK_DEBIAN_PACKAGE_DEPENDS MATCHES "(^|[ ,])${dependency}([ ,(]|$)")
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${dependency}")
   endif()

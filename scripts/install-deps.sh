@@ -8,6 +8,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-webengine-dev libmpv-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libpulse-dev libsndfile1-dev libsoxr-dev
   libgtest-dev libgmock-dev
   # packaging: the .deb's library dependencies

@@ -176,6 +176,13 @@ int main(int argc, char* argv[]) {
         // A new file each time: the player has not seen it, the page cache has.
         const QString file = work.filePath(QStringLiteral("tone-%1.wav").arg(run));
         QFile::copy(tone, file);
+        // "打开" gets the player ready while its dialog is open; a second stands for the user's
+        // choosing (the first file's figure is the one this changes).
+        program.context().platform.mediaPlayer->prepare();
+        QElapsedTimer choosing;
+        choosing.start();
+        while (run == 0 && choosing.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         listener.silentFor(300);
         listener.arm();
         program.windows().playRecording(file);

@@ -28,6 +28,9 @@ public:
 
     using QObject::QObject;
 
+    // Media is about to be opened (a file dialog for one is showing): the player may get its
+    // engine ready meanwhile, without holding up the caller.
+    virtual void prepare() {}
     // The file to play (the control's URL); setting it opens the media, it does not play it.
     virtual void setUrl(const QString& file) = 0;
     virtual QString url() const = 0;

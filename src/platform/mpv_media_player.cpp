@@ -39,22 +39,27 @@ MpvMediaPlayer::MpvMediaPlayer(QObject* parent) : MediaPlayer(parent) {
 }
 
 MpvMediaPlayer::~MpvMediaPlayer() {
+    if (preparing_.valid()) {
+        const Engine prepared = preparing_.get();
+        if (prepared.handle)
+            prepared.library->terminateDestroy(prepared.handle);
+    }
     if (!mpv_)
         return;
     mpv().setWakeupCallback(mpv_, nullptr, nullptr);
     mpv().terminateDestroy(mpv_);
 }
 
-bool MpvMediaPlayer::ensureStarted() {
-    if (mpv_)
-        return true;
-    if (!library_)
-        library_ = MpvLibrary::load();
-    if (!library_)
-        return false;
-    mpv_ = mpv().create();
-    if (!mpv_)
-        return false;
+// Runs on any thread: mpv's handle may be made and started on one and used on another.
+MpvMediaPlayer::Engine MpvMediaPlayer::startEngine(std::optional<MpvLibrary> library) {
+    Engine engine{std::move(library), nullptr};
+    if (!engine.library)
+        engine.library = MpvLibrary::load();
+    if (!engine.library)
+        return engine;
+    mpv_handle* handle = engine.library->create();
+    if (!handle)
+        return engine;
     const std::pair<const char*, const char*> options[] = {{"config", "no"},
                                                            {"terminal", "no"},
                                                            {"vid", "no"},
@@ -71,12 +76,29 @@ bool MpvMediaPlayer::ensureStarted() {
                                                            {"audio-client-name", "quillora"},
                                                            {"resume-playback", "no"}};
     for (const auto& [name, value] : options)
-        mpv().setOptionString(mpv_, name, value);
-    if (mpv().initialize(mpv_) < 0) {
-        mpv().terminateDestroy(mpv_);
-        mpv_ = nullptr;
-        return false;
+        engine.library->setOptionString(handle, name, value);
+    if (engine.library->initialize(handle) < 0) {
+        engine.library->terminateDestroy(handle);
+        return engine;
     }
+    engine.handle = handle;
+    return engine;
+}
+
+void MpvMediaPlayer::prepare() {
+    if (mpv_ || preparing_.valid())
+        return;
+    preparing_ = std::async(std::launch::async, &MpvMediaPlayer::startEngine, library_);
+}
+
+bool MpvMediaPlayer::ensureStarted() {
+    if (mpv_)
+        return true;
+    Engine engine = preparing_.valid() ? preparing_.get() : startEngine(library_);
+    library_ = std::move(engine.library);
+    mpv_ = engine.handle;
+    if (!mpv_)
+        return false;
     mpv().observeProperty(mpv_, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv().observeProperty(mpv_, Duration, "duration", MPV_FORMAT_DOUBLE);
     mpv().observeProperty(mpv_, EofReached, "eof-reached", MPV_FORMAT_FLAG);

@@ -5,14 +5,16 @@
 #include "platform/mpv_library.h"
 
 #include <QTimer>
+#include <future>
 #include <optional>
 
 namespace quillora {
 
 // The media player on libmpv, audio only. Every call to mpv from here is asynchronous: mpv's own
 // threads decode and play, and its events, taken on its wake-up callback, are handled on the
-// thread this object lives in. mpv itself is started when a media is first set, so a program
-// that never plays a recording never pays for it (nor maps libmpv).
+// thread this object lives in. mpv itself is started when a media is first set, or on a thread
+// of its own while the user picks the first one, so a program that never plays a recording never
+// pays for it (nor maps libmpv).
 //
 // Stop keeps the media open and goes back to its start, so that the next play is heard at once.
 // Fast forward plays five times as fast and silent; fast reverse steps the position back, silent,
@@ -23,6 +25,8 @@ public:
     explicit MpvMediaPlayer(QObject* parent = nullptr);
     ~MpvMediaPlayer() override;
 
+    // Loads libmpv and starts mpv on a thread of its own, so that the first media opens sooner.
+    void prepare() override;
     void setUrl(const QString& file) override;
     QString url() const override { return url_; }
     void play() override;
@@ -44,6 +48,13 @@ private:
 
     enum class Intent { Ready, Play, Pause, Stop, ScanForward, ScanReverse };
 
+    // libmpv and a started mpv, or what of them could be had.
+    struct Engine {
+        std::optional<MpvLibrary> library;
+        mpv_handle* handle = nullptr;
+    };
+    static Engine startEngine(std::optional<MpvLibrary> library);
+
     bool ensureStarted();
     const MpvLibrary& mpv() const { return *library_; }
     void handle(const mpv_event& event);
@@ -63,6 +74,8 @@ private:
 
     std::optional<MpvLibrary> library_;
     mpv_handle* mpv_ = nullptr;
+    // The engine being started ahead of the first media.
+    std::future<Engine> preparing_;
     QTimer reverseSteps_;
     QTimer seekWatch_;
     QString url_;

@@ -190,6 +190,8 @@ MenuCommands WindowRegistry::menuCommands() {
     const QString homePage = context_.installation.makerHomePage;
     MenuCommands c;
     c.openRecordingFile = [this] {
+        // The player gets ready while the user picks the recording.
+        context_.platform.mediaPlayer->prepare();
         openRecordingFile(*context_.platform.dialogs, context_.folder.recordingsFolder(),
                           [this](const QString& path) { playRecording(path); });
     };

@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
@@ -24,6 +25,11 @@ QString contentKey(const QString& path) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const qint64 size = file.size();
     hash.addData(QByteArray::number(size));
+    // The blocks leave most of a long recording unread: two recordings of one length that differ
+    // only between them are told apart by when they were last written, which a move or rename
+    // keeps and any rewrite changes.
+    const QDateTime written = file.fileTime(QFileDevice::FileModificationTime);
+    hash.addData(QByteArray::number(written.toMSecsSinceEpoch()));
     const qint64 stride = std::max<qint64>(kKeyBlockBytes, size / kKeyBlocks);
     for (qint64 at = 0; at < size; at += stride) {
         file.seek(at);

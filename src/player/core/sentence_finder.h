@@ -11,9 +11,9 @@
 
 namespace quillora {
 
-// The key a recording's map is cached under: a hash of its length and of blocks of its bytes
-// spread over the whole file, so that the key follows the content wherever the file is moved,
-// without reading an hour of sound before the cache can answer.
+// The key a recording's map is cached under: a hash of its length, its modification time and
+// blocks of its bytes spread over the whole file, so that the key follows the content wherever
+// the file is moved, without reading an hour of sound before the cache can answer.
 QString contentKey(const QString& path);
 
 // Maps of analysed recordings, one small file each in a cache folder.

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/core/sound_map.h"
 
+#include "platform/decoded_sound.h"
+
 #include <algorithm>
 #include <cmath>
-#include <sndfile.h>
 #include <vector>
 
 namespace quillora {
 
 namespace {
 // Sample frames decoded at a time: a few hundred kilobytes, whatever the recording's length.
-constexpr sf_count_t kBlockFrames = 16384;
+constexpr qint64 kBlockFrames = 16384;
 
 // The levels' quantiles come from a histogram of tenth-decibel steps: an hour's envelope is
 // counted, not copied and sorted.
@@ -137,21 +138,18 @@ QVector<Span> findSentences(const QVector<float>& levelsDb, const PauseRules& ru
 
 std::optional<SoundMap> analyseFile(const QString& path, const PauseRules& rules,
                                     const std::atomic<bool>& cancel) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
-    if (!file)
+    const std::unique_ptr<DecodedSound> sound = openDecodedSound(path);
+    if (!sound)
         return std::nullopt;
-    EnvelopeBuilder envelope(info.samplerate, info.channels, rules.frameMs, info.frames);
-    std::vector<float> block(static_cast<std::size_t>(kBlockFrames * info.channels));
-    sf_count_t read = 0;
-    while ((read = sf_readf_float(file, block.data(), kBlockFrames)) > 0) {
-        if (cancel) {
-            sf_close(file);
+    EnvelopeBuilder envelope(sound->sampleRate(), sound->channels(), rules.frameMs,
+                             sound->expectedFrames());
+    std::vector<float> block(static_cast<std::size_t>(kBlockFrames * sound->channels()));
+    qint64 read = 0;
+    while ((read = sound->read(block.data(), kBlockFrames)) > 0) {
+        if (cancel)
             return std::nullopt;
-        }
         envelope.add(block.data(), read);
     }
-    sf_close(file);
     SoundMap map;
     map.frameMs = rules.frameMs;
     map.levelsDb = envelope.finish();

@@ -225,6 +225,7 @@ void PlayerWindow::openRecording() {
     setup.title = QStringLiteral("打开录音文件");
     setup.folder = services_.recordingsFolder;
     setup.filter = recordingFileFilter();
+    services_.player.prepare();
     const auto chosen = services_.dialogs.openFile(setup);
     if (!chosen || chosen->isEmpty())
         return; // cancelled: the player stays as it was

@@ -21,6 +21,11 @@ void prepareBrowserEngine() {
     // The engine's own texts (the player's controls, error pages) in Chinese, on any desktop.
     if (!flags.contains("--lang"))
         flags += QByteArray(" --lang=") + kPageLanguage;
+    // The program itself tells the desktop's sound menu which station plays and stops it from
+    // there; the engine's own media-key service would add a second entry for the same sound
+    // whose controls pass the program by.
+    if (!flags.contains("--disable-features"))
+        flags += " --disable-features=HardwareMediaKeyHandling";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 

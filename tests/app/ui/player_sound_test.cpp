@@ -111,6 +111,32 @@ TEST_F(PlayerSound, WaveAndMp3RecordingsOpenedFromTheMainWindowAreHeard) {
     EXPECT_TRUE(fake.dialogs->messageTexts().isEmpty());
 }
 
+TEST_F(PlayerSound, ANewRecordingStartsWithItsOwnSoundNotTheEndOfTheOneBefore) {
+    MainWindow& main = start(true);
+    const QString first = programFolder.filePath("first.wav");
+    const QString second = programFolder.filePath("second.wav");
+    ASSERT_TRUE(writeTones(first, 20, {{0, 20}}, 440));
+    // The second recording opens with two seconds of silence.
+    ASSERT_TRUE(writeTones(second, 6, {{2, 6}}, 880));
+    for (const bool stopFirst : {true, false}) {
+        SCOPED_TRACE(stopFirst ? "stopped before" : "playing before");
+        PlayerWindow& player = open(main, first);
+        ASSERT_TRUE(heard());
+        if (stopFirst) {
+            button(player, "cmdStop")->click();
+            ASSERT_TRUE(silent());
+        }
+        open(main, second);
+        // What the sink played before the opening still comes out of its monitor for a moment;
+        // a left-over buffer of the recording before would be heard for a fifth of a second.
+        test::spin(100);
+        const double level = test::sourceLevel(test::kTestMonitor, 1200);
+        EXPECT_LT(level, 0.01) << "the recording before was heard after the new one opened";
+        EXPECT_TRUE(heard());
+        EXPECT_EQ(media().url(), second);
+    }
+}
+
 TEST_F(PlayerSound, PauseResumesWhereItStoppedAndScansMoveThePosition) {
     MainWindow& main = start(true);
     const QString path = programFolder.filePath("long.wav");

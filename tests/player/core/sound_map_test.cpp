@@ -3,8 +3,10 @@
 #include "player/core/sound_map.h"
 #include "support/wait.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -77,6 +79,17 @@ std::shared_ptr<QVector<std::pair<QString, SoundMap>>> answers(SentenceFinder& f
                          found->push_back({path, map});
                      });
     return found;
+}
+
+// The recording made AAC in an M4A, as phones and podcast sites give them, by the ffmpeg tool.
+QString encodeAac(const QString& wav) {
+    const QString m4a = QString(wav).replace(QStringLiteral(".wav"), QStringLiteral(".m4a"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-loglevel", "error", "-y", "-i", wav,
+                                            "-c:a", "aac", "-b:a", "64k", m4a});
+    EXPECT_TRUE(ffmpeg.waitForFinished(120000)) << "ffmpeg (scripts/install-deps.sh) did not run";
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    return m4a;
 }
 
 long peakResidentKiB() {
@@ -168,6 +181,37 @@ TEST(SoundMap, AnHourIsAnalysedInLessMemoryThanOneDecodedMinute) {
     EXPECT_LT(grown, decodedMinuteKiB);
 }
 
+TEST(SoundMap, AacInM4aIsDecodedThroughFfmpegInLessMemoryThanOneDecodedMinute) {
+    QTemporaryDir folder;
+    const QString wav = folder.filePath("lesson.wav");
+    const Recording recording = writeBursts(wav, {{1.5, 0.6}, {2.0, 0.4}, {0.8, 1.2}}, 44100);
+    const QString m4a = encodeAac(wav);
+    SF_INFO info{};
+    SNDFILE* refused = sf_open(m4a.toLocal8Bit().constData(), SFM_READ, &info);
+    EXPECT_EQ(refused, nullptr) << "libsndfile reads AAC now: the FFmpeg way went untested";
+    if (refused)
+        sf_close(refused);
+    const auto map = analyse(m4a);
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->sentences.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LE(std::llabs(map->sentences[i].startMs - recording.onsetsMs[i]), 30)
+            << map->sentences[i].startMs << " sentence " << i;
+    EXPECT_LE(std::llabs(map->durationMs() - 7000), 50) << map->durationMs();
+
+    // Ten minutes, with FFmpeg already loaded by the first file.
+    const QString longWav = folder.filePath("long.wav");
+    writeBursts(longWav, QVector<Burst>(150, {3.2, 0.8}), 16000);
+    const QString longM4a = encodeAac(longWav);
+    const long before = peakResidentKiB();
+    const auto longMap = analyse(longM4a);
+    const long grown = peakResidentKiB() - before;
+    ASSERT_TRUE(longMap);
+    EXPECT_EQ(longMap->sentences.size(), 150);
+    const long decodedMinuteKiB = 16000L * 60 * static_cast<long>(sizeof(float)) / 1024;
+    EXPECT_LT(grown, decodedMinuteKiB);
+}
+
 TEST(SentenceFinder, FindsOffTheCallersThreadAndCachesByContentInTheCacheFolder) {
     QTemporaryDir recordings;
     QTemporaryDir cache;
@@ -210,4 +254,32 @@ TEST(SentenceFinder, ADamagedCacheFileIsAnalysedAgain) {
     finder.analyse(path);
     ASSERT_TRUE(test::waitUntil([&] { return found->size() == 1; }));
     EXPECT_EQ(found->front().second.sentences.size(), 3);
+}
+
+TEST(SentenceFinder, RecordingsThatDifferOnlyBetweenTheSampledBlocksHaveTheirOwnKeys) {
+    QTemporaryDir folder;
+    // 8 MiB: the key reads 64 KiB every 256 KiB, so the bytes at 150000 are never read.
+    const QByteArray content(8 * 1024 * 1024, 'a');
+    QByteArray changed = content;
+    changed.replace(150000, 4096, QByteArray(4096, 'b'));
+    const QDateTime firstWritten = QDateTime::currentDateTime().addSecs(-3600);
+    const auto write = [&](const QString& name, const QByteArray& bytes, const QDateTime& when) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.flush();
+        EXPECT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+        return file.fileName();
+    };
+    const QString first = write("first.wav", content, firstWritten);
+    const QString second = write("second.wav", changed, firstWritten.addSecs(90));
+    EXPECT_NE(contentKey(first), contentKey(second));
+
+    // The same file rewritten in place with other bytes between the blocks gets a new key.
+    const QString before = contentKey(first);
+    write("first.wav", changed, firstWritten.addMSecs(1));
+    EXPECT_NE(contentKey(first), before);
+    // A copy that keeps the time keeps the key.
+    write("copy.wav", changed, firstWritten.addMSecs(1));
+    EXPECT_EQ(contentKey(folder.filePath("copy.wav")), contentKey(first));
 }
