@@ -29,8 +29,17 @@ QString encodingFailureReason(const QString& target, const QString& encoderError
 
 ThreadedRecordingEncoder::~ThreadedRecordingEncoder() {
     cancel_ = true;
-    for (std::thread& worker : workers_)
-        worker.join();
+    for (Worker& worker : workers_)
+        worker.thread.join();
+}
+
+void ThreadedRecordingEncoder::joinEndedWorkers() {
+    std::erase_if(workers_, [](Worker& worker) {
+        if (!*worker.done)
+            return false;
+        worker.thread.join();
+        return true;
+    });
 }
 
 void ThreadedRecordingEncoder::start(const EncodingJob& job, QObject* context, Progress progress,
@@ -46,8 +55,12 @@ void ThreadedRecordingEncoder::start(const EncodingJob& job, QObject* context, P
             },
             Qt::QueuedConnection);
     };
-    workers_.emplace_back(
-        [this, job, deliver, progress = std::move(progress), finished = std::move(finished)] {
+    joinEndedWorkers();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread(
+        [this, job, deliver, done, progress = std::move(progress), finished = std::move(finished)] {
+            // Done once this function returns, whichever way it leaves.
+            const std::shared_ptr<void> markDone(nullptr, [done](void*) { *done = true; });
             int shown = -1;
             // Only whole percents that changed cross to the user-interface thread.
             const auto report = [&](double share) {
@@ -58,13 +71,14 @@ void ThreadedRecordingEncoder::start(const EncodingJob& job, QObject* context, P
                 deliver([progress, percent] { progress(percent); });
             };
             QString error;
-            const bool done = encodeRecording(job.capture, job.target, job.format, job.tags, report,
-                                              &cancel_, &error);
+            const bool encoded = encodeRecording(job.capture, job.target, job.format, job.tags,
+                                                 report, &cancel_, &error);
             if (cancel_)
                 return; // the program is ending: nobody waits for the outcome
-            const QString reason = done ? QString() : encodingFailureReason(job.target, error);
+            const QString reason = encoded ? QString() : encodingFailureReason(job.target, error);
             deliver([finished, reason] { finished(reason); });
         });
+    workers_.push_back(Worker{std::move(thread), std::move(done)});
 }
 
 } // namespace quillora

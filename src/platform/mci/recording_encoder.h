@@ -51,7 +51,13 @@ private:
     // whether their context is still alive.
     QObject relay_;
     std::atomic<bool> cancel_{false};
-    std::vector<std::thread> workers_;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    // Joined as the next job starts once they are done, so that ended threads don't pile up.
+    void joinEndedWorkers();
+    std::vector<Worker> workers_;
 };
 
 // Why a target could not be written, in words for people: the folder is missing or read-only,
