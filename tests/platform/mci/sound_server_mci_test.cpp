@@ -434,10 +434,6 @@ double secondsBetween(qint64 fromUs, qint64 toUs) {
 // The player buffer of a browser, the player a desktop records most, and the sound server's
 // default, which many desktop players keep.
 const auto kPlayerBuffersMs = ::testing::Values(40, 2000);
-// Where a 2 s player's sound lands is measured by bench/timeline.sh instead: while the sink drops
-// its latency for the recorder, the server's timing for its monitor still wavers by up to 80 ms
-// on a loaded machine, now and then past the 50 ms this test allows.
-const auto kTimelinePlayerBuffersMs = ::testing::Values(40);
 
 } // namespace
 
@@ -475,7 +471,7 @@ TEST_P(RecordingTimeline, TheFileHoldsWhatPlayedBetweenRecordAndStop) {
     EXPECT_GT(test::tailLevel(saved, 100), 0.2); // the tone played up to the stop is there
 }
 
-INSTANTIATE_TEST_SUITE_P(PlayerBuffers, RecordingTimeline, kTimelinePlayerBuffersMs);
+INSTANTIATE_TEST_SUITE_P(PlayerBuffers, RecordingTimeline, kPlayerBuffersMs);
 
 // A recorder killed mid-recording leaves a spool that the next start finds, repairs and saves
 // with the sound up to the kill, short of half a second at most, whatever the players' buffers.
