@@ -6,6 +6,7 @@
 #include "recording/core/recorder_model.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
+#include "settings_model_parts.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,7 +14,7 @@
 namespace quillora::test {
 
 // One recorder model on fake platform services.
-class RecorderFixture : public ::testing::Test {
+class RecorderFixture : public ::testing::Test, protected SettingsModelParts {
 public:
     RecorderModel& model() { return *model_; }
     // The enabled states of Record, Stop, the third button and Save, as "1010".
@@ -31,17 +32,7 @@ protected:
     explicit RecorderFixture(RecorderWindowKind kind = RecorderWindowKind::Main);
 
     RecorderWindowKind kind_;
-    fakes::FakePlatform fake;
-    RecordingSettings settings;
-    Engine engine{*fake.mci, *fake.dialogs, settings};
     bool programmedStepBusy = false;
-    DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
-    RecordingSettingsModel settingsModel{
-        RecordingSettingsServices{.engine = engine,
-                                  .settings = settings,
-                                  .clock = *fake.clock,
-                                  .asker = asker,
-                                  .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")}}};
     // What the settings model asked of the main window's Record button, last.
     bool mainRecordEnabled = true;
     int settingsWindowRequests = 0;

@@ -4,6 +4,7 @@
 #include "recording/core/engine.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
+#include "settings_model_parts.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ using namespace quillora;
 
 namespace {
 
-class SettingsModelTest : public ::testing::Test {
+class SettingsModelTest : public ::testing::Test, protected test::SettingsModelParts {
 protected:
     SettingsModelTest() {
         fake.clock->set(QDateTime(QDate(2009, 3, 15), QTime(14, 5, 0)));
@@ -26,16 +27,7 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    fakes::FakePlatform fake;
-    RecordingSettings settings;
-    Engine engine{*fake.mci, *fake.dialogs, settings};
-    DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
-    RecordingSettingsModel model{
-        RecordingSettingsServices{.engine = engine,
-                                  .settings = settings,
-                                  .clock = *fake.clock,
-                                  .asker = asker,
-                                  .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")}}};
+    RecordingSettingsModel& model = settingsModel;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "../core/settings_model_parts.h"
 #include "platform/fakes/fakes.h"
 #include "recording/core/engine.h"
 #include "recording/core/recording_settings_model.h"
@@ -21,7 +22,7 @@ using quillora::test::child;
 
 namespace {
 
-class SettingsWindowTest : public ::testing::Test {
+class SettingsWindowTest : public ::testing::Test, protected test::SettingsModelParts {
 protected:
     SettingsWindowTest() {
         fake.clock->set(QDateTime(QDate(2009, 3, 15), QTime(14, 5, 0)));
@@ -46,16 +47,7 @@ protected:
     bool shown(const char* name) { return child<QWidget>(window, name)->isVisibleTo(window); }
     QDateTime now() const { return fake.clock->now(); }
 
-    fakes::FakePlatform fake;
-    RecordingSettings settings;
-    Engine engine{*fake.mci, *fake.dialogs, settings};
-    DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
-    RecordingSettingsModel model{
-        RecordingSettingsServices{.engine = engine,
-                                  .settings = settings,
-                                  .clock = *fake.clock,
-                                  .asker = asker,
-                                  .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")}}};
+    RecordingSettingsModel& model = settingsModel;
     bool mainRecordEnabled = true;
     QList<bool> mainRecordCalls;
     QPointer<SettingsWindow> window;

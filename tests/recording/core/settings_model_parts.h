@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/fakes/fakes.h"
+#include "product/titles.h"
+#include "recording/core/engine.h"
+#include "recording/core/recording_settings_model.h"
+#include "recording/core/user_asker.h"
+
+namespace quillora::test {
+
+// A recording settings model on fake platform services, with what it is made of.
+struct SettingsModelParts {
+    fakes::FakePlatform fake;
+    RecordingSettings settings;
+    Engine engine{*fake.mci, *fake.dialogs, settings};
+    DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
+    RecordingSettingsModel settingsModel{
+        RecordingSettingsServices{.engine = engine,
+                                  .settings = settings,
+                                  .clock = *fake.clock,
+                                  .asker = asker,
+                                  .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")}}};
+};
+
+} // namespace quillora::test
