@@ -32,6 +32,8 @@ packages=(
   x11-utils x11-apps netpbm python3
   # the station tests make their HLS stream; the encoding benchmark's references
   ffmpeg lame
+  # the podcast tests' episodes are MP3 files made by sox; the feed benchmark's reference parser
+  sox libsox-fmt-mp3 python3-feedparser
 )
 
 sudo=""
