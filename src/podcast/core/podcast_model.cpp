@@ -736,10 +736,12 @@ bool PodcastModel::keptByLearner(const EpisodeRecord& episode) const {
     QStringList own{sound.fileName(), sound.fileName() + kPartialSuffix};
     for (const QString& transcript : episode.transcriptFiles)
         own << QFileInfo(transcript).fileName();
-    const QStringList beside = sound.dir().entryList(
-        {sound.completeBaseName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
-    return std::any_of(beside.begin(), beside.end(),
-                       [&own](const QString& name) { return !own.contains(name); });
+    // Compared as text: a title's brackets would be patterns to a name filter.
+    const QString prefix = sound.completeBaseName() + QLatin1Char('.');
+    const QStringList beside = sound.dir().entryList(QDir::Files | QDir::Hidden);
+    return std::any_of(beside.begin(), beside.end(), [&own, &prefix](const QString& name) {
+        return name.startsWith(prefix) && !own.contains(name);
+    });
 }
 
 void PodcastModel::removeOldPlayedEpisodes() {

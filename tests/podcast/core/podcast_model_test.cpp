@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
-#include "podcast/core/podcast_model.h"
 #include "podcast/core/podcast_paths.h"
-#include "podcast/support/feed_fixtures.h"
-#include "podcast/support/podcast_server.h"
-#include "podcast/support/recording_delays.h"
-#include "recording/core/user_asker.h"
+#include "podcast/support/podcast_setup.h"
 #include "support/files.h"
 #include "support/wait.h"
 
@@ -20,143 +15,11 @@ using namespace quillora;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::readAll;
 
-struct Played {
-    QString sound;
-    QString transcript;
-};
-
-class PodcastModelTest : public ::testing::Test {
+class PodcastModelTest : public ::testing::Test, public test::PodcastSetup {
 protected:
-    void SetUp() override {
-        static const QList<QByteArray> sounds{test::soxMp3(3, 440), test::soxMp3(3, 550),
-                                              test::soxMp3(3, 660), test::soxMp3(3, 770)};
-        for (const QByteArray& sound : sounds)
-            ASSERT_FALSE(sound.isEmpty()) << "sox could not make an MP3";
-        mp3s = sounds;
-        feed.episodes = {episode(3, 30), episode(2, 29), episode(1, 28)};
-        feed.episodes[0].transcriptUrl = server.url("/text/3.vtt");
-        publishFeed(feed, "\"v1\"");
-        for (int i = 1; i <= 4; ++i) {
-            test::Resource sound;
-            sound.body = mp3s[i - 1];
-            sound.contentType = "audio/mpeg";
-            sound.etag = "\"s" + QByteArray::number(i) + '"';
-            server.put("/audio/" + QByteArray::number(i) + ".mp3", sound);
-        }
-        test::Resource vtt;
-        vtt.body = test::vttTranscript();
-        vtt.contentType = "text/vtt";
-        server.put("/text/3.vtt", vtt);
-        makeModel();
-    }
-
-    void makeModel() {
-        model.reset();
-        PodcastServices services{
-            .asker = asker,
-            .clock = clock,
-            .delays = delays,
-            .storePath = QDir(root.path()).filePath("data/podcasts.json"),
-            .podcastFolder = QDir(root.path()).filePath("data/" + kPodcastFolderName),
-            .artworkFolder = QDir(root.path()).filePath("cache/artwork"),
-            .directoryAddress = server.url("/search"),
-            .userAgent = "Quillora/test",
-            .play =
-                [this](const QString& sound, const QString& transcript) {
-                    played << Played{sound, transcript};
-                },
-            .rememberedPosition = [this](const QString& file) -> std::optional<qint64> {
-                if (!positions.contains(file))
-                    return std::nullopt;
-                return positions.value(file);
-            },
-            .feedPolicy = {},
-            .downloadPolicy = {},
-            .feedsAtOnce = 4};
-        services.feedPolicy.idleTimeoutMs = 3000;
-        services.downloadPolicy.idleTimeoutMs = 3000;
-        model = std::make_unique<PodcastModel>(std::move(services));
-    }
-
-    test::FixtureEpisode episode(int number, int day) {
-        test::FixtureEpisode e;
-        e.guid = QStringLiteral("lesson-%1").arg(number);
-        e.title = QStringLiteral("Lesson %1").arg(number);
-        e.published = QDateTime(QDate(2024, 6, day), QTime(6, 0), QTimeZone::utc());
-        e.enclosureUrl = server.url("/audio/" + QByteArray::number(number) + ".mp3");
-        e.length = mp3s.value(number - 1).size();
-        return e;
-    }
-
-    void publishFeed(const test::FixtureFeed& f, const QByteArray& etag,
-                     const QByteArray& path = "/feed.xml") {
-        test::Resource r;
-        r.body = test::rssDocument(f);
-        r.contentType = "application/rss+xml";
-        r.etag = etag;
-        server.put(path, r);
-    }
-
-    // Starts the model and subscribes to the feed, until its downloads have ended.
-    void subscribe(const QByteArray& path = "/feed.xml") {
-        const int before = static_cast<int>(model->subscriptionData().size());
-        model->addSubscription(server.url(path));
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return model->subscriptionData().size() > before && idle(); }, 30000))
-            << model->notice().toStdString();
-    }
-
-    bool idle() const {
-        if (model->refreshing())
-            return false;
-        for (const Subscription& s : model->subscriptionData())
-            for (const EpisodeRecord& e : s.episodes)
-                if (model->downloadState(s.id, e.feed.key).stage != DownloadState::Stage::None)
-                    return false;
-        return transcriptsSettled();
-    }
-
-    // A downloaded episode with a transcript in the feed has it on disk, or said why not.
-    bool transcriptsSettled() const {
-        for (const Subscription& s : model->subscriptionData())
-            for (const EpisodeRecord& e : s.episodes)
-                if (!e.file.isEmpty() && !e.feed.transcripts.isEmpty() &&
-                    e.transcriptFiles.isEmpty() && e.error.isEmpty())
-                    return false;
-        return true;
-    }
-
-    void refreshAndWait() {
-        model->refreshAll();
-        ASSERT_TRUE(test::waitUntil([this] { return idle(); }, 30000));
-    }
-
-    const Subscription& only() const { return model->subscriptionData().at(0); }
-    QString stateOf(int row) const {
-        return model->episodes()
-            .data(model->episodes().index(row, EpisodeTable::StateColumn), Qt::DisplayRole)
-            .toString();
-    }
-    QString podcastFile(const QString& relative) const {
-        return QDir(model->podcastFolder()).filePath(relative);
-    }
-
-    QTemporaryDir root;
-    test::PodcastServer server;
-    fakes::ScriptedDialogs dialogs;
-    DeferredAsker asker{dialogs, "提问", "提示"};
-    fakes::FakeClock clock{QDateTime(QDate(2024, 7, 1), QTime(9, 0), QTimeZone::utc())};
-    test::RecordingDelays delays;
-    QList<Played> played;
-    QHash<QString, qint64> positions;
-    std::unique_ptr<PodcastModel> model;
-    QList<QByteArray> mp3s;
-    test::FixtureFeed feed;
+    void SetUp() override { ASSERT_TRUE(prepare()) << "sox could not make an MP3"; }
 };
 
 } // namespace
@@ -199,6 +62,27 @@ TEST_F(PodcastModelTest, ANewSubscriptionDownloadsItsNewestEpisodeWithTheTranscr
     EXPECT_EQ(QFileInfo(store).permissions() & 0x0077, 0);
     EXPECT_EQ(QFileInfo(model->podcastFolder()).permissions() & 0x0077, 0);
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(PodcastModelTest, ADownloadsProgressIsShownOnItsEpisode) {
+    model->start();
+    subscribe();
+    QStringList progress;
+    QStringList states;
+    QObject::connect(model.get(), &PodcastModel::downloadChanged, [&] {
+        const QModelIndex row = model->episodes().index(1, EpisodeTable::ProgressColumn);
+        progress << row.data(Qt::DisplayRole).toString();
+        states << stateOf(1);
+        EXPECT_GE(row.data(ProgressRole).toInt(), -1);
+    });
+    model->downloadEpisode(1);
+    ASSERT_TRUE(
+        test::waitUntil([this] { return idle() && !only().episodes[1].file.isEmpty(); }, 30000));
+    EXPECT_EQ(states.first(), "正在下载"); // a place was free: it did not wait
+
+    EXPECT_EQ(states.last(), "已下载");
+    EXPECT_TRUE(progress.contains("100%")) << progress.join(' ').toStdString();
+    EXPECT_EQ(progress.last(), "");
 }
 
 TEST_F(PodcastModelTest, TheNewestFewAreDownloadedAsTheSettingSays) {
