@@ -83,16 +83,19 @@ PodcastModel::~PodcastModel() {
 
 // --- the store and the lists ----------------------------------------------------------------
 
-void PodcastModel::start() {
+void PodcastModel::start(bool refreshByItself) {
     makePrivateFolder(QFileInfo(services_.storePath).absolutePath());
     reshape([this] { store_.load(); }, 0);
+    started_ = true;
     if (!store_.problem().isEmpty())
         say(store_.problem());
     updatePositions();
+    removeOldPlayedEpisodes();
+    if (!refreshByItself)
+        return;
     for (const Subscription& s : std::as_const(store_.subscriptions))
         fetchArtwork(s.artworkUrl);
     refreshAll();
-    removeOldPlayedEpisodes();
     refreshTimer_.start();
 }
 
@@ -107,6 +110,8 @@ void PodcastModel::saveSoon() {
 
 void PodcastModel::saveNow() {
     saveTimer_.stop();
+    if (!started_)
+        return;
     if (!store_.save())
         say(store_.problem());
 }

@@ -60,9 +60,10 @@ public:
     explicit PodcastModel(PodcastServices services, QObject* parent = nullptr);
     ~PodcastModel() override;
 
-    // Reads the store, refreshes every feed and from then on those that are due, and removes
-    // played episodes whose time is up.
-    void start();
+    // Reads the store and removes played episodes whose time is up. Refreshing by itself, it
+    // refreshes every feed now and from then on those that are due; otherwise only when asked
+    // (on a metered connection).
+    void start(bool refreshByItself = true);
 
     SubscriptionList& subscriptions() { return subscriptionList_; }
     EpisodeTable& episodes() { return episodeTable_; }
@@ -181,6 +182,8 @@ private:
     QHash<QString, QString> downloadTargets_;
     QSet<QString> playWhenDownloaded_;
     QSet<QString> artworkFetches_;
+    // Nothing is written before the store was read: it would replace the listener's own.
+    bool started_ = false;
     QTimer saveTimer_;
     QTimer refreshTimer_;
 };

@@ -324,6 +324,20 @@ TEST_F(PodcastModelTest, ADamagedStoreIsSaidAtStartAndKeptAside) {
     EXPECT_TRUE(model->subscriptionData().isEmpty());
 }
 
+TEST_F(PodcastModelTest, NothingIsWrittenOverTheStoreBeforeItWasRead) {
+    const QString store = QDir(root.path()).filePath("data/podcasts.json");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
+    const QByteArray listeners =
+        R"({"subscriptions": [{"id": "a", "feedUrl": "https://e.org/f"}]})";
+    ASSERT_TRUE(test::writeFile(store, listeners));
+    model->setSettings(PodcastSettings{12, 2, 0});
+    model->saveNow();
+    EXPECT_EQ(readAll(store), listeners);
+    model->start(false);
+    EXPECT_EQ(model->subscriptionData().size(), 1);
+    EXPECT_FALSE(model->refreshing());
+}
+
 TEST_F(PodcastModelTest, TheStoreBringsBackEveryEpisodeState) {
     model->start();
     subscribe();
