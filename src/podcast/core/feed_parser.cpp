@@ -45,10 +45,9 @@ public:
     FeedReading read() {
         if (!enterRootElement(xml_, reading_.error))
             return reading_;
-        const Space space = spaceOf(xml_.namespaceUri());
-        if (space == Space::None && xml_.name() == QLatin1String("rss"))
+        if (is(Space::None, "rss"))
             readRss();
-        else if (space == Space::Atom && xml_.name() == QLatin1String("feed"))
+        else if (is(Space::Atom, "feed"))
             readAtomFeed();
         else {
             reading_.error = QStringLiteral("这个地址给出的不是播客订阅源（RSS 或 Atom）");
@@ -63,8 +62,17 @@ public:
     }
 
 private:
-    bool is(Space space, const char* name) const {
-        return spaceOf(xml_.namespaceUri()) == space && xml_.name() == QLatin1String(name);
+    bool is(Space space, const char* name) {
+        return xml_.name() == QLatin1String(name) && currentSpace() == space;
+    }
+    // A feed names a handful of namespaces over and over: each is looked up once.
+    Space currentSpace() {
+        const QStringView uri = xml_.namespaceUri();
+        if (uri != lastUri_) {
+            lastUri_ = uri.toString();
+            lastSpace_ = spaceOf(uri);
+        }
+        return lastSpace_;
     }
     QString attribute(const char* name) const {
         return xml_.attributes().value(QLatin1String(name)).toString();
@@ -310,6 +318,8 @@ private:
     QUrl base_;
     FeedReading reading_;
     QSet<QString> keys_;
+    QString lastUri_;
+    Space lastSpace_ = Space::None;
 };
 
 } // namespace

@@ -66,9 +66,35 @@ QString decodeReferences(const QString& text) {
     return out;
 }
 
+bool isAsciiLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// A tag ("<p", "</p") or a comment ("<!--") anywhere in the text.
 bool looksLikeHtml(const QString& text) {
-    static const QRegularExpression tag(QStringLiteral("<(/?[A-Za-z][A-Za-z0-9]*|!--)"));
-    return tag.match(text).hasMatch();
+    for (qsizetype i = text.indexOf(QLatin1Char('<')); i >= 0 && i + 1 < text.size();
+         i = text.indexOf(QLatin1Char('<'), i + 1)) {
+        const QChar next = text[i + 1];
+        if (isAsciiLetter(next) ||
+            (next == QLatin1Char('/') && i + 2 < text.size() && isAsciiLetter(text[i + 2])) ||
+            text.mid(i, 4) == QLatin1String("<!--"))
+            return true;
+    }
+    return false;
+}
+
+// The lower-case name of the tag whose inside (between "<" and ">") is given.
+QString tagNameOf(QStringView inside) {
+    qsizetype i = 0;
+    if (i < inside.size() && inside[i] == QLatin1Char('/'))
+        ++i;
+    while (i < inside.size() && inside[i].isSpace())
+        ++i;
+    const qsizetype start = i;
+    while (i < inside.size() && (isAsciiLetter(inside[i]) || inside[i].isDigit()))
+        ++i;
+    return inside.mid(start, i - start).toString().toLower();
 }
 
 // Tags that end a line of text.
@@ -98,10 +124,9 @@ QString textOfMarkup(const QString& html) {
         const qsizetype close = html.indexOf(QLatin1Char('>'), i + 1);
         if (close < 0)
             break; // an unfinished tag: nothing after it is text
-        const QString inside = html.mid(i + 1, close - i - 1).trimmed();
+        const QStringView inside = QStringView(html).mid(i + 1, close - i - 1).trimmed();
         const bool ending = inside.startsWith(QLatin1Char('/'));
-        static const QRegularExpression nameOf(QStringLiteral("^/?\\s*([A-Za-z][A-Za-z0-9]*)"));
-        const QString name = nameOf.match(inside).captured(1).toLower();
+        const QString name = tagNameOf(inside);
         i = close + 1;
         if (!ending && (name == QLatin1String("script") || name == QLatin1String("style"))) {
             const qsizetype end = html.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);

@@ -70,7 +70,7 @@ PodcastModel::PodcastModel(PodcastServices services, QObject* parent)
                 if (EpisodeRecord* episode = episodeOf(id.section(QLatin1Char('\n'), 0, 0),
                                                        id.section(QLatin1Char('\n'), 1))) {
                     episode->partValidator = validator;
-                    saveNow(); // a crash from here on resumes only with it
+                    saveSoon(); // a crash from here on resumes only with it
                 }
             });
     connect(&downloads_, &DownloadQueue::finished, this, &PodcastModel::downloadFinished);
@@ -104,8 +104,11 @@ void PodcastModel::say(const QString& notice) {
     Q_EMIT noticeChanged(notice_);
 }
 
+// A moment after the first of a run of changes: a hundred feeds refreshed or subscribed at once
+// make one write, and a stream of changes never puts the write off.
 void PodcastModel::saveSoon() {
-    saveTimer_.start();
+    if (!saveTimer_.isActive())
+        saveTimer_.start();
 }
 
 void PodcastModel::saveNow() {
@@ -307,7 +310,7 @@ void PodcastModel::subscribeFetched(const QString& address, const FeedFetch& fet
         say(QStringLiteral("已订阅“%1”").arg(added.title));
     downloadNewest(added);
     fetchArtwork(added.artworkUrl);
-    saveNow();
+    saveSoon();
 }
 
 void PodcastModel::unsubscribe(int feedRow) {

@@ -25,10 +25,6 @@ QDateTime dateOf(const QJsonValue& value) {
     return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
 }
 
-QJsonArray stringsToJson(const QStringList& strings) {
-    return QJsonArray::fromStringList(strings);
-}
-
 QStringList stringsOf(const QJsonValue& value) {
     QStringList strings;
     for (const QJsonValue& item : value.toArray())
@@ -36,35 +32,56 @@ QStringList stringsOf(const QJsonValue& value) {
     return strings;
 }
 
+// Fields at their default are left out: a store of ten thousand episodes is mostly defaults.
+void put(QJsonObject& object, const char* key, const QString& value) {
+    if (!value.isEmpty())
+        object.insert(QLatin1String(key), value);
+}
+void put(QJsonObject& object, const char* key, qint64 value) {
+    if (value != 0)
+        object.insert(QLatin1String(key), value);
+}
+void put(QJsonObject& object, const char* key, bool value) {
+    if (value)
+        object.insert(QLatin1String(key), true);
+}
+void put(QJsonObject& object, const char* key, const QStringList& values) {
+    if (!values.isEmpty())
+        object.insert(QLatin1String(key), QJsonArray::fromStringList(values));
+}
+
 QJsonObject toJson(const EpisodeRecord& record) {
     const FeedEpisode& e = record.feed;
-    QJsonArray transcripts;
-    for (const TranscriptLink& link : e.transcripts)
-        transcripts.append(
-            QJsonObject{{"url", link.url}, {"type", link.type}, {"language", link.language}});
-    QJsonObject object{{"key", e.key},
-                       {"title", e.title},
-                       {"description", e.description},
-                       {"published", dateText(e.published)},
-                       {"url", e.enclosureUrl},
-                       {"type", e.enclosureType},
-                       {"length", e.enclosureLength},
-                       {"duration", e.durationSeconds},
-                       {"transcripts", transcripts},
-                       {"chapters", e.chaptersUrl},
-                       {"refusal", e.refusal},
-                       {"fresh", record.fresh},
-                       {"file", record.file},
-                       {"transcriptFiles", stringsToJson(record.transcriptFiles)},
-                       {"played", record.played},
-                       {"position", record.positionMs},
-                       {"seenAt", dateText(record.seenAt)},
-                       {"downloadedAt", dateText(record.downloadedAt)},
-                       {"playedAt", dateText(record.playedAt)},
-                       {"dismissed", record.dismissed},
-                       {"error", record.error},
-                       {"partValidator", QString::fromLatin1(record.partValidator)}};
-    return object;
+    QJsonObject o;
+    put(o, "key", e.key);
+    put(o, "title", e.title);
+    put(o, "description", e.description);
+    put(o, "published", dateText(e.published));
+    put(o, "url", e.enclosureUrl);
+    put(o, "type", e.enclosureType);
+    put(o, "length", e.enclosureLength);
+    put(o, "duration", qint64(e.durationSeconds));
+    if (!e.transcripts.isEmpty()) {
+        QJsonArray transcripts;
+        for (const TranscriptLink& link : e.transcripts)
+            transcripts.append(
+                QJsonObject{{"url", link.url}, {"type", link.type}, {"language", link.language}});
+        o.insert(QLatin1String("transcripts"), transcripts);
+    }
+    put(o, "chapters", e.chaptersUrl);
+    put(o, "refusal", e.refusal);
+    put(o, "fresh", record.fresh);
+    put(o, "file", record.file);
+    put(o, "transcriptFiles", record.transcriptFiles);
+    put(o, "played", record.played);
+    put(o, "position", record.positionMs);
+    put(o, "seenAt", dateText(record.seenAt));
+    put(o, "downloadedAt", dateText(record.downloadedAt));
+    put(o, "playedAt", dateText(record.playedAt));
+    put(o, "dismissed", record.dismissed);
+    put(o, "error", record.error);
+    put(o, "partValidator", QString::fromLatin1(record.partValidator));
+    return o;
 }
 
 EpisodeRecord episodeOf(const QJsonObject& o) {
@@ -99,25 +116,28 @@ EpisodeRecord episodeOf(const QJsonObject& o) {
     return record;
 }
 
-QJsonObject toJson(const Subscription& s) {
-    QJsonArray episodes;
-    for (const EpisodeRecord& record : s.episodes)
-        episodes.append(toJson(record));
-    return QJsonObject{{"id", s.id},
-                       {"feedUrl", s.feedUrl},
-                       {"title", s.title},
-                       {"author", s.author},
-                       {"description", s.description},
-                       {"link", s.link},
-                       {"artworkUrl", s.artworkUrl},
-                       {"etag", s.etag},
-                       {"lastModified", s.lastModified},
-                       {"addedAt", dateText(s.addedAt)},
-                       {"checkedAt", dateText(s.checkedAt)},
-                       {"error", s.error},
-                       {"refusals", stringsToJson(s.refusals)},
-                       {"folder", s.folder},
-                       {"episodes", episodes}};
+// The subscription's own fields; its episodes are written one by one after them.
+QJsonObject headOf(const Subscription& s) {
+    QJsonObject o;
+    put(o, "id", s.id);
+    put(o, "feedUrl", s.feedUrl);
+    put(o, "title", s.title);
+    put(o, "author", s.author);
+    put(o, "description", s.description);
+    put(o, "link", s.link);
+    put(o, "artworkUrl", s.artworkUrl);
+    put(o, "etag", s.etag);
+    put(o, "lastModified", s.lastModified);
+    put(o, "addedAt", dateText(s.addedAt));
+    put(o, "checkedAt", dateText(s.checkedAt));
+    put(o, "error", s.error);
+    put(o, "refusals", s.refusals);
+    put(o, "folder", s.folder);
+    return o;
+}
+
+QByteArray compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 Subscription subscriptionOf(const QJsonObject& o) {
@@ -159,18 +179,33 @@ PodcastSettings settingsOf(const QJsonObject& o) {
 
 } // namespace
 
+// Written an object at a time, never the whole store as one tree of values: that would take
+// several times the memory of the text.
 QByteArray storeDocument(const QList<Subscription>& subscriptions,
                          const PodcastSettings& settings) {
-    QJsonArray list;
-    for (const Subscription& s : subscriptions)
-        list.append(toJson(s));
-    const QJsonObject root{
+    QByteArray document = compact(QJsonObject{
         {"version", kStoreVersion},
         {"settings", QJsonObject{{"refreshHours", settings.refreshHours},
                                  {"newestToDownload", settings.newestToDownload},
-                                 {"removePlayedAfterDays", settings.removePlayedAfterDays}}},
-        {"subscriptions", list}};
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+                                 {"removePlayedAfterDays", settings.removePlayedAfterDays}}}});
+    document.chop(1); // the closing brace
+    document += ",\"subscriptions\":[";
+    for (qsizetype i = 0; i < subscriptions.size(); ++i) {
+        if (i > 0)
+            document += ',';
+        QByteArray head = compact(headOf(subscriptions[i]));
+        head.chop(1);
+        document += head + (head.size() > 1 ? ",\"episodes\":[" : "\"episodes\":[");
+        const QList<EpisodeRecord>& episodes = subscriptions[i].episodes;
+        for (qsizetype j = 0; j < episodes.size(); ++j) {
+            if (j > 0)
+                document += ',';
+            document += compact(toJson(episodes[j]));
+        }
+        document += "]}";
+    }
+    document += "]}";
+    return document;
 }
 
 PodcastStore::PodcastStore(QString path) : path_(std::move(path)) {}

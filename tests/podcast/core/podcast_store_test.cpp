@@ -70,7 +70,10 @@ TEST(PodcastStoreTest, WhatIsSavedComesBackAndIsPrivate) {
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath("data/podcasts.json");
     PodcastStore store(path);
-    store.subscriptions << sample();
+    Subscription bare; // nothing but its address yet
+    bare.id = "id-2";
+    bare.feedUrl = "https://example.org/other.xml";
+    store.subscriptions << sample() << bare;
     store.settings = PodcastSettings{3, 2, 14};
     ASSERT_TRUE(store.save()) << store.problem().toStdString();
 
@@ -78,11 +81,13 @@ TEST(PodcastStoreTest, WhatIsSavedComesBackAndIsPrivate) {
     again.load();
     EXPECT_TRUE(again.problem().isEmpty());
     EXPECT_EQ(again.settings, (PodcastSettings{3, 2, 14}));
-    ASSERT_EQ(again.subscriptions.size(), 1);
+    ASSERT_EQ(again.subscriptions.size(), 2);
     const Subscription& s = again.subscriptions[0];
     const Subscription expected = sample();
     EXPECT_EQ(storeDocument(again.subscriptions, again.settings),
-              storeDocument({expected}, PodcastSettings{3, 2, 14}));
+              storeDocument({expected, bare}, PodcastSettings{3, 2, 14}));
+    EXPECT_EQ(again.subscriptions[1].feedUrl, bare.feedUrl);
+    EXPECT_TRUE(again.subscriptions[1].episodes.isEmpty());
     EXPECT_EQ(s.checkedAt, expected.checkedAt);
     EXPECT_EQ(s.episodes[0].feed.transcripts, expected.episodes[0].feed.transcripts);
     EXPECT_EQ(s.episodes[0].partValidator, "\"part\"");
