@@ -190,21 +190,20 @@ QString voiceSpeaker(QStringView line) {
     return decodeEntities(annotation.trimmed()).simplified();
 }
 
-QList<QList<QStringView>> blocksOf(QStringView text) {
-    QList<QList<QStringView>> blocks;
+// Calls handle with each block of lines between blank lines, in order.
+template <typename Handle> void forEachBlock(QStringView text, Handle handle) {
     QList<QStringView> block;
     for (QStringView line : textLines(text)) {
-        if (line.trimmed().isEmpty()) {
-            if (!block.isEmpty())
-                blocks.append(block);
-            block.clear();
-        } else {
+        if (!line.trimmed().isEmpty()) {
             block.append(line);
+            continue;
         }
+        if (!block.isEmpty())
+            handle(block);
+        block.clear();
     }
     if (!block.isEmpty())
-        blocks.append(block);
-    return blocks;
+        handle(block);
 }
 
 std::optional<Cue> vttCue(const QList<QStringView>& block) {
@@ -368,13 +367,15 @@ ParsedTranscript parseSrt(QStringView text) {
 
 ParsedTranscript parseVtt(QStringView text) {
     QVector<Cue> cues;
-    const QList<QList<QStringView>> blocks = blocksOf(text);
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
-        if (i == 0 && blocks[0][0].trimmed().startsWith(QLatin1StringView("WEBVTT")))
-            continue;
-        if (auto cue = vttCue(blocks[i]); cue && !cue->text.isEmpty())
+    bool first = true;
+    forEachBlock(text, [&](const QList<QStringView>& block) {
+        const bool header = first && block[0].trimmed().startsWith(QLatin1StringView("WEBVTT"));
+        first = false;
+        if (header)
+            return;
+        if (auto cue = vttCue(block); cue && !cue->text.isEmpty())
             cues.append(std::move(*cue));
-    }
+    });
     if (cues.isEmpty())
         return {{}, kNoVttTimes};
     return {Transcript::timed(std::move(cues)), {}};
