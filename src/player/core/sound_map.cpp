@@ -115,7 +115,7 @@ std::vector<bool> dipStarts(const QVector<float>& levelsDb, const PauseRules& ru
 // The music within one stretch of sound: its runs of frames whose window holds few dips, long
 // enough. A run that comes within half a window of the stretch's edge goes to that edge, where
 // the window is cut short by the pause.
-void addMusicOf(const FrameRun& stretch, const std::vector<qint64>& dipsBefore,
+void addMusicOf(const FrameRun& stretch, const std::vector<int>& dipsBefore,
                 const PauseRules& rules, QVector<Span>& music) {
     const qint64 halfWindow = framesOf(rules.musicWindowMs, rules) / 2;
     const qint64 shortest = framesOf(rules.shortestMusicMs, rules);
@@ -232,14 +232,25 @@ QVector<Span> findMusic(const QVector<float>& levelsDb, const PauseRules& rules)
         return music;
     const double threshold = levelRangeOf(levelsDb, rules).thresholdDb;
     const std::vector<bool> starts = dipStarts(levelsDb, rules);
-    std::vector<qint64> dipsBefore(starts.size() + 1, 0);
+    std::vector<int> dipsBefore(starts.size() + 1, 0);
     for (std::size_t frame = 0; frame < starts.size(); ++frame)
         dipsBefore[frame + 1] = dipsBefore[frame] + (starts[frame] ? 1 : 0);
     const auto stretches = soundRuns(levelsDb.size(), framesOf(rules.musicPauseMs, rules),
                                      [&](qint64 frame) { return levelsDb[frame] < threshold; });
-    for (const FrameRun& stretch : stretches)
+    qint64 soundMs = 0;
+    for (const FrameRun& stretch : stretches) {
+        soundMs += stretch.length() * rules.frameMs;
         if (stretch.length() >= framesOf(rules.shortestMusicMs, rules))
             addMusicOf(stretch, dipsBefore, rules, music);
+    }
+    // Music is what lies between the speech. Where it would be most of the sound, the recording
+    // is a song, or speech that does not dip as the rules expect (a dull or echoing room): it
+    // keeps all its sentences rather than lose them.
+    qint64 musicMs = 0;
+    for (const Span& span : music)
+        musicMs += span.endMs - span.startMs;
+    if (static_cast<double>(musicMs) > rules.mostMusicShare * static_cast<double>(soundMs))
+        music.clear();
     return music;
 }
 

@@ -39,6 +39,9 @@ struct PauseRules {
     // The sound is cut at pauses this long before it is sorted into speech and music, whatever
     // the pause that separates sentences: the music found stays when that pause is changed.
     int musicPauseMs = 150;
+    // Music that would be more than this share of the sound is not music between speech: none
+    // is found.
+    double mostMusicShare = 0.5;
 };
 
 // The levels of a recording's own sound: its noise floor, its speech, and the threshold under

@@ -273,6 +273,41 @@ TEST(SoundMap, SpeechAtEverySpeedIsNoMusic) {
     EXPECT_TRUE(map->music.isEmpty()) << map->music.front().startMs;
 }
 
+// Stretches of steady sound hold no syllables: music, unless they would be most of the sound,
+// where the recording keeps them as its sentences.
+TEST(SoundMap, SteadySoundIsMusicOnlyWhereItIsNotMostOfTheSound) {
+    // Levels in 10 ms frames: syllables of 200 ms loud and 50 ms 18 dB down, or steady sound.
+    const auto speech = [](int seconds) {
+        QVector<float> levels;
+        for (int i = 0; i < seconds * 100; ++i)
+            levels << (i % 25 < 20 ? -12.0F : -30.0F);
+        return levels;
+    };
+    const auto steady = [](int seconds) { return QVector<float>(seconds * 100, -12.0F); };
+    const QVector<float> pause(60, -70.0F);
+    const struct {
+        const char* what;
+        int steadyStretches;
+        int speechStretches;
+        qsizetype music;
+        qsizetype sentences;
+    } cases[] = {{"one steady stretch among speech", 1, 6, 1, 6},
+                 {"steady stretches for half the sound", 3, 3, 3, 3},
+                 {"steady stretches for most of the sound", 4, 2, 0, 6},
+                 {"only steady stretches", 5, 0, 0, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVector<float> levels = pause;
+        for (int i = 0; i < c.speechStretches; ++i)
+            levels += speech(4) + pause;
+        for (int i = 0; i < c.steadyStretches; ++i)
+            levels += steady(4) + pause;
+        const SoundMap map = SoundMap::of(levels, PauseRules{});
+        EXPECT_EQ(map.music.size(), c.music);
+        EXPECT_EQ(map.sentences.size(), c.sentences);
+    }
+}
+
 TEST(SoundMap, AnUndecodableFileHasNoMap) {
     QTemporaryDir folder;
     const QString path = folder.filePath("text.wav");
