@@ -278,7 +278,8 @@ void WaveformStrip::drawEnvelope(QPainter& painter) const {
 
 // The range to repeat as the model has it, or as a drag is making it.
 std::optional<std::pair<qint64, qint64>> WaveformStrip::shownLoop() const {
-    if (pressedAt_ && dragged_ != Handle::None) {
+    // A loop cleared while one of its ends is dragged leaves a plain range being dragged.
+    if (pressedAt_ && dragged_ != Handle::None && model_.looping()) {
         const qint64 moved = timeAt(draggedTo_);
         const qint64 other =
             dragged_ == Handle::LoopStart ? *model_.loopEnd() : *model_.loopStart();

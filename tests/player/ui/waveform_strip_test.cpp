@@ -201,6 +201,16 @@ TEST_F(WaveformStripTest, TheLoopIsShadedAndADragOverItsEndsMovesThem) {
     }
     EXPECT_TRUE(seeks.isEmpty());
 
+    // The loop cleared while B is dragged: the drag goes on as a plain range.
+    loops.clear();
+    mouse(QEvent::MouseButtonPress, b);
+    mouse(QEvent::MouseMove, b + 20);
+    model.clearLoop();
+    mouse(QEvent::MouseMove, b + 40);
+    mouse(QEvent::MouseButtonRelease, b + 40, Qt::NoButton);
+    EXPECT_EQ(loops, (QVector<std::pair<qint64, qint64>>{{strip.timeAt(b), strip.timeAt(b + 40)}}));
+    model.setLoop(20000, 30000);
+
     // A click plays from there; a click on A or B asks for nothing.
     loops.clear();
     mouse(QEvent::MouseButtonPress, 450);
