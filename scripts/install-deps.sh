@@ -32,8 +32,8 @@ packages=(
   x11-utils x11-apps netpbm python3
   # the station tests make their HLS stream; the encoding benchmark's references
   ffmpeg lame
-  # spoken English for the transcript tests
-  espeak-ng
+  # the transcript and sentence tests and benchmark: speech said by espeak-ng, music made by sox
+  espeak-ng sox
 )
 
 sudo=""
