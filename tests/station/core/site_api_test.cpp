@@ -12,8 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <httplib.h>
 
 using namespace quillora;
@@ -36,14 +38,15 @@ class SiteApi : public ::testing::Test {
 protected:
     void SetUp() override { startServer(directory.url("")); }
 
-    void startServer(const QString& directoryAddress) {
+    void startServer(const QString& directoryAddress,
+                     std::chrono::milliseconds directoryTimeout = std::chrono::seconds(10)) {
         server.reset();
         store = std::make_unique<UserStationStore>(data.filePath("stations.json"));
         store->load();
         server = std::make_unique<StationSiteServer>(
             QStringLiteral(QUILLORA_SITE_FOLDER),
             SiteServices{store.get(), DirectorySettings{directoryAddress, data.filePath("cache"),
-                                                        "Quillora/test"}});
+                                                        "Quillora/test", directoryTimeout}});
         ASSERT_TRUE(server->start());
         client = std::make_unique<httplib::Client>("127.0.0.1", QUrl(server->address()).port());
         client->set_read_timeout(15);
@@ -195,4 +198,79 @@ TEST_F(SiteApi, AnUnreachableOrSwitchedOffDirectorySaysSo) {
     auto off = search("field=name&q=bbc");
     EXPECT_EQ(off->status, 404);
     EXPECT_EQ(json(off)["error"].toString(), kDirectoryOff);
+}
+
+namespace {
+
+// A directory answer of count sound stations.
+QByteArray directoryAnswerOf(int count) {
+    QJsonArray answer;
+    for (int i = 0; i < count; ++i)
+        answer.append(QJsonObject{{"name", QStringLiteral("Station %1").arg(i)},
+                                  {"url_resolved", QStringLiteral("http://e.org/%1").arg(i)},
+                                  {"country", "Testland"}});
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+TEST_F(SiteApi, AnAnswerWithMoreStationsThanAskedForIsCutToTheNumberAsked) {
+    directory.serve("/json/stations/search", directoryAnswerOf(100), "application/json");
+    auto found = search("field=name&q=station");
+    ASSERT_EQ(found->status, 200) << found->body;
+    const int asked = directory.lastQuery().value("limit").toInt();
+    ASSERT_GT(asked, 0);
+    const QJsonArray stations = json(found)["stations"].toArray();
+    ASSERT_EQ(stations.size(), asked);
+    EXPECT_EQ(stations[0].toObject()["name"].toString(), "Station 0") << "the first ones, in order";
+    EXPECT_EQ(json(search("field=name&q=station"))["stations"].toArray().size(), asked)
+        << "from the cache as well";
+}
+
+// No network, no answer in time and an answer that is not the directory's are told apart, and
+// the directory's refusals are said in words.
+TEST_F(SiteApi, EachWayADirectorySearchFailsIsSaidInItsOwnWords) {
+    QByteArray huge = directoryAnswerOf(60000);
+    ASSERT_GT(huge.size(), 4 * 1024 * 1024);
+    // Each answer goes with its type; the huge one as plain bytes, which the test server sends as
+    // they are instead of spending long compressing them.
+    const struct {
+        const char* what;
+        QByteArray body;
+        int status;
+        QString said;
+        const char* type = "application/json";
+    } cases[] = {
+        {"a login page", "<html><body>请先登录</body></html>", 200, kDirectoryNotItsAnswer},
+        {"not json", "\x89PNG\r\n garbage", 200, kDirectoryNotItsAnswer},
+        {"json, but no list", R"({"error": "no"})", 200, kDirectoryNotItsAnswer},
+        {"a list of no records", "[1, 2, 3]", 200, kDirectoryNotItsAnswer},
+        {"a huge list", huge, 200, kDirectoryNotItsAnswer, "application/octet-stream"},
+        {"413", "too large", 413, kDirectorySearchTooLong},
+        {"429", "", 429, kDirectoryBusy},
+        {"500", "", 500, QStringLiteral("电台目录出错（HTTP 500）：请稍后再试")},
+        {"404", "not here", 404, kDirectoryNotItsAnswer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        directory.serve("/json/stations/search", c.body, c.type, c.status);
+        auto failed = search("field=name&q=bbc");
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->status, 503);
+        EXPECT_EQ(json(failed)["error"].toString(), c.said);
+    }
+    const QSet<QString> distinct{kDirectoryUnreachable, kDirectoryTooSlow, kDirectoryNotItsAnswer,
+                                 kDirectorySearchTooLong};
+    EXPECT_EQ(distinct.size(), 4);
+
+    // A directory that takes longer than it may: a short limit, so that the test need not wait.
+    startServer(directory.url(""), std::chrono::milliseconds(500));
+    directory.stall("/json/stations/search");
+    auto stalled = search("field=name&q=bbc");
+    ASSERT_TRUE(stalled);
+    EXPECT_EQ(stalled->status, 503);
+    EXPECT_EQ(json(stalled)["error"].toString(), kDirectoryTooSlow);
+
+    directory.serve("/json/stations/search", kDirectoryAnswer, "application/json");
+    EXPECT_EQ(search("field=name&q=bbc")->status, 200) << "a later search still works";
 }
