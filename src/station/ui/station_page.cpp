@@ -113,7 +113,24 @@ void StationPage::awaitStationsListed() {
 }
 
 void StationPage::clickStation(const QString& name, std::function<void(int)> done) {
-    clickAnchorsContaining(name, std::move(done));
+    QPointer<StationPage> self(this);
+    page_->runJavaScript(
+        scriptCalling(kAnchorTexts, {}), kScriptWorld,
+        [self, name, done = std::move(done)](const QVariant& answer) mutable {
+            const QStringList texts = answer.toStringList();
+            const std::optional<qsizetype> link = stationLinkFor(name, texts);
+            if (!self || !link) {
+                if (done)
+                    done(0);
+                return;
+            }
+            self->page_->runJavaScript(
+                scriptCalling(kClickAnchor, QJsonArray{static_cast<qint64>(*link), texts[*link]}),
+                kScriptWorld, [done = std::move(done)](const QVariant& clicked) {
+                    if (done)
+                        done(clicked.toInt());
+                });
+        });
 }
 
 void StationPage::readPlayback(std::function<void(PagePlayback)> done) {
@@ -133,6 +150,8 @@ QMenu* StationPage::makeContextMenu(const QUrl& link) {
     back->setEnabled(history()->canGoBack());
     QAction* forward = menu->addAction(QStringLiteral("前进"), this, [this] { this->forward(); });
     forward->setEnabled(history()->canGoForward());
+// The page's link texts are read first and the link chosen here, then clicked: one click, so
+// that a longer name containing this one never plays in its place.
     menu->addAction(QStringLiteral("刷新"), this, [this] { reload(); });
     menu->addSeparator();
     QAction* copy = menu->addAction(QStringLiteral("复制"), this,
@@ -174,14 +193,6 @@ void StationPage::stopPlaying() {
 
 bool StationPage::isSilent() const {
     return page_->silent();
-}
-
-void StationPage::clickAnchorsContaining(const QString& name, std::function<void(int)> done) {
-    page_->runJavaScript(scriptCalling(kClickAnchorsContaining, QJsonArray{name}), kScriptWorld,
-                         [done = std::move(done)](const QVariant& clicked) {
-                             if (done)
-                                 done(clicked.toInt());
-                         });
 }
 
 void StationPage::documentText(std::function<void(std::optional<QString>)> done) {

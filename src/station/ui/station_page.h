@@ -30,8 +30,6 @@ public:
     // True once the first download event has come: the page's own dialogs are then suppressed.
     bool isSilent() const;
 
-    // Clicks every link whose text contains name; done gets the number clicked.
-    void clickAnchorsContaining(const QString& name, std::function<void(int)> done = {});
     // The page's visible text; nothing when no document is loaded.
     void documentText(std::function<void(std::optional<QString>)> done);
 
