@@ -3,6 +3,7 @@
 
 #include "station/core/browser_engine.h"
 #include "station/core/page_scripts.h"
+#include "station/core/site_server.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,6 +18,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 
 namespace quillora {
 
@@ -47,6 +50,24 @@ protected:
 
 private:
     bool silent_ = false;
+};
+
+// Adds the site's token to the requests of the site's own pages to its "/api/"; the rule is
+// carriesSiteToken's.
+class SiteTokenInterceptor final : public QWebEngineUrlRequestInterceptor {
+public:
+    SiteTokenInterceptor(QUrl site, QByteArray token, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), site_(std::move(site)),
+          token_(std::move(token)) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (carriesSiteToken(site_, info.requestUrl(), info.initiator()))
+            info.setHttpHeader(kSiteTokenHeader, token_);
+    }
+
+private:
+    const QUrl site_;
+    const QByteArray token_;
 };
 
 namespace {
@@ -112,6 +133,8 @@ void StationPage::awaitStationsListed() {
                          });
 }
 
+// The page's link texts are read first and the link chosen here, then clicked: one click, so
+// that a longer name containing this one never plays in its place.
 void StationPage::clickStation(const QString& name, std::function<void(int)> done) {
     QPointer<StationPage> self(this);
     page_->runJavaScript(
@@ -150,8 +173,6 @@ QMenu* StationPage::makeContextMenu(const QUrl& link) {
     back->setEnabled(history()->canGoBack());
     QAction* forward = menu->addAction(QStringLiteral("前进"), this, [this] { this->forward(); });
     forward->setEnabled(history()->canGoForward());
-// The page's link texts are read first and the link chosen here, then clicked: one click, so
-// that a longer name containing this one never plays in its place.
     menu->addAction(QStringLiteral("刷新"), this, [this] { reload(); });
     menu->addSeparator();
     QAction* copy = menu->addAction(QStringLiteral("复制"), this,
@@ -175,6 +196,16 @@ void StationPage::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = makeContextMenu(request ? request->linkUrl() : QUrl());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void StationPage::admitSite(const StationSiteAddress& site) {
+    page_->setUrlRequestInterceptor(nullptr);
+    delete siteToken_;
+    siteToken_ = nullptr;
+    if (site.apiToken.isEmpty())
+        return;
+    siteToken_ = new SiteTokenInterceptor(QUrl(site.site), site.apiToken.toLatin1(), page_);
+    page_->setUrlRequestInterceptor(siteToken_);
 }
 
 void StationPage::navigate(const QString& url) {

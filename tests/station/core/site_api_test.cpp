@@ -7,15 +7,16 @@
 #include "support/wait.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QUrl>
-#include <gtest/gtest.h>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 using namespace quillora;
@@ -84,25 +85,62 @@ QJsonObject station(const QString& name, const QString& stream) {
 
 } // namespace
 
-TEST_F(SiteApi, OnlyTheSitesOwnPagesReachIt) {
-    auto page = client->Get("/radio/english/");
-    ASSERT_TRUE(page);
-    EXPECT_NE(page->body.find(server->token().toStdString()), std::string::npos)
-        << "the page carries the token";
+// Whatever anyone fetches from the site (its files, its folders, a redirect, a missing page, a
+// refused "/api/" request), the token is in none of it: it stays with the program.
+TEST_F(SiteApi, NothingTheSiteSendsHoldsTheToken) {
+    const QDir site(QStringLiteral(QUILLORA_SITE_FOLDER));
+    QStringList paths{"/",        "/radio",   "/radio/",       "/radio/english",
+                      "/guangbo", "/missing", "/api/stations", "/api/stations/export?format=json"};
+    QDirIterator files(site.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths << "/" + site.relativeFilePath(files.next());
+    ASSERT_GT(paths.size(), 15);
+    const std::string token = server->token().toStdString();
+    for (const QString& path : std::as_const(paths)) {
+        SCOPED_TRACE(path.toStdString());
+        auto answer = client->Get(QUrl::toPercentEncoding(path, "/?=&").toStdString());
+        ASSERT_TRUE(answer);
+        EXPECT_NE(answer->status, 500);
+        EXPECT_EQ(answer->body.find(token), std::string::npos) << "in the body";
+        for (const auto& [name, value] : answer->headers)
+            EXPECT_EQ(value.find(token), std::string::npos) << "in the header " << name;
+    }
+}
 
-    EXPECT_EQ(client->Get("/api/stations")->status, 403);
-    EXPECT_EQ(client->Get("/api/stations", {{"X-Quillora-Token", "guess"}})->status, 403);
-    httplib::Headers rebound = withToken();
-    rebound.emplace("Host", "evil.example:80");
-    EXPECT_EQ(client->Get("/api/stations", rebound)->status, 403) << "another host name";
-    EXPECT_EQ(
-        client
-            ->Put("/api/stations?token=" + server->token().toStdString(), "{}", "application/json")
-            ->status,
-        403)
-        << "a change needs the header, not the address";
+TEST_F(SiteApi, OnlyTheProgramsOwnRequestsReachIt) {
+    ASSERT_EQ(putStations({station("Kept", "https://e.org/kept")})->status, 200);
+    const std::string token = server->token().toStdString();
+    const std::string emptyList = R"({"stations": []})";
+    const struct {
+        const char* what;
+        std::string target;
+        httplib::Headers headers;
+    } refused[] = {
+        {"no token", "/api/stations", {}},
+        {"a guessed token", "/api/stations", {{"X-Quillora-Token", "guess"}}},
+        {"a token one letter short", "/api/stations", {{"X-Quillora-Token", token.substr(1)}}},
+        {"the token in the address", "/api/stations?token=" + token, {}},
+        {"another host name",
+         "/api/stations",
+         {{"X-Quillora-Token", token}, {"Host", "evil.example:80"}}},
+    };
+    for (const auto& attempt : refused) {
+        SCOPED_TRACE(attempt.what);
+        EXPECT_EQ(
+            client->Put(attempt.target, attempt.headers, emptyList, "application/json")->status,
+            403);
+        EXPECT_EQ(client->Get(attempt.target, attempt.headers)->status, 403);
+        EXPECT_EQ(client
+                      ->Post("/api/stations/import?format=m3u", attempt.headers,
+                             "#EXTM3U\nhttp://e.org/in\n", "text/plain")
+                      ->status,
+                  403);
+    }
+    EXPECT_EQ(client->Get("/api/stations/export?format=json&token=" + token)->status, 403)
+        << "a download needs the header too";
+    ASSERT_EQ(store->stations().size(), 1) << "a refused request changed the list";
+    EXPECT_EQ(store->stations()[0].name, "Kept");
     EXPECT_EQ(client->Get("/api/stations", withToken())->status, 200);
-    EXPECT_TRUE(store->stations().isEmpty());
 }
 
 TEST_F(SiteApi, StationsAreReplacedWholeOnlyWhenEverySoundAndKeptInTheFile) {
@@ -133,8 +171,7 @@ TEST_F(SiteApi, PlaylistsComeInAddingOnlyNewWebStreamsAndGoOutAsFiles) {
     ASSERT_EQ(store->stations().size(), 2);
     EXPECT_EQ(store->stations()[1].name, "New");
 
-    auto exported =
-        client->Get("/api/stations/export?format=pls&token=" + server->token().toStdString());
+    auto exported = client->Get("/api/stations/export?format=pls", withToken());
     ASSERT_EQ(exported->status, 200);
     EXPECT_NE(exported->get_header_value("Content-Disposition").find("stations.pls"),
               std::string::npos);
