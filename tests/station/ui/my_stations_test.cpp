@@ -45,17 +45,26 @@ protected:
         ASSERT_TRUE(silent()) << "the private sound server cannot be read, or is not silent";
     }
 
-    void startSite() {
+    void startSite(const QString& directoryAddress = {}) {
         server.reset();
         store = std::make_unique<UserStationStore>(folder.filePath("data/stations.json"));
         store->load();
         server = std::make_unique<StationSiteServer>(
-            site, SiteServices{store.get(), DirectorySettings{directory.url(""),
-                                                              folder.filePath("cache"), "test"}});
+            site, SiteServices{store.get(),
+                               DirectorySettings{directoryAddress.isEmpty() ? directory.url("")
+                                                                            : directoryAddress,
+                                                 folder.filePath("cache"), "test"}});
         ASSERT_TRUE(server->start());
         page.admitSite(StationSiteAddress{server->address(), server->token()});
         page.resize(800, 600);
+        // The page of the server before lists its stations too: only the new page's mark counts.
+        bool loaded = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(&page, &QWebEngineView::loadFinished, [&loaded] { loaded = true; });
         page.navigate(server->address() + "/radio/english");
+        const bool finished = waitUntil([&] { return loaded; }, 30000);
+        QObject::disconnect(connection);
+        ASSERT_TRUE(finished);
         ASSERT_TRUE(waitUntil(
             [&] {
                 return run("document.documentElement.dataset.stations") == QStringLiteral("listed");
@@ -188,10 +197,20 @@ TEST_F(MyStations, ASearchShowsTheDirectorysStationsPlaysOneAndAddsOne) {
 }
 
 TEST_F(MyStations, WithoutTheDirectoryTheSearchSaysSoAndTheRestWorks) {
-    // The stand-in knows no search: the directory cannot be reached.
-    run("var f = document.querySelector('.search-form'); f.elements.q.value = 'bbc';"
-        "f.querySelector('button').click();");
-    EXPECT_TRUE(waitUntil([&] { return text().contains(QStringLiteral("无法连接电台目录")); }));
+    const auto searchFor = [&](const char* words) {
+        run(QStringLiteral("var f = document.querySelector('.search-form'); f.elements.q.value = "
+                           "'%1'; f.querySelector('button').click();")
+                .arg(QString::fromLatin1(words)));
+    };
+    // The stand-in knows no search: what answers is not the directory.
+    searchFor("bbc");
+    EXPECT_TRUE(waitUntil([&] { return text().contains(kDirectoryNotItsAnswer); }))
+        << text().toStdString();
+    // Nothing listens there: what a machine without network gets.
+    startSite(QStringLiteral("http://127.0.0.1:1"));
+    searchFor("bbc");
+    EXPECT_TRUE(waitUntil([&] { return text().contains(kDirectoryUnreachable); }))
+        << text().toStdString();
     addThroughForm(QStringLiteral("Still works"), tone());
     EXPECT_TRUE(waitUntil([&] { return myStationNames() == QStringList{"Still works"}; }));
 }
