@@ -105,7 +105,7 @@ MainWindow& WindowRegistry::mainWindow() {
         .probe = *context_.platform.probe,
         .skin = skin_,
         .tray = tray_,
-        .startPage = context_.site.startPage(),
+        .site = context_.site,
         .recordingsFolder = folder.recordingsFolder(),
         .initRecorder = [this] { initRecorder(); },
         .createLauncher = [&shell,

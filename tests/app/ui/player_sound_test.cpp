@@ -176,7 +176,7 @@ TEST_F(PlayerSound, PauseResumesWhereItStoppedAndScansMoveThePosition) {
 
 TEST_F(PlayerSound, OpeningThePlayerStopsTheStationOnThePage) {
     MainWindow& main = startWithToneStation(QStringLiteral("英国BBC World Service"), 440);
-    main.stationPage().clickAnchorsContaining(QStringLiteral("英国BBC"));
+    main.stationPage().clickStation(QStringLiteral("英国BBC"), {});
     ASSERT_TRUE(heard()) << "the station's tone never reached the sound server";
 
     const QString quiet = programFolder.filePath("quiet.wav");
