@@ -38,6 +38,8 @@ WindowRegistry::WindowRegistry(ProgramContext& context)
                                                .asker = asker_,
                                                .dateTimeText = context.dateTimeText}),
       tray_(*context.platform.session) {
+    // The engine's failures are told in the recorder's boxes, after the step that failed.
+    context_.engine.reportThrough(&asker_);
     context_.platform.power->onShutdownComing([this] { saveRecordingBeforePowerAction(); });
     // Every window, the tray icons and the about box show the program's icon.
     loadProductResources();
@@ -47,6 +49,8 @@ WindowRegistry::WindowRegistry(ProgramContext& context)
 WindowRegistry::~WindowRegistry() {
     // The power control outlives the windows: a shutdown announced later finds no recorder.
     context_.platform.power->onShutdownComing({});
+    // The engine outlives the boxes too: what it reports later goes to the log.
+    context_.engine.reportThrough(nullptr);
     // Windows still open when the program ends go with it, last opened first.
     for (auto it = openingOrder_.rbegin(); it != openingOrder_.rend(); ++it)
         delete it->data();
@@ -69,7 +73,6 @@ RecorderWindowServices WindowRegistry::recorderWindowServices() {
                               .dateTimeText = context_.dateTimeText,
                               .recordingsFolder = context_.folder.recordingsFolder(),
                               .spoolFolder = context_.platform.spoolFolder,
-                              .programmedStepBusy = programmedStepBusy_,
                               .encoder = *context_.platform.encoder,
                               .stationName = [this] { return playingStation_; }};
     return RecorderWindowServices{.recorder = recorder,
@@ -192,7 +195,7 @@ MenuCommands WindowRegistry::menuCommands() {
     c.openRecordingFile = [this] {
         // The player gets ready while the user picks the recording.
         context_.platform.mediaPlayer->prepare();
-        openRecordingFile(*context_.platform.dialogs, context_.folder.recordingsFolder(),
+        openRecordingFile(asker_, context_.folder.recordingsFolder(),
                           [this](const QString& path) { playRecording(path); });
     };
     c.saveRecording = [this] { mainWindow().recorder().saveRecording(); };

@@ -377,17 +377,13 @@ bool RecorderModel::saveBeforePowerAction() {
 }
 
 void RecorderModel::tick() {
-    // The display follows the device on every tick, also while a box of an earlier tick waits
-    // for its answer; only the programmed start and stop wait for the engine's messages.
+    // Nothing in a tick waits for the user: its boxes open after it has returned, so a tick never
+    // runs inside another one, and a programmed step marks itself done before anything is told.
     refreshDisplay();
-    if (services_.engine.showingMessage() || services_.programmedStepBusy)
-        return;
-    services_.programmedStepBusy = true;
     if (captureInterrupted())
         endInterruptedCapture();
     else
         runDueProgrammedSteps();
-    services_.programmedStepBusy = false;
 }
 
 bool RecorderModel::captureInterrupted() const {

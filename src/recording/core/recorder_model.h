@@ -35,9 +35,6 @@ struct RecorderServices {
     DateTimeText dateTimeText;
     QString recordingsFolder; // where the save dialog opens
     QString spoolFolder;      // where recordings are kept while they are made
-    // Set while a programmed start or stop runs, so that a tick from inside one of the engine's
-    // message boxes, on this window or another, does not run it a second time.
-    bool& programmedStepBusy;
     // Makes the saved files in the formats other than WAV.
     RecordingEncoder& encoder;
     // The name of the station that plays, for the saved file's title; empty when not known.
