@@ -152,6 +152,9 @@ OfflineWindow& WindowRegistry::offlineWindow() {
         menus};
     OfflineWindow& window = track(offline_, new OfflineWindow(std::move(services)));
     followRecorderForShutdownHold(window.recorder());
+    // The offline window stands in for the main window: its recorder runs the programmed steps
+    // and holds the recordings until the main window takes them back.
+    window.recorder().takeOver(mainWindow().recorder());
     return window;
 }
 
@@ -295,7 +298,7 @@ void WindowRegistry::showShutdownTimer() {
 }
 
 void WindowRegistry::saveRecordingBeforePowerAction() {
-    // Both recorders drive the one capture device: the first that records saves it.
+    // Both recorders drive the one capture device: the one in charge of its recording saves it.
     for (RecorderWindow* window : {static_cast<RecorderWindow*>(main_.data()),
                                    static_cast<RecorderWindow*>(offline_.data())})
         if (window && window->recorder().saveBeforePowerAction())
