@@ -251,10 +251,12 @@ void RecorderModel::saveWaitingRecording(const QString& path, std::function<void
 
 void RecorderModel::encodeStaged(const QString& path, SaveFormat format,
                                  std::function<void()> announce) {
-    const QString staged = stagedCapture_.isEmpty() ? newStagingPath(services_.spoolFolder)
-                                                    : std::exchange(stagedCapture_, QString());
+    // A copy kept by an earlier try is used again; it stays known until the encoding has it.
+    const QString staged =
+        stagedCapture_.isEmpty() ? newStagingPath(services_.spoolFolder) : stagedCapture_;
     if (!services_.engine.saveCapture(staged))
         return;
+    stagedCapture_.clear();
     // The staged copy is read at once: it takes its own name now, blanks or not.
     services_.engine.completePendingRename();
     const RecordingSettings& s = services_.settings;
@@ -294,6 +296,10 @@ void RecorderModel::encodingEnded(const EncodingJob& job, int captureNumber, con
 
 void RecorderModel::recordingSaved() {
     setRecordingWaiting(false);
+    // Nothing of a saved recording stays among the spools: a copy staged for an earlier try that
+    // failed goes too, or the next start would offer it again.
+    if (!stagedCapture_.isEmpty())
+        QFile::remove(std::exchange(stagedCapture_, QString()));
 }
 
 void RecorderModel::setSavingText(const QString& text) {
