@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <array>
 #include <functional>
 #include <gtest/gtest.h>
@@ -72,7 +74,7 @@ struct TwoRecorders {
                              .asker = asker,
                              .dateTimeText = form,
                              .recordingsFolder = QStringLiteral("/program/录音文件"),
-                             .spoolFolder = QStringLiteral("/cache/capture"),
+                             .spoolFolder = spools.path(),
                              .encoder = *fake.encoder},
             kind);
     }
@@ -124,6 +126,7 @@ struct TwoRecorders {
         tickBoth();
     }
 
+    QTemporaryDir spools;
     fakes::FakePlatform fake;
     Device device{*fake.mci};
     RecordingSettings settings;
@@ -271,4 +274,39 @@ TEST_F(HandedOver, TheRecorderThatHandedOverRunsNoStepOfItsOwn) {
                     .front()
                     .contains(QStringLiteral("/program/录音文件/") + kOfflineRecordingPrefix));
     EXPECT_EQ(fake.dialogs->messageTexts().size(), 1);
+}
+
+// A take handed over while it is being encoded, or after an encoding failed: the outcome reaches
+// the recorder that holds it now, and the copy kept for the failed try goes once it is saved.
+TEST_F(HandedOver, AnEncodingAndItsKeptCopyGoWithTheTake) {
+    for (const bool encodingFails : {false, true}) {
+        SCOPED_TRACE(encodingFails ? "the encoding fails" : "the encoding succeeds");
+        TwoRecorders r;
+        r.standIn();
+        r.record(*r.offline);
+        r.offline->stop();
+        r.fake.dialogs->fileAnswers = {QStringLiteral("/music/news.mp3")};
+        r.offline->saveRecording();
+        settle();
+        ASSERT_EQ(r.fake.encoder->jobs.size(), 1u);
+        const QString staged = r.fake.encoder->jobs.back().job.capture;
+        QFile(staged).open(QIODevice::WriteOnly); // the device's copy, as the fake made none
+        r.fake.encoder->report(40);
+        r.handBack();
+        EXPECT_EQ(r.main->savingText(), QStringLiteral("正在保存 40%"));
+
+        r.fake.encoder->finish(encodingFails ? QStringLiteral("磁盘已满") : QString());
+        settle();
+        EXPECT_TRUE(r.main->savingText().isEmpty());
+        EXPECT_FALSE(r.offline->recordingWaiting());
+        EXPECT_EQ(r.main->recordingWaiting(), encodingFails);
+        if (encodingFails) {
+            r.fake.dialogs->fileAnswers = {QStringLiteral("/music/C.wav")};
+            r.main->saveRecording();
+            settle();
+            EXPECT_EQ(r.fake.mci->commands.last(), "save capture /music/C.wav");
+            EXPECT_FALSE(r.main->recordingWaiting());
+        }
+        EXPECT_FALSE(QFile::exists(staged));
+    }
 }
