@@ -396,6 +396,9 @@ void WindowRegistry::bringToFront() {
 }
 
 void WindowRegistry::laterStart() {
+    // The program is ending (its last boxes may still be open): no window comes back for it.
+    if (context_.exit.running())
+        return;
     bringToFront();
     offerLeftRecordings();
 }
