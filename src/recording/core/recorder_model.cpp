@@ -524,11 +524,11 @@ void RecorderModel::runDueProgrammedSteps() {
 }
 
 void RecorderModel::programmedStart() {
-    // The flag is set first, so that no other tick can start the same recording again while a
-    // message of the engine is open.
+    // The flag is set first, so that no later tick starts the same recording again.
     RecordingSettings& s = services_.settings;
     s.programmedActive = true;
     s.stoppedAt = QDateTime();
+    keepWaitingTakeForTheNextStart();
     if (startNewCapture()) {
         // Later than planned when the program was stalled or the computer slept past the start.
         s.startedAt = services_.clock.now();
@@ -540,6 +540,16 @@ void RecorderModel::programmedStart() {
     s.programmedDone = true;
     setButtons(true, false, std::nullopt, std::nullopt);
     services_.settingsModel.chooseManualRecording();
+}
+
+// A programmed start asks nobody, and its new device gives up the take that waits: a copy of it
+// is kept among the spools first, where the next start offers it. A copy kept by a failed
+// encoding is there already.
+void RecorderModel::keepWaitingTakeForTheNextStart() {
+    if (!recordingWaiting_ || !stagedCapture_.isEmpty())
+        return;
+    if (services_.engine.saveCapture(newStagingPath(services_.spoolFolder)))
+        services_.engine.completePendingRename();
 }
 
 void RecorderModel::programmedStop(const QString& cutShort) {

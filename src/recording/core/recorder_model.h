@@ -101,8 +101,6 @@ public:
     // a recording under way, waiting to be saved or being saved is this recorder's from now on,
     // and previous only shows the device's state, running no programmed step and saving nothing.
     void takeOver(RecorderModel& previous);
-    // False once another recorder took over from this one.
-    bool inCharge() const { return inCharge_; }
 
     // The computer is about to shut down: a recording under way ends and is saved under its
     // generated name in the recordings folder, without a question. True when one was saved;
@@ -171,6 +169,7 @@ private:
     void noticeDroppedSound();
     void runDueProgrammedSteps();
     void programmedStart();
+    void keepWaitingTakeForTheNextStart();
     // cutShort: why the recording ended before its stop time, when it did.
     void programmedStop(const QString& cutShort = QString());
     void saveAutomatically(const QString& shortNote, bool cutShort);

@@ -310,3 +310,26 @@ TEST_F(HandedOver, AnEncodingAndItsKeptCopyGoWithTheTake) {
         EXPECT_FALSE(QFile::exists(staged));
     }
 }
+
+namespace {
+class WaitingTake : public ::testing::Test, protected TwoRecorders {};
+} // namespace
+
+// A programmed recording that starts while a take waits asks nobody: before its new device makes
+// way for it, the waiting take is copied among the spools, where the next start offers it.
+TEST_F(WaitingTake, AProgrammedStartKeepsItAmongTheSpoolsForTheNextStart) {
+    record(*main);
+    main->stop(); // its save dialog is cancelled
+    settle();
+    ASSERT_TRUE(main->recordingWaiting());
+    armProgrammedRecording();
+    passTheStart();
+
+    const QStringList& sent = fake.mci->commands;
+    ASSERT_EQ(sent.count("record capture"), 2);
+    const QStringList keptBeforeTheNewDevice =
+        sent.mid(0, sent.lastIndexOf(QStringLiteral("close all"))).filter("save capture ");
+    ASSERT_EQ(keptBeforeTheNewDevice.size(), 1);
+    EXPECT_TRUE(keptBeforeTheNewDevice.front().startsWith(
+        QStringLiteral("save capture ") + QDir(spools.path()).filePath("capture-saving-")));
+}
