@@ -6,6 +6,7 @@
 #include "recording/core/recording_texts.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -35,9 +36,6 @@ struct RecorderServices {
     DateTimeText dateTimeText;
     QString recordingsFolder; // where the save dialog opens
     QString spoolFolder;      // where recordings are kept while they are made
-    // Set while a programmed start or stop runs, so that a tick from inside one of the engine's
-    // message boxes, on this window or another, does not run it a second time.
-    bool& programmedStepBusy;
     // Makes the saved files in the formats other than WAV.
     RecordingEncoder& encoder;
     // The name of the station that plays, for the saved file's title; empty when not known.
@@ -98,12 +96,15 @@ public:
     // One tick of the monitor; startMonitor() runs it every 200 ms until the model goes.
     void tick();
     void startMonitor();
-    // Another window's recorder hands its recording over to this one: a recording under way or
-    // waiting to be saved is this window's from now on.
+    // The window of this recorder takes the user's place from previous's (the offline window
+    // standing in for the main window, and the main window again when the connection is back):
+    // a recording under way, waiting to be saved or being saved is this recorder's from now on,
+    // and previous only shows the device's state, running no programmed step and saving nothing.
     void takeOver(RecorderModel& previous);
 
     // The computer is about to shut down: a recording under way ends and is saved under its
-    // generated name in the recordings folder, without a question. True when one was saved.
+    // generated name in the recordings folder, without a question. True when one was saved;
+    // a recording whose save failed waits as any stopped one does.
     bool saveBeforePowerAction();
 
     void setSliderValue(int value);
@@ -143,12 +144,17 @@ private:
     QStringList lossQuestions(const QString& whileRecording) const;
     void startRecordingNow();
     void resetNow();
-    void openSettingsNow();
+    void openSettingsNow(bool keepTake);
     bool startNewCapture();
     bool captureInterrupted() const;
     void endInterruptedCapture();
     QString interruptionText(int reason) const;
     void resetButtonsAndSlider();
+    bool takeUnderWay() const { return captureRunning_ || recording(); }
+    void takeWaits();
+    void stopTakeForSettings();
+    // The recorder that holds this one's take now: this one, or the one that took over.
+    RecorderModel& holder();
     void offerSaveDialog();
     void savedAs(const std::optional<QString>& chosen);
     void saveWaitingRecording(const QString& path, std::function<void()> announce);
@@ -163,6 +169,7 @@ private:
     void noticeDroppedSound();
     void runDueProgrammedSteps();
     void programmedStart();
+    void keepWaitingTakeForTheNextStart();
     // cutShort: why the recording ended before its stop time, when it did.
     void programmedStop(const QString& cutShort = QString());
     void saveAutomatically(const QString& shortNote, bool cutShort);
@@ -190,6 +197,8 @@ private:
     // The waiting recording's staged copy, kept after a failed encoding for the next try.
     QString stagedCapture_;
     QString recordedStation_; // what played when the capture began
+    bool inCharge_ = true;
+    QPointer<RecorderModel> successor_; // the recorder that took over from this one
 };
 
 } // namespace quillora

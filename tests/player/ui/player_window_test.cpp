@@ -73,7 +73,7 @@ protected:
     QTemporaryDir cache;
     fakes::FakePlatform fake;
     RecordingSettings settings;
-    Engine engine{*fake.mci, *fake.dialogs, settings};
+    Engine engine{*fake.mci, settings};
     ExitSequence exit{settings, engine, *fake.settings, *fake.process};
     bool recorderRecording = false;
     QWidget* trayWindow = nullptr;

@@ -41,7 +41,6 @@ protected:
                              .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")},
                              .recordingsFolder = "/r",
                              .spoolFolder = "/spool",
-                             .programmedStepBusy = programmedStepBusy,
                              .encoder = *fake.encoder},
             programExitServices(*fake.session, *fake.dialogs, exit, [this] { ++closesRefused; }),
             [] {}});
@@ -58,7 +57,7 @@ protected:
 
     fakes::FakePlatform fake;
     RecordingSettings settings;
-    Engine engine{*fake.mci, *fake.dialogs, settings};
+    Engine engine{*fake.mci, settings};
     ExitSequence exit{settings, engine, *fake.settings, *fake.process};
     DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
     RecordingSettingsModel settingsModel{RecordingSettingsServices{.engine = engine,
@@ -66,7 +65,6 @@ protected:
                                                                    .clock = *fake.clock,
                                                                    .asker = asker,
                                                                    .dateTimeText = {}}};
-    bool programmedStepBusy = false;
     int closesRefused = 0;
     QPointer<ShellWindow> window;
 };
