@@ -30,8 +30,9 @@ packages=(
   # the AppStream screenshots: a window's picture from the X server, made a PNG file, and a
   # loopback listener for the connection probe
   x11-utils x11-apps netpbm python3
-  # the station tests make their HLS stream; the encoding benchmark's references
-  ffmpeg lame
+  # the station tests make their HLS stream; the encoding benchmark's references; the capture
+  # tests read the spool with ffprobe and sox as other programs do
+  ffmpeg lame sox
 )
 
 sudo=""

@@ -19,8 +19,9 @@ std::optional<int> number(const std::optional<QString>& text) {
 
 } // namespace
 
-SoundServerMci::SoundServerMci(QString captureSource, QString spoolFolder)
-    : captureSource_(std::move(captureSource)), spoolFolder_(std::move(spoolFolder)) {}
+SoundServerMci::SoundServerMci(QString captureSource, QString spoolFolder, qint64 plainWaveLimit)
+    : captureSource_(std::move(captureSource)), spoolFolder_(std::move(spoolFolder)),
+      plainWaveLimit_(plainWaveLimit) {}
 
 SoundServerMci::~SoundServerMci() = default;
 
@@ -98,7 +99,7 @@ int SoundServerMci::open(const MciCommand& command) {
     Element element;
     if (type == QLatin1String("waveaudio") &&
         command.device.compare(QLatin1String("new"), Qt::CaseInsensitive) == 0) {
-        element.wave = std::make_unique<WaveDevice>(captureSource_, spoolFolder_);
+        element.wave = std::make_unique<WaveDevice>(captureSource_, spoolFolder_, plainWaveLimit_);
     } else if (type == QLatin1String("sequencer")) {
         element.midi = std::make_unique<Sequencer>();
         if (const int result = element.midi->open(command.device); result != mci::kOk)

@@ -71,65 +71,15 @@ pa_sample_spec sampleSpecOf(const WaveFormat& format) {
     return spec;
 }
 
-int pcmSubformatOf(const WaveFormat& format) {
-    return format.bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16;
-}
-
-// A plain PCM WAV (format tag 1, a 44-byte header) that every tool reads; it holds sound up to
-// 4 GiB less its header.
-constexpr qint64 kPlainWaveLimit = 0xFFFFFFFFLL - 36;
-
-QByteArray nativePath(const QString& path);
-
-// Opens a new spool for writing, plain WAV or RF64.
-SNDFILE* openNewSpool(const QString& path, const WaveFormat& format, int container) {
-    SF_INFO info{};
-    info.samplerate = format.sampleRate;
-    info.channels = format.channels;
-    info.format = container | pcmSubformatOf(format);
-    return sf_open(nativePath(path).constData(), SFM_WRITE, &info);
-}
-
-// Copies a plain WAV spool's sound into an RF64 file that takes its place: the spool is about to
-// pass what a plain WAV can hold. The spool stays as it was when that fails.
-bool convertSpoolToRf64(const QString& path, const WaveFormat& format) {
-    const QString converted = path + QStringLiteral(".rf64");
-    SF_INFO info{};
-    SNDFILE* from = sf_open(nativePath(path).constData(), SFM_READ, &info);
-    SNDFILE* to = openNewSpool(converted, format, SF_FORMAT_RF64);
-    bool ok = from && to;
-    std::vector<char> buffer(static_cast<size_t>(format.blockAlign()) * 65536);
-    while (ok) {
-        const sf_count_t got =
-            sf_read_raw(from, buffer.data(), static_cast<sf_count_t>(buffer.size()));
-        if (got <= 0)
-            break;
-        ok = sf_write_raw(to, buffer.data(), got) == got;
-    }
-    if (from)
-        sf_close(from);
-    if (to)
-        sf_close(to);
-    ok = ok && ::rename(nativePath(converted).constData(), nativePath(path).constData()) == 0;
-    if (!ok)
-        QFile::remove(converted);
-    return ok;
-}
-
 QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);
 }
 
 } // namespace
 
-bool WaveFormat::supported() const {
-    return (bitsPerSample == 8 || bitsPerSample == 16) && (channels == 1 || channels == 2) &&
-           sampleRate >= 6000 && sampleRate <= 44100;
-}
-
-WaveDevice::WaveDevice(QString source, QString spoolFolder)
+WaveDevice::WaveDevice(QString source, QString spoolFolder, qint64 plainWaveLimit)
     : source_(std::move(source)), spoolPath_(newSpoolPath(spoolFolder)),
-      stopSignal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+      plainWaveLimit_(plainWaveLimit), stopSignal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     // Without the signal a stop is still seen, at the end of the batch being gathered.
     if (stopSignal_ < 0)
         qCWarning(soundLog) << "no stop signal for the capture:" << std::strerror(errno);
@@ -216,8 +166,7 @@ int WaveDevice::record() {
     const int started = startCapture();
     if (started != mci::kOk) {
         tearDownStream();
-        sf_close(spool_);
-        spool_ = nullptr;
+        spool_.reset();
         return started;
     }
     failure_ = mci::kOk;
@@ -240,7 +189,7 @@ int WaveDevice::record() {
 int WaveDevice::openSpoolForWriting() {
     const WaveFormat format = this->format();
     if (capturedBytes_ == 0) {
-        spool_ = openNewSpool(spoolPath_, format, SF_FORMAT_WAV);
+        spool_ = WaveSpool::create(spoolPath_, format, plainWaveLimit_);
         return spool_ ? mci::kOk : mci::kFileNotSaved;
     }
     // More recording goes on at the end of the capture. A saved copy may share the spool's
@@ -254,12 +203,8 @@ int WaveDevice::openSpoolForWriting() {
             return mci::kFileNotSaved;
         lockSpool(); // the lock was on the storage now left to the saved copy
     }
-    SF_INFO existing{};
-    spool_ = sf_open(nativePath(spoolPath_).constData(), SFM_RDWR, &existing);
-    if (!spool_)
-        return mci::kFileNotSaved;
-    sf_seek(spool_, 0, SEEK_END);
-    return mci::kOk;
+    spool_ = WaveSpool::openForAppending(spoolPath_, plainWaveLimit_);
+    return spool_ ? mci::kOk : mci::kFileNotSaved;
 }
 
 // The capture thread runs the sound server connection. It does not wake for every fragment the
@@ -275,8 +220,7 @@ void WaveDevice::captureLoop() {
     int result = 0;
     pa_mainloop_run(mainloop_, &result);
     writeBatch();
-    sf_close(spool_);
-    spool_ = nullptr;
+    spool_.reset();
 }
 
 int WaveDevice::batchedPoll(pollfd* fds, unsigned long count, int timeout) {
@@ -397,56 +341,31 @@ qint64 WaveDevice::bytesForUs(qint64 us) const {
 void WaveDevice::writeBatch() {
     if (settling_)
         laySettlingSound();
-    const auto size = static_cast<sf_count_t>(batch_.size());
+    const auto size = static_cast<qint64>(batch_.size());
     lastTakeMs_ = steadyMs();
     if (size == 0)
         return;
     capturedBytes_ += size;
-    if (writtenBytes_ + size > kPlainWaveLimit && failure_ != mci::kFileWriteFailed)
-        growPastPlainWave();
     if (failure_ != mci::kFileWriteFailed) {
-        const sf_count_t written = sf_write_raw(spool_, batch_.data(), size);
-        writtenBytes_ += std::max<sf_count_t>(written, 0);
+        const qint64 written = spool_->append(batch_.data(), size);
+        writtenBytes_ += written;
         if (written != size)
             cutToWholeFrames(); // the disk is full: keep what was written, in whole frames
         // A header kept current with every batch leaves a playable file, short of at most a
         // batch, should the program end unexpectedly.
-        sf_command(spool_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+        spool_->updateHeader();
         if (written != size)
             fail(mci::kFileWriteFailed);
     }
     batch_.clear();
 }
 
-// The first batch beyond what a plain WAV holds turns the spool into RF64, once.
-void WaveDevice::growPastPlainWave() {
-    SF_INFO info{};
-    if (sf_command(spool_, SFC_GET_CURRENT_SF_INFO, &info, sizeof info) != 0 ||
-        (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV)
-        return;
-    sf_close(spool_);
-    const bool converted = convertSpoolToRf64(spoolPath_, captureFormat_);
-    SF_INFO existing{};
-    spool_ = sf_open(nativePath(spoolPath_).constData(), SFM_RDWR, &existing);
-    if (converted)
-        lockSpool(); // the lock was on the plain file's storage
-    if (!spool_ || !converted) {
-        // The spool cannot grow: the recording ends here, keeping what it holds.
-        fail(mci::kFileWriteFailed);
-        return;
-    }
-    sf_seek(spool_, 0, SEEK_END);
-}
-
 // A write cut short can leave part of a frame at the end: it goes, so that the file holds exactly
 // the sound its header and the length say.
 void WaveDevice::cutToWholeFrames() {
-    const qint64 partial = writtenBytes_ % captureFormat_.blockAlign();
-    struct stat info {};
-    if (partial == 0 || ::stat(nativePath(spoolPath_).constData(), &info) != 0)
-        return;
-    if (::truncate(nativePath(spoolPath_).constData(), info.st_size - partial) == 0)
-        writtenBytes_ -= partial;
+    const qint64 whole = writtenBytes_ - writtenBytes_ % captureFormat_.blockAlign();
+    if (whole != writtenBytes_ && spool_->truncate(whole))
+        writtenBytes_ = whole;
 }
 
 // At stop: where the stop press falls in the capture, and how long to wait for the sound played
@@ -526,8 +445,7 @@ qint64 WaveDevice::settledLength(qint64 firstPlayedAtUs) const {
 void WaveDevice::laySettlingSound() {
     const qint64 blockAlign = captureFormat_.blockAlign();
     if (laidBytes_ > 0 && std::abs(firstPlayedAtUs_ - laidFirstPlayedAtUs_) > kRelayoutUs) {
-        sf_count_t frames = segmentStartBytes_ / blockAlign;
-        if (sf_command(spool_, SFC_FILE_TRUNCATE, &frames, sizeof frames) == 0) {
+        if (spool_->truncate(segmentStartBytes_)) {
             writtenBytes_ = segmentStartBytes_;
             capturedBytes_ = segmentStartBytes_;
             laidBytes_ = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/mci/wave_spool.h"
+
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -17,15 +19,6 @@ struct sf_private_tag;
 
 namespace quillora {
 
-struct WaveFormat {
-    int bitsPerSample = 16; // 8 (unsigned) or 16
-    int channels = 2;       // 1 or 2
-    int sampleRate = 44100; // 6000 to 44100
-
-    int blockAlign() const { return bitsPerSample * channels / 8; }
-    bool supported() const;
-};
-
 // Saves a finished capture spool as the WAV file path: a hard link where the file system allows,
 // a copy elsewhere, put in place of an existing file only once complete. An absent or empty spool
 // saves an empty WAV of the format.
@@ -40,9 +33,10 @@ public:
 
     // source: the sound server source to record ("@DEFAULT_MONITOR@" for what the speakers play).
     // spoolFolder: where the capture is kept while the device is open.
+    // plainWaveLimit: the most sound the spool holds as a plain WAV file before it becomes RF64.
     // The spool is locked while the device has it, so that a later run never mistakes it for the
     // capture of a run that ended without cleaning up.
-    WaveDevice(QString source, QString spoolFolder);
+    WaveDevice(QString source, QString spoolFolder, qint64 plainWaveLimit = kPlainWaveLimit);
     ~WaveDevice(); // stops; keeps a capture not saved as a left recording unless discarded
     WaveDevice(const WaveDevice&) = delete;
     WaveDevice& operator=(const WaveDevice&) = delete;
@@ -80,7 +74,6 @@ private:
     void captureLoop();
     int batchedPoll(pollfd* fds, unsigned long count, int timeout);
     void writeBatch();
-    void growPastPlainWave();
     void cutToWholeFrames();
     int openSpoolForWriting();
     void playLoop(sf_private_tag* file, pa_simple* out, qint64 fromFrame);
@@ -105,6 +98,7 @@ private:
 
     const QString source_;
     const QString spoolPath_;
+    const qint64 plainWaveLimit_;
     WaveFormat format_;
 
     mutable std::mutex mutex_;
@@ -122,7 +116,7 @@ private:
     pa_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
-    sf_private_tag* spool_ = nullptr;
+    std::unique_ptr<WaveSpool> spool_;
     WaveFormat captureFormat_;
     std::vector<char> batch_;
     qint64 writtenBytes_ = 0; // on disk
