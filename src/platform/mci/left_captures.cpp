@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/mci/left_captures.h"
 
+#include "platform/mci/partial_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,7 +82,26 @@ bool repairWaveHeader(const QString& path, qint64* frames, WaveFormat* format) {
     return true;
 }
 
+namespace {
+
+// Copies of a spool that a run ended before it finished them: a spool's own storage made before
+// it grew further (.copy), and, in earlier versions, a spool on its way to RF64 (.rf64). Each
+// is half of what its spool holds, which is still there.
+void removeHalfMadeCopies(const QDir& folder) {
+    const QStringList copies = folder.entryList(
+        {QStringLiteral("capture-*.wav.copy"), QStringLiteral("capture-*.wav.rf64")}, QDir::Files);
+    for (const QString& copy : copies) {
+        const QString spool = folder.filePath(copy.section(QLatin1Char('.'), 0, -2));
+        if (QFileInfo::exists(spool) && !heldByARun(spool))
+            QFile::remove(folder.filePath(copy));
+    }
+}
+
+} // namespace
+
 QList<LeftCapture> collectLeftCaptures(const QString& folder) {
+    removeLeftPartialFiles(folder);
+    removeHalfMadeCopies(QDir(folder));
     QList<LeftCapture> left;
     QSet<std::pair<dev_t, ino_t>> seen;
     const QFileInfoList spools =

@@ -2,6 +2,7 @@
 #include "platform/mci/wave_device.h"
 
 #include "platform/mci/mci.h"
+#include "platform/mci/partial_file.h"
 #include "platform/mci/sound_log.h"
 
 #include <QDir>
@@ -669,35 +670,29 @@ int saveCaptureFile(const QString& spool, const QString& path, const WaveFormat&
     if (path.isEmpty() || !target.absoluteDir().exists())
         return mci::kFileNotSaved;
     // The new file is made beside the target and put in its place only when complete, so a
-    // failed save never destroys the file that was there.
-    const QString partial = target.absoluteDir().filePath(
-        QStringLiteral(".%1.quillora-partial").arg(target.fileName()));
-    QFile::remove(partial);
+    // failed save never destroys the file that was there. It is listed among the spools.
+    PartialFile partial(target.absoluteFilePath(), QFileInfo(spool).absolutePath());
     if (!QFileInfo::exists(spool) || QFileInfo(spool).size() == 0) {
+        const int fd = partial.create();
+        if (fd < 0)
+            return mci::kFileNotSaved;
         SF_INFO info{};
         info.samplerate = format.sampleRate;
         info.channels = format.channels;
         info.format =
             SF_FORMAT_WAV | (format.bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-        SNDFILE* empty = sf_open(nativePath(partial).constData(), SFM_WRITE, &info);
-        if (!empty)
+        SNDFILE* empty = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+        const bool made = empty && sf_close(empty) == 0;
+        if (::close(fd) != 0 || !made)
             return mci::kFileNotSaved;
-        sf_close(empty);
-    } else if (::link(nativePath(spool).constData(), nativePath(partial).constData()) != 0 &&
-               !QFile::copy(spool, partial)) {
+    } else if (!partial.linkTo(spool) && !partial.copyFrom(spool)) {
         // No link across file systems: a copy, which a full disk can cut short.
-        QFile::remove(partial);
         return mci::kFileNotSaved;
     }
     // The spool is private to the program; a saved recording is an ordinary file of the user's,
     // whether it was linked, copied or made empty.
-    ::chmod(nativePath(partial).constData(), 0666 & ~currentUmask());
-    if (::rename(nativePath(partial).constData(),
-                 nativePath(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(partial);
-        return mci::kFileNotSaved;
-    }
-    return mci::kOk;
+    ::chmod(nativePath(partial.path()).constData(), 0666 & ~currentUmask());
+    return partial.putInPlace() ? mci::kOk : mci::kFileNotSaved;
 }
 
 int WaveDevice::save(const QString& path) {
