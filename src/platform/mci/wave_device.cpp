@@ -89,7 +89,7 @@ WaveDevice::WaveDevice(QString source, QString spoolFolder, qint64 plainWaveLimi
 
 WaveDevice::~WaveDevice() {
     stopPlayback();
-    stopCapture();
+    stopCapture(steadyUs());
     // A capture that was never saved outlives the device as a left recording, whatever ends it,
     // unless it was discarded on purpose.
     if (!holdsUnsavedSound() || discarded_)
@@ -153,14 +153,14 @@ qint64 WaveDevice::positionFrames() const {
 
 // Recording ------------------------------------------------------------------------------------
 
-int WaveDevice::record() {
+int WaveDevice::record(std::optional<qint64> pressedAtUs) {
     if (mode_ == Mode::Recording)
         return mci::kOk;
-    recordPressUs_ = steadyUs();
+    recordPressUs_ = std::min(pressedAtUs.value_or(steadyUs()), steadyUs());
     if (mode_ == Mode::Playing)
         stopPlayback();
     if (capturer_.joinable()) // a capture whose source went away: finish it first
-        stopCapture();
+        stopCapture(steadyUs());
     const int opened = openSpoolForWriting();
     if (opened != mci::kOk)
         return opened;
@@ -372,16 +372,32 @@ void WaveDevice::cutToWholeFrames() {
 // At stop: where the stop press falls in the capture, and how long to wait for the sound played
 // up to it at most. What was already taken beyond the press goes.
 void WaveDevice::beginDrain() {
-    stopAtBytes_ = bytesForUs(stopPressUs_ - recordPressUs_);
+    stopAtBytes_ = std::max<qint64>(bytesForUs(stopPressUs_ - recordPressUs_), 0);
     qint64 playedAt = 0;
     const qint64 now = steadyUs();
     drainDeadlineUs_ = playedAtReadPosition(&playedAt)
                            ? now + std::max<qint64>(now - playedAt, 0) + kDrainMarginUs
                            : now;
-    const qint64 beyond = std::min(takeBytes_ - stopAtBytes_, static_cast<qint64>(batch_.size()));
+    if (takeBytes_ > stopAtBytes_)
+        cutTakeAt(stopAtBytes_);
+}
+
+// Ends the take at bytes from the record press: what was batched past it goes, and when the press
+// came before the last write (it was handled late), what the spool holds past it too.
+void WaveDevice::cutTakeAt(qint64 bytes) {
+    const qint64 beyond = std::min(takeBytes_ - bytes, static_cast<qint64>(batch_.size()));
     if (beyond > 0) {
         batch_.resize(batch_.size() - static_cast<size_t>(beyond));
         takeBytes_ -= beyond;
+    }
+    const qint64 end = segmentStartBytes_ + bytes;
+    if (writtenBytes_ > end && spool_->truncate(end)) {
+        batch_.clear();
+        writtenBytes_ = end;
+        capturedBytes_ = end;
+        takeBytes_ = bytes;
+        laidBytes_ = std::min(laidBytes_, bytes);
+        spool_->updateHeader();
     }
 }
 
@@ -625,9 +641,9 @@ void WaveDevice::tearDownStream() {
 }
 
 // The capture thread takes what was delivered before it ends; the connection goes after it.
-void WaveDevice::stopCapture() {
+void WaveDevice::stopCapture(qint64 pressedAtUs) {
     if (capturer_.joinable()) {
-        stopPressUs_ = steadyUs();
+        stopPressUs_ = std::min(pressedAtUs, steadyUs());
         stopRequested_ = true;
         const uint64_t one = 1;
         [[maybe_unused]] const auto signalled = ::write(stopSignal_, &one, sizeof one);
@@ -639,11 +655,11 @@ void WaveDevice::stopCapture() {
     position_ = capturedBytes_ / format().blockAlign();
 }
 
-int WaveDevice::stop() {
+int WaveDevice::stop(std::optional<qint64> pressedAtUs) {
     if (mode_ == Mode::Playing || player_.joinable())
         stopPlayback();
     if (capturer_.joinable())
-        stopCapture();
+        stopCapture(pressedAtUs.value_or(steadyUs()));
     mode_ = Mode::Stopped;
     return failure_.exchange(mci::kOk);
 }

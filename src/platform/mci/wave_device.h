@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -47,12 +48,15 @@ public:
     int setFormat(const WaveFormat& format);
     void seekToStart();
 
-    int record();
-    // Stops; the result says what ended a recording before it was asked to stop (once):
-    // kHardwareError when the source or the sound server went away, kFileWriteFailed when the
-    // spool could not be written. What was written before stays, and the length is what the file
-    // holds.
-    int stop();
+    // Records from the moment of the press, pressedAtUs on the steady clock (microseconds), which
+    // the caller may handle a while after it happened; from now when not given. A press later
+    // than now counts as now.
+    int record(std::optional<qint64> pressedAtUs = std::nullopt);
+    // Stops; the capture ends at the moment of the press, as for record. The result says what
+    // ended a recording before it was asked to stop (once): kHardwareError when the source or
+    // the sound server went away, kFileWriteFailed when the spool could not be written. What was
+    // written before stays, and the length is what the file holds.
+    int stop(std::optional<qint64> pressedAtUs = std::nullopt);
     int save(const QString& path);
     // Sound was recorded since the capture was last saved.
     bool holdsUnsavedSound() const;
@@ -70,7 +74,7 @@ public:
 
 private:
     int startCapture();
-    void stopCapture();
+    void stopCapture(qint64 pressedAtUs);
     void captureLoop();
     int batchedPoll(pollfd* fds, unsigned long count, int timeout);
     void writeBatch();
@@ -85,6 +89,7 @@ private:
     qint64 settledLength(qint64 firstPlayedAtUs) const;
     void laySettlingSound();
     void beginDrain();
+    void cutTakeAt(qint64 bytes);
     bool drained() const;
     bool playedAtReadPosition(qint64* playedAtUs) const;
     void watchMonitorHold();

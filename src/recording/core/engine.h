@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/mci/mci.h"
 #include "product/titles.h"
 #include "recording/core/recording_settings.h"
 
 #include <QSet>
 #include <QString>
+#include <optional>
 
 namespace quillora {
 
 class Dialogs;
-class Mci;
 
 // Number text: a leading blank for a number not negative, a point as decimal separator, no group
 // separators, no trailing zeros, at most 15 significant digits.
@@ -29,9 +30,11 @@ public:
 
     void openCaptureDevice();
     void applyCaptureFormat();
-    // False when the device could not start recording (the message was shown).
-    bool startRecording();
-    void stopRecording();
+    // False when the device could not start recording (the message was shown). pressedAt: when
+    // the user pressed the button, for a press handled after it happened; the capture starts (or
+    // ends) there. None for a step the program takes itself.
+    bool startRecording(std::optional<PressTime> pressedAt = std::nullopt);
+    void stopRecording(std::optional<PressTime> pressedAt = std::nullopt);
     // Ends a recording that the device ended on its own, without a message: the device's account
     // of why (mci::kHardwareError, mci::kFileWriteFailed, or 0 when it gives none).
     int endInterruptedRecording();

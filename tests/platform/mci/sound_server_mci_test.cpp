@@ -539,6 +539,43 @@ TEST_P(RecordingTimeline, TheFileHoldsWhatPlayedBetweenRecordAndStop) {
 
 INSTANTIATE_TEST_SUITE_P(PlayerBuffers, RecordingTimeline, kPlayerBuffersMs);
 
+// Presses handled late, as on a busy machine: the record and the stop press each reach the device
+// 0.4 s after they happened, with their own moment. The file still holds what played from the one
+// press to the other.
+class LatePresses : public ::testing::TestWithParam<int> {};
+
+TEST_P(LatePresses, TheFileRunsFromThePressNotFromWhenItWasHandled) {
+    OwnSink sink(QStringLiteral("late"));
+    ASSERT_TRUE(sink.loaded());
+    QTemporaryDir folder;
+    ASSERT_GE(test::sourceLevel(sink.monitor(), 100), 0); // the monitor runs, as on a desktop
+    const qint64 startUs = test::steadyMicroseconds();
+    test::TimedTonePlayer player(sink.name(), GetParam(), 440, startUs + 2'600'000);
+    ASSERT_TRUE(player.playing());
+    SoundServerMci device(sink.monitor(), folder.filePath("spool"));
+    ASSERT_EQ(openStereo(device), mci::kOk);
+    sleepUntilUs(startUs + 1'000'000);
+
+    const qint64 pressMs = test::steadyMicroseconds() / 1000;
+    sleepUntilUs(pressMs * 1000 + 400'000);
+    ASSERT_EQ(device.send(QStringLiteral("record capture at %1").arg(pressMs)), mci::kOk);
+    sleepUntilUs(pressMs * 1000 + 3'500'000);
+    const qint64 stopMs = test::steadyMicroseconds() / 1000;
+    sleepUntilUs(stopMs * 1000 + 400'000);
+    ASSERT_EQ(device.send(QStringLiteral("stop capture at %1").arg(stopMs)), mci::kOk);
+
+    const QString saved = folder.filePath("late.wav");
+    ASSERT_EQ(device.send("save capture " + saved), mci::kOk);
+    ASSERT_GT(player.toneOnsetUs(), 0);
+    EXPECT_NEAR(test::toneOnsetSeconds(saved), secondsBetween(pressMs * 1000, player.toneOnsetUs()),
+                0.05);
+    EXPECT_NEAR(static_cast<double>(infoOf(saved).frames) / 44100,
+                secondsBetween(pressMs * 1000, stopMs * 1000), 0.05);
+    EXPECT_GT(test::tailLevel(saved, 100), 0.2); // the tone played up to the stop press is there
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerBuffers, LatePresses, kPlayerBuffersMs);
+
 // A recorder killed mid-recording leaves a spool that the next start finds, repairs and saves
 // with the sound up to the kill, short of half a second at most, whatever the players' buffers.
 class CrashedRecording : public ::testing::TestWithParam<int> {};
