@@ -4,6 +4,7 @@
 #include "platform/mci/mci.h"
 #include "platform/mci/partial_file.h"
 #include "platform/mci/sound_log.h"
+#include "platform/mci/sound_server_loop.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +28,9 @@ namespace quillora {
 
 namespace {
 
-// The capture is taken in batches of about this much sound: few wake-ups, few writes.
-constexpr int kBatchMs = 250;
+// The capture is taken and written in batches of about this much sound: few wake-ups and few
+// writes, and little sound waiting outside the spool should the program be killed.
+constexpr int kBatchMs = 100;
 
 // The source's own buffer is kept this short, so that little sound waits in the server: a crash
 // loses at most this plus one batch.
@@ -212,14 +214,12 @@ int WaveDevice::openSpoolForWriting() {
 // server sends: while it is idle it lets a batch of fragments gather in the connection, then takes
 // them all at once and writes them. The cost of a recording is its wake-ups, not its bytes.
 void WaveDevice::captureLoop() {
-    pa_mainloop_set_poll_func(
-        mainloop_,
-        [](pollfd* fds, unsigned long count, int timeout, void* self) {
-            return static_cast<WaveDevice*>(self)->batchedPoll(fds, count, timeout);
-        },
-        this);
-    int result = 0;
-    pa_mainloop_run(mainloop_, &result);
+    const SoundServerLoop::Poll batched = [this](pollfd* fds, nfds_t count, int timeout) {
+        return batchedPoll(fds, count, timeout);
+    };
+    while (!loop_->quitting())
+        loop_->iterate(batched);
+    takeWaitingSound();
     writeBatch();
     spool_.reset();
 }
@@ -229,8 +229,9 @@ int WaveDevice::batchedPoll(pollfd* fds, unsigned long count, int timeout) {
         // The stop waits for the sound that played up to the press, then ends the loop.
         if (stopAtBytes_ < 0)
             beginDrain();
+        takeWaitingSound();
         if (drained()) {
-            pa_mainloop_quit(mainloop_, 0);
+            loop_->quit();
             return ::poll(fds, count, 0);
         }
         const int left = static_cast<int>((drainDeadlineUs_ - steadyUs() + 999) / 1000);
@@ -238,7 +239,8 @@ int WaveDevice::batchedPoll(pollfd* fds, unsigned long count, int timeout) {
     }
     const int ready = ::poll(fds, count, 0);
     if (ready != 0)
-        return ready; // fragments or the server's messages are waiting: take them now
+        return ready; // the server's messages are waiting: let the connection read them now
+    takeWaitingSound();
     writeBatch();
     // Idle: let the next batch gather, waking early only to stop. The wait never outlasts a
     // batch, so that a stop is seen even when the connection is gone.
@@ -329,8 +331,7 @@ void WaveDevice::watchMonitorHold() {
         this);
     askMonitorHold();
     while (!monitorHoldKnown_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
-        if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0)
-            return;
+        loop_->iterate(&::poll);
 }
 
 // Whole frames of the capture format in a span of time (negative spans give negative counts).
@@ -405,21 +406,24 @@ bool WaveDevice::drained() const {
     return takeBytes_ >= stopAtBytes_ || steadyUs() >= drainDeadlineUs_ || mode_ != Mode::Recording;
 }
 
-// Runs on the capture thread for each fragment: only copies it into the batch, at its place in
-// time. Nothing is taken before the server's timing for the stream has come.
-void WaveDevice::onStreamReadable() {
+// Runs on the capture thread once the connection has read what the server sent: copies every
+// fragment waiting in the stream into the batch, at its place in time. The stream is not asked
+// for each fragment as it comes (the client library's calls cost a system call each): the
+// fragments wait in the stream and are taken together. Nothing is taken before the server's
+// timing for the stream has come.
+void WaveDevice::takeWaitingSound() {
     const qint64 blockAlign = captureFormat_.blockAlign();
     const qint64 bytesPerSecond = blockAlign * captureFormat_.sampleRate;
     // The timing is asked once for all the fragments waiting; each one played right after the
     // one before it.
     qint64 playedAt = 0;
-    if (pa_stream_readable_size(stream_) == 0 || !playedAtReadPosition(&playedAt))
+    if (!stream_ || !playedAtReadPosition(&playedAt))
         return;
-    while (pa_stream_readable_size(stream_) > 0) {
+    for (;;) {
         const void* data = nullptr;
         size_t size = 0;
         if (pa_stream_peek(stream_, &data, &size) < 0 || size == 0)
-            return;
+            return; // nothing more waits
         const auto whole = static_cast<qint64>(size) / blockAlign * blockAlign;
         if (mode_ == Mode::Recording)
             settling_ ? settleFragment(data, whole, playedAt)
@@ -530,37 +534,26 @@ void WaveDevice::appendToBatch(const void* data, qint64 size) {
 // Connects on the calling thread, which waits until the stream records; the capture thread
 // takes the connection over from there.
 int WaveDevice::startCapture() {
-    mainloop_ = pa_mainloop_new();
-    if (!mainloop_)
-        return mci::kCannotLoadDriver;
-    context_ = pa_context_new(pa_mainloop_get_api(mainloop_), "Quillora");
+    loop_ = std::make_unique<SoundServerLoop>();
+    context_ = pa_context_new(loop_->api(), "Quillora");
     if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return mci::kCannotLoadDriver;
     pa_context_state_t state;
     while ((state = pa_context_get_state(context_)) != PA_CONTEXT_READY &&
            PA_CONTEXT_IS_GOOD(state))
-        if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0)
-            return mci::kCannotLoadDriver;
+        loop_->iterate(&::poll);
     if (state != PA_CONTEXT_READY)
         return mci::kCannotLoadDriver;
 
     const WaveFormat format = captureFormat_ = this->format();
     const pa_sample_spec spec = sampleSpecOf(format);
     stream_ = pa_stream_new(context_, "Recording", &spec, nullptr);
-    pa_stream_set_read_callback(
-        stream_,
-        [](pa_stream*, size_t, void* self) { static_cast<WaveDevice*>(self)->onStreamReadable(); },
-        this);
     pa_stream_set_state_callback(
         stream_, [](pa_stream*, void* self) { static_cast<WaveDevice*>(self)->onStreamState(); },
         this);
     // Sound the server dropped because the capture fell behind leaves a gap to place anew.
     pa_stream_set_overflow_callback(
         stream_, [](pa_stream*, void* self) { static_cast<WaveDevice*>(self)->onOverflow(); },
-        this);
-    // Fragments that came before the timing are taken as soon as it arrives.
-    pa_stream_set_latency_update_callback(
-        stream_, [](pa_stream*, void* self) { static_cast<WaveDevice*>(self)->onStreamReadable(); },
         this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
@@ -582,8 +575,7 @@ int WaveDevice::startCapture() {
     pa_stream_state_t streamState;
     while ((streamState = pa_stream_get_state(stream_)) != PA_STREAM_READY &&
            PA_STREAM_IS_GOOD(streamState))
-        if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0)
-            return mci::kCannotLoadDriver;
+        loop_->iterate(&::poll);
     if (streamState != PA_STREAM_READY)
         return mci::kCannotLoadDriver;
     watchMonitorHold();
@@ -619,9 +611,7 @@ void WaveDevice::fail(int failure) {
 
 void WaveDevice::tearDownStream() {
     if (stream_) {
-        pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
         pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
         pa_stream_set_moved_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
@@ -634,10 +624,7 @@ void WaveDevice::tearDownStream() {
         pa_context_unref(context_);
         context_ = nullptr;
     }
-    if (mainloop_) {
-        pa_mainloop_free(mainloop_);
-        mainloop_ = nullptr;
-    }
+    loop_.reset();
 }
 
 // The capture thread takes what was delivered before it ends; the connection goes after it.

@@ -13,12 +13,13 @@
 
 struct pa_context;
 struct pa_stream;
-struct pa_mainloop;
 struct pollfd;
 struct pa_simple;
 struct sf_private_tag;
 
 namespace quillora {
+
+class SoundServerLoop;
 
 // Saves a finished capture spool as the WAV file path: a hard link where the file system allows,
 // a copy elsewhere, put in place of an existing file only once complete. An absent or empty spool
@@ -82,7 +83,7 @@ private:
     int openSpoolForWriting();
     void playLoop(sf_private_tag* file, pa_simple* out, qint64 fromFrame);
     void stopPlayback();
-    void onStreamReadable();
+    void takeWaitingSound();
     void placeFragment(const void* data, qint64 size, qint64 playedAtUs);
     void appendToBatch(const void* data, qint64 size);
     void settleFragment(const void* data, qint64 size, qint64 playedAtUs);
@@ -118,7 +119,7 @@ private:
     bool discarded_ = false;
 
     // The capture thread's own, while it runs.
-    pa_mainloop* mainloop_ = nullptr;
+    std::unique_ptr<SoundServerLoop> loop_;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     std::unique_ptr<WaveSpool> spool_;
