@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -70,19 +71,25 @@ bool writeAll(int fd, const char* data, ssize_t size) {
     return true;
 }
 
-// Copies what from holds into to, in the kernel where it can.
+// Copies what from holds into to, in the kernel where it can: shared or cloned on one file
+// system, sent across others, read and written where neither works.
 bool copyBytes(int from, int to) {
-    for (;;) {
-        const ssize_t done = ::copy_file_range(from, nullptr, to, nullptr, 1 << 24, 0);
-        if (done == 0)
-            return true;
-        if (done > 0)
-            continue;
-        if (errno == EINTR)
-            continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-            return false;
-        break; // not between these two: by hand from where it got to
+    constexpr size_t kStep = 1 << 24;
+    for (const bool sameFileSystem : {true, false}) {
+        for (;;) {
+            const ssize_t done = sameFileSystem
+                                     ? ::copy_file_range(from, nullptr, to, nullptr, kStep, 0)
+                                     : ::sendfile(to, from, nullptr, kStep);
+            if (done == 0)
+                return true;
+            if (done > 0)
+                continue;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                return false;
+            break; // not this way between these two: the next way, from where it got to
+        }
     }
     std::vector<char> buffer(1 << 20);
     for (;;) {
