@@ -591,12 +591,13 @@ TEST_P(CrashedRecording, TheLeftSpoolHoldsTheSoundUpToTheKill) {
     QProcess recorder;
     recorder.start(QStringLiteral(QUILLORA_CRASHING_RECORDER), {spools, sink.monitor()});
     ASSERT_TRUE(recorder.waitForReadyRead(10000));
-    ASSERT_EQ(recorder.readAll().trimmed(), "recording");
-    const auto started = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+    // The recording runs from its press, which the recorder says.
+    const QByteArray said = recorder.readAll().trimmed();
+    ASSERT_TRUE(said.startsWith("recording ")) << said.toStdString();
+    const qint64 pressUs = said.mid(10).toLongLong();
+    sleepUntilUs(pressUs + 3'300'000);
     ::kill(static_cast<pid_t>(recorder.processId()), SIGKILL);
-    const double recorded =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double recorded = secondsBetween(pressUs, test::steadyMicroseconds());
     recorder.waitForFinished();
 
     const QList<LeftCapture> left = collectLeftCaptures(spools);
