@@ -120,6 +120,8 @@ QString atPress(const QString& command, const std::optional<PressTime>& pressedA
 
 bool Engine::startRecording(std::optional<PressTime> pressedAt) {
     if (!settings_.midiFileName.isEmpty()) {
+        // The recording starts with the file, after whatever boxes come first.
+        pressedAt.reset();
         if (settings_.recordImmediate)
             show(QStringLiteral("Midi file ") + settings_.midiFileName +
                  QStringLiteral(" will be recorded"));
