@@ -112,8 +112,19 @@ void Engine::applyCaptureFormat() {
          QString());
 }
 
-bool Engine::startRecording() {
+namespace {
+
+// A device command with the moment of the press that asked for it, where there was one.
+QString atPress(const QString& command, const std::optional<PressTime>& pressedAt) {
+    return pressedAt ? command + QStringLiteral(" at ") + mciMomentText(*pressedAt) : command;
+}
+
+} // namespace
+
+bool Engine::startRecording(std::optional<PressTime> pressedAt) {
     if (!settings_.midiFileName.isEmpty()) {
+        // The recording starts with the file, after whatever boxes come first.
+        pressedAt.reset();
         if (settings_.recordImmediate)
             report(QStringLiteral("Midi file ") + settings_.midiFileName +
                    QStringLiteral(" will be recorded"));
@@ -122,7 +133,7 @@ bool Engine::startRecording() {
              QStringLiteral("Opening midi file failed!"));
         send(QStringLiteral("play midi"), QStringLiteral("Playing midi file failed!"));
     }
-    return send(QStringLiteral("record capture"),
+    return send(atPress(QStringLiteral("record capture"), pressedAt),
                 QStringLiteral("Recording not possible, please restart your computer..."));
 }
 
@@ -133,8 +144,9 @@ int Engine::endInterruptedRecording() {
     return reason;
 }
 
-void Engine::stopRecording() {
-    send(QStringLiteral("stop capture"), QStringLiteral("Stopping recording failed!"));
+void Engine::stopRecording(std::optional<PressTime> pressedAt) {
+    send(atPress(QStringLiteral("stop capture"), pressedAt),
+         QStringLiteral("Stopping recording failed!"));
     if (!settings_.midiFileName.isEmpty())
         send(QStringLiteral("stop midi"), QStringLiteral("Stopping playing midi file failed!"));
 }

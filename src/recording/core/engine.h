@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/mci/mci.h"
 #include "product/titles.h"
 #include "recording/core/recording_settings.h"
 
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace quillora {
 
@@ -34,9 +36,11 @@ public:
 
     void openCaptureDevice();
     void applyCaptureFormat();
-    // False when the device could not start recording (the message was shown).
-    bool startRecording();
-    void stopRecording();
+    // False when the device could not start recording (the message was shown). pressedAt: when
+    // the user pressed the button, for a press handled after it happened; the capture starts (or
+    // ends) there. None for a step the program takes itself.
+    bool startRecording(std::optional<PressTime> pressedAt = std::nullopt);
+    void stopRecording(std::optional<PressTime> pressedAt = std::nullopt);
     // Ends a recording that the device ended on its own, without a message: the device's account
     // of why (mci::kHardwareError, mci::kFileWriteFailed, or 0 when it gives none).
     int endInterruptedRecording();

@@ -137,7 +137,7 @@ QStringList RecorderModel::lossQuestions(const QString& whileRecording) const {
     return questions;
 }
 
-bool RecorderModel::startNewCapture() {
+bool RecorderModel::startNewCapture(std::optional<PressTime> pressedAt) {
     captureRunning_ = false;
     // A new device makes way for the new recording: the one that waited is gone from here on,
     // whether the new one starts or not (whoever called this asked first).
@@ -145,7 +145,7 @@ bool RecorderModel::startNewCapture() {
     setRecordingWaiting(false);
     stagedCapture_.clear(); // a copy kept by a failed save stays for the next start's offer
     services_.engine.applyCaptureFormat();
-    captureRunning_ = services_.engine.startRecording();
+    captureRunning_ = services_.engine.startRecording(pressedAt);
     setCaptureNotice(QString()); // a new recording has dropped nothing yet
     if (captureRunning_) {
         ++captureNumber_;
@@ -154,12 +154,16 @@ bool RecorderModel::startNewCapture() {
     return captureRunning_;
 }
 
-void RecorderModel::record() {
-    askAll(lossQuestions({}), [this] { startRecordingNow(); });
+void RecorderModel::record(std::optional<PressTime> pressedAt) {
+    const QStringList questions = lossQuestions({});
+    // After a question the recording starts when it is answered, not at the press.
+    if (!questions.isEmpty())
+        pressedAt.reset();
+    askAll(questions, [this, pressedAt] { startRecordingNow(pressedAt); });
 }
 
-void RecorderModel::startRecordingNow() {
-    const bool started = startNewCapture();
+void RecorderModel::startRecordingNow(std::optional<PressTime> pressedAt) {
+    const bool started = startNewCapture(pressedAt);
     services_.settings.startTime = services_.clock.now();
     if (!started) // the source cannot record: 录音 stays usable for another try
         setButtons(true, false, offline() ? std::optional(false) : std::nullopt,
@@ -171,11 +175,11 @@ void RecorderModel::startRecordingNow() {
     services_.settingsModel.refresh();
 }
 
-void RecorderModel::stop() {
+void RecorderModel::stop(std::optional<PressTime> pressedAt) {
     RecordingSettings& s = services_.settings;
     const bool endsPlayback = s.playingBack;
     captureRunning_ = false;
-    services_.engine.stopRecording();
+    services_.engine.stopRecording(pressedAt);
     setButtons(true, false, true, std::nullopt);
 
     if (services_.engine.capturePosition() == 0)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/date_time_text.h"
+#include "platform/mci/mci.h"
 #include "platform/mci/recording_encoder.h"
 #include "recording/core/recording_texts.h"
 
@@ -86,8 +87,10 @@ public:
 
     bool recording() const { return deviceMode_ == DeviceMode::Recording; }
 
-    void record();
-    void stop();
+    // pressedAt: when the user pressed the button, where the event said; the recording starts
+    // (or ends) there rather than when the press is handled.
+    void record(std::optional<PressTime> pressedAt = std::nullopt);
+    void stop(std::optional<PressTime> pressedAt = std::nullopt);
     void play(); // the offline window's Play
     // Offers the save dialog for the recording that waits.
     void saveRecording();
@@ -142,10 +145,10 @@ private:
     // Asks each question in turn; then runs only when every answer was Yes.
     void askAll(QStringList questions, std::function<void()> then);
     QStringList lossQuestions(const QString& whileRecording) const;
-    void startRecordingNow();
+    void startRecordingNow(std::optional<PressTime> pressedAt);
     void resetNow();
     void openSettingsNow(bool keepTake);
-    bool startNewCapture();
+    bool startNewCapture(std::optional<PressTime> pressedAt = std::nullopt);
     bool captureInterrupted() const;
     void endInterruptedCapture();
     QString interruptionText(int reason) const;

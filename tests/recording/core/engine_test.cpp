@@ -308,3 +308,28 @@ TEST(ShortPathOf, BlankFreeAliasUnusedInItsFolder) {
     EXPECT_EQ(shortPathOf(path), folder.filePath("with blank/录音文件一~2.WAV"));
     EXPECT_FALSE(containsBlank(QFileInfo(shortPathOf(path)).fileName()));
 }
+
+// A press handled late starts and stops the capture at its own moment; with a MIDI file to play
+// first (and perhaps a box to answer), the recording starts with the file instead.
+TEST_F(EngineTest, RecordAndStopCarryThePressesMoment) {
+    const PressTime pressed{std::chrono::milliseconds(123'456'789)};
+    const struct {
+        const char* name;
+        QString midiFile;
+        QStringList commands;
+    } cases[] = {
+        {"no MIDI file", {}, {"record capture at 123456789", "stop capture at 123456789"}},
+        {"a MIDI file first",
+         "/m/SONG~1.MID",
+         {"open /m/SONG~1.MID type sequencer alias midi", "play midi", "record capture",
+          "stop capture at 123456789", "stop midi"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.mci->commands.clear();
+        settings.midiFileName = c.midiFile;
+        EXPECT_TRUE(engine.startRecording(pressed));
+        engine.stopRecording(pressed);
+        EXPECT_EQ(fake.mci->commands, c.commands);
+    }
+}
