@@ -139,7 +139,6 @@ private:
     std::unique_ptr<PodcastModel> podcasts_;
     bool podcastsRefreshByThemselves_ = true;
     QPointer<PodcastWindow> podcastWindow_;
-    bool programmedStepBusy_ = false;
     // While recordings of earlier runs are offered: its own asker and the offer.
     std::unique_ptr<DeferredAsker> leftRecordingsAsker_;
     std::unique_ptr<LeftRecordingsOffer> leftRecordings_;
