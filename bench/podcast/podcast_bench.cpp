@@ -40,6 +40,7 @@ public:
     void askText(const QString&, const QString&, const QString&, Answer) override {}
     void askSaveFile(const FileDialogSetup&, Answer) override {}
     void askOpenFile(const FileDialogSetup&, Answer) override {}
+    void afterAnswers(std::function<void()> then) override { then(); }
 };
 
 // The process's CPU time: on a machine that other work shares, wall time says more of the others.
