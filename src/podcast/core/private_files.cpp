@@ -8,12 +8,6 @@
 
 namespace quillora {
 
-bool makePrivateFolder(const QString& path) {
-    if (!QDir().mkpath(path))
-        return false;
-    return QFile::setPermissions(path, kPrivateFolderPermissions);
-}
-
 QString writeFileAtomically(const QString& path, const QByteArray& bytes) {
     if (!makePrivateFolder(QFileInfo(path).absolutePath()))
         return QStringLiteral("无法建立文件夹 %1").arg(QFileInfo(path).absolutePath());
