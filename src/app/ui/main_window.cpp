@@ -66,11 +66,11 @@ MainWindow::MainWindow(MainWindowServices services)
     // design place, under the buttons laid over it.
     recorderButtons().save->lower();
 
-    auto* startButton = hiddenButton(area, QStringLiteral("Command1"), QStringLiteral("定时收听"));
+    // Starting takes the station's name, which no button carries: the schedule calls
+    // startListening.
     auto* stopButton = hiddenButton(area, QStringLiteral("Command3"), QStringLiteral("停止收听"));
     auto* scheduleButton =
         hiddenButton(area, QStringLiteral("command2"), QStringLiteral("打开定时收听窗口"));
-    connect(startButton, &QPushButton::clicked, this, &MainWindow::startListening);
     connect(stopButton, &QPushButton::clicked, this, &MainWindow::stopListening);
     connect(scheduleButton, &QPushButton::clicked, this,
             [this] { services_.showScheduleWindow(); });
@@ -118,8 +118,8 @@ void MainWindow::makeRecordingsFolder() {
         qCWarning(platformLog) << "cannot make the recordings folder" << services_.recordingsFolder;
 }
 
-void MainWindow::startListening() {
-    listening_->start(services_.stationToStart());
+void MainWindow::startListening(const QString& station) {
+    listening_->start(station);
 }
 
 void MainWindow::stopListening() {

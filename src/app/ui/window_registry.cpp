@@ -115,7 +115,6 @@ MainWindow& WindowRegistry::mainWindow() {
                            &folder] { createDesktopShortcut(shell, folder, kMainShortcutName); },
         .showOfflineWindow = [this] { offlineWindow().show(); },
         .showScheduleWindow = [this] { showScheduleWindow(); },
-        .stationToStart = [this] { return scheduleWindow().stationToStart(); },
         .scheduleRowCount = [this] { return scheduleWindow().rowCount(); },
         .menus = menuCommands(),
         .stationAvailability = context_.stationAvailability};
@@ -469,8 +468,8 @@ int WindowRegistry::mainWindowClientWidth() {
     return mainWindow().width();
 }
 
-void WindowRegistry::startListening() {
-    mainWindow().startListening();
+void WindowRegistry::startListening(const QString& station) {
+    mainWindow().startListening(station);
 }
 
 void WindowRegistry::stopListening() {

@@ -85,7 +85,7 @@ public:
     QRect mainWindowFrame() override;
     int mainWindowClientWidth() override;
     void showMainWindow() override;
-    void startListening() override;
+    void startListening(const QString& station) override;
     void stopListening() override;
 
     RecordingSettingsModel& recordingSettings() { return settingsModel_; }
