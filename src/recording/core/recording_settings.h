@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/mci/sound_encoder.h"
+#include "platform/save_format.h"
 
 #include <QDateTime>
 #include <QString>
