@@ -6,6 +6,7 @@
 #include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
 #include "app/ui/menus.h"
+#include "app/ui/offline_window.h"
 #include "player/core/desktop_media_controls.h"
 #include "player/ui/player_window.h"
 #include "product/icon.h"
@@ -17,7 +18,6 @@
 #include "schedule/ui/schedule_window.h"
 #include "shutdown/ui/shutdown_window.h"
 #include "station/core/desktop_shortcut.h"
-#include "station/ui/offline_window.h"
 #include "station/ui/station_page.h"
 #include "ui/twips.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "station/ui/offline_window.h"
+#include "app/ui/offline_window.h"
 
 #include "platform/connection_probe.h"
 #include "station/ui/station_page.h"
