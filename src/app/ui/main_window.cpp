@@ -59,7 +59,7 @@ MainWindow::MainWindow(MainWindowServices services)
     stationPage_->setGeometry(pxRect(-30, 735 - 10, 12255, 4215));
     // The page covers the recorder's frames; the tool bar stays on top of it.
     for (QWidget* button : {recorderButtons().record, recorderButtons().stop,
-                            recorderButtons().third, shutdownButton(), recorderButtons().reset,
+                            recorderButtons().play, shutdownButton(), recorderButtons().reset,
                             recorderButtons().settings, moreButton(), restoreButton()})
         button->raise();
     // The main window's save button has no action and no slot in the tool bar: it keeps its
@@ -74,8 +74,8 @@ MainWindow::MainWindow(MainWindowServices services)
     connect(stopButton, &QPushButton::clicked, this, &MainWindow::stopListening);
     connect(scheduleButton, &QPushButton::clicked, this,
             [this] { services_.showScheduleWindow(); });
-    // The main window's third button opens the schedule window.
-    connect(recorderButtons().third, &QToolButton::clicked, this,
+    // The main window's Play button opens the schedule window.
+    connect(recorderButtons().play, &QToolButton::clicked, this,
             [this] { services_.showScheduleWindow(); });
     connect(shutdownButton(), &QToolButton::clicked, this,
             [this] { services_.menus.showShutdownTimer(); });
@@ -159,7 +159,7 @@ void MainWindow::layoutPass() {
     stationPage_->move(recorderButtons().record->x() - px(30),
                        recorderButtons().record->height() - px(10));
     const RecorderButtons& b = recorderButtons();
-    placeToolBar({b.record, b.stop, b.third, shutdownButton(), b.reset, b.settings, moreButton()});
+    placeToolBar({b.record, b.stop, b.play, shutdownButton(), b.reset, b.settings, moreButton()});
 }
 
 void MainWindow::moveToTrayWhenMinimized() {

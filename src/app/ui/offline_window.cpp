@@ -88,7 +88,7 @@ void OfflineWindow::layoutPass() {
     setStatusPanels(kLayoutPanels);
     const RecorderButtons& b = recorderButtons();
     placeToolBar(
-        {b.record, b.stop, b.third, b.save, b.reset, b.settings, shutdownButton(), moreButton()});
+        {b.record, b.stop, b.play, b.save, b.reset, b.settings, shutdownButton(), moreButton()});
 }
 
 void OfflineWindow::watchConnection() {

@@ -32,14 +32,14 @@ namespace quillora {
 WindowRegistry::WindowRegistry(ProgramContext& context)
     : context_(context),
       asker_(*context.platform.dialogs, kRecorderQuestionTitle, kApplicationTitle),
-      settingsModel_(RecordingSettingsServices{.engine = context.engine,
+      settingsModel_(RecordingSettingsServices{.captureControl = context.captureControl,
                                                .settings = context.recording,
                                                .clock = *context.platform.clock,
                                                .asker = asker_,
                                                .dateTimeText = context.dateTimeText}),
       tray_(*context.platform.session) {
-    // The engine's failures are told in the recorder's boxes, after the step that failed.
-    context_.engine.reportThrough(&asker_);
+    // The capture control's failures are told in the recorder's boxes, after the step that failed.
+    context_.captureControl.reportThrough(&asker_);
     context_.platform.power->onShutdownComing([this] { saveRecordingBeforePowerAction(); });
     // Every window, the tray icons and the about box show the program's icon.
     loadProductResources();
@@ -49,8 +49,8 @@ WindowRegistry::WindowRegistry(ProgramContext& context)
 WindowRegistry::~WindowRegistry() {
     // The power control outlives the windows: a shutdown announced later finds no recorder.
     context_.platform.power->onShutdownComing({});
-    // The engine outlives the boxes too: what it reports later goes to the log.
-    context_.engine.reportThrough(nullptr);
+    // The capture control outlives the boxes too: what it reports later goes to the log.
+    context_.captureControl.reportThrough(nullptr);
     // Windows still open when the program ends go with it, last opened first.
     for (auto it = openingOrder_.rbegin(); it != openingOrder_.rend(); ++it)
         delete it->data();
@@ -64,7 +64,7 @@ template <typename Window> Window& WindowRegistry::track(QPointer<Window>& slot,
 }
 
 RecorderWindowServices WindowRegistry::recorderWindowServices() {
-    RecorderServices recorder{.engine = context_.engine,
+    RecorderServices recorder{.captureControl = context_.captureControl,
                               .settings = context_.recording,
                               .settingsModel = settingsModel_,
                               .store = *context_.platform.settings,
@@ -86,7 +86,7 @@ ProgramExitServices WindowRegistry::exitServices() {
 }
 
 void WindowRegistry::initRecorder() {
-    prepareRecorder(context_.recording, context_.engine, *context_.platform.settings,
+    prepareRecorder(context_.recording, context_.captureControl, *context_.platform.settings,
                     *context_.platform.clock);
     settingsModel_.refresh();
 }
@@ -446,7 +446,7 @@ void WindowRegistry::offerLeftRecordings() {
 }
 
 void WindowRegistry::endForSession() {
-    context_.engine.reportToLogOnly();
+    context_.captureControl.reportToLogOnly();
     mainWindow().close();
 }
 

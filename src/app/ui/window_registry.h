@@ -88,8 +88,6 @@ public:
     void startListening(const QString& station) override;
     void stopListening() override;
 
-    RecordingSettingsModel& recordingSettings() { return settingsModel_; }
-
 private:
     template <typename Window> Window& track(QPointer<Window>& slot, Window* window);
     RecorderWindowServices recorderWindowServices();
