@@ -3,9 +3,9 @@
 // loaded: "online" (the probe reaches a loopback listener, the built-in site's start page) or
 // "offline" (the probe fails, the offline window). Prints the milliseconds since process start.
 #include "app/ui/main_window.h"
+#include "app/ui/offline_window.h"
 #include "app/ui/program.h"
 #include "process_clock.h"
-#include "station/ui/offline_window.h"
 #include "station/ui/station_page.h"
 
 #include <QApplication>

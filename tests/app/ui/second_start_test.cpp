@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A later start of the program hands over to this one: its window comes to the front.
+#include "app/ui/offline_window.h"
 #include "player/ui/player_window.h"
 #include "program_fixture.h"
-#include "station/ui/offline_window.h"
 #include "support/wait.h"
 
 #include <QApplication>

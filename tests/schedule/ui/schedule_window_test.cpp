@@ -32,7 +32,9 @@ public:
     QRect mainWindowFrame() override { return frame; }
     int mainWindowClientWidth() override { return frame.width() - 2 * border; }
     void showMainWindow() override { calls << QStringLiteral("show"); }
-    void startListening() override { calls << QStringLiteral("start"); }
+    void startListening(const QString& station) override {
+        calls << QStringLiteral("start ") + station;
+    }
     void stopListening() override { calls << QStringLiteral("stop"); }
     QStringList calls;
     QRect frame{600, 200, 326, 349};
@@ -253,11 +255,10 @@ TEST_F(ScheduleWindowTest, TicksStartAndStopThroughTheMainWindowWithTheNameHande
     const QDate day(2026, 12, 15);
 
     window->runSchedule(oneSecond(QDateTime(day, QTime(9, 0, 0))));
-    EXPECT_EQ(window->stationToStart(), QStringLiteral("环球资讯"));
-    EXPECT_EQ(host.calls, (QStringList{"show", "start"}));
+    EXPECT_EQ(host.calls, (QStringList{"show", "start 环球资讯"}));
 
     window->runSchedule(oneSecond(QDateTime(day, QTime(9, 5, 0))));
-    EXPECT_EQ(host.calls, (QStringList{"show", "start", "show", "stop"}));
+    EXPECT_EQ(host.calls, (QStringList{"show", "start 环球资讯", "show", "stop"}));
 }
 
 TEST_F(ScheduleWindowTest, UnloadWritesTheFileAndAnUnwritableFileIsReported) {
