@@ -7,21 +7,25 @@
 
 namespace quillora {
 
-StationAvailability::StationAvailability(std::function<QList<StationEntry>()> stations)
-    : stations_(std::move(stations)) {}
+StationAvailability::StationAvailability(std::function<QList<StationEntry>()> stations,
+                                         std::function<quint64()> version)
+    : stations_(std::move(stations)), version_(std::move(version)) {}
+
+const StationNameIndex& StationAvailability::index() const {
+    // The version is read before the list: a change in between only makes the next question
+    // index the list again.
+    const quint64 version = version_ ? version_() : 0;
+    if (!indexed_->index || indexed_->version != version) {
+        indexed_->index = std::make_unique<StationNameIndex>(stations_());
+        indexed_->version = version;
+    }
+    return *indexed_->index;
+}
 
 QString StationAvailability::unavailableReason(const QString& name) const {
     if (!stations_)
         return {};
-    QString reason = kNoSuchStation;
-    for (const StationEntry& station : stations_()) {
-        if (!station.name.contains(name))
-            continue;
-        if (!station.stream.isEmpty())
-            return {};
-        reason = station.reason.isEmpty() ? kNoStreamAddress : station.reason;
-    }
-    return reason;
+    return index().unavailableReason(name);
 }
 
 QStringList StationAvailability::listenerStationNames() const {

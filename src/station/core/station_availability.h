@@ -2,20 +2,26 @@
 #pragma once
 
 #include "station/core/station_list.h"
+#include "station/core/station_name_index.h"
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace quillora {
 
 // Whether the site can play a station name, by the same rule the page's links are clicked by:
-// every station whose name contains the name (case-sensitive) is started.
+// every station whose name contains the name (case-sensitive) is started. The stations are
+// indexed once for each version of the list and looked up by name, so asking about every name
+// of a long list stays quick. Copies share the index.
 class StationAvailability {
 public:
     // An availability that knows nothing of the site (an outside site): every name may play.
     StationAvailability() = default;
-    // stations: what the site lists now, the listener's own first.
-    explicit StationAvailability(std::function<QList<StationEntry>()> stations);
+    // stations: what the site lists now, the listener's own first. version: a number that
+    // changes whenever that list does; without one the list is taken as fixed.
+    explicit StationAvailability(std::function<QList<StationEntry>()> stations,
+                                 std::function<quint64()> version = {});
 
     // Why the name cannot be played, in words for the listener; empty when it can (or when the
     // site is not known).
@@ -26,12 +32,17 @@ public:
     void setListenerStations(std::function<QList<StationEntry>()> listenerStations);
 
 private:
-    std::function<QList<StationEntry>()> stations_;
-    std::function<QList<StationEntry>()> listenerStations_;
-};
+    struct Indexed {
+        quint64 version = 0;
+        std::unique_ptr<StationNameIndex> index;
+    };
+    const StationNameIndex& index() const;
 
-inline const QString kNoSuchStation = QStringLiteral("网站上没有这个名称的电台");
-inline const QString kNoStreamAddress = QStringLiteral("该电台没有直播地址");
+    std::function<QList<StationEntry>()> stations_;
+    std::function<quint64()> version_;
+    std::function<QList<StationEntry>()> listenerStations_;
+    std::shared_ptr<Indexed> indexed_ = std::make_shared<Indexed>();
+};
 
 // The built-in catalogue's stations, read from the site folder's stations.json (none when it
 // cannot be read).

@@ -18,6 +18,24 @@ StationEntry station(const QString& name, const QString& stream) {
     return StationEntry{name, stream, QStringLiteral("mp3"), QStringLiteral("en"), {}, {}};
 }
 
+// What the site would start for a name, station by station: every station containing the name;
+// the reason of the last one when none of them has a stream.
+QString reasonByScanning(const QList<StationEntry>& stations, const QString& name) {
+    QString reason = kNoSuchStation;
+    for (const StationEntry& listed : stations) {
+        if (!listed.name.contains(name))
+            continue;
+        if (!listed.stream.isEmpty())
+            return {};
+        reason = listed.reason.isEmpty() ? kNoStreamAddress : listed.reason;
+    }
+    return reason;
+}
+
+StationEntry silent(const QString& name, const QString& reason = {}) {
+    return StationEntry{name, {}, {}, {}, {}, reason};
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -147,6 +165,74 @@ TEST(StationAvailability, ANameCanPlayWhenAStationItMatchesHasAStream) {
     }
     EXPECT_TRUE(StationAvailability().unavailableReason(QStringLiteral("anything")).isEmpty())
         << "an outside site is not second-guessed";
+}
+
+// Looked up in an index, every name is answered as a look at every station would answer it:
+// every piece of every name, and names that are in none, on lists with and without streams.
+TEST(StationAvailability, TheIndexAnswersAsAScanOfEveryStationWould) {
+    const QList<StationEntry> lists[] = {
+        {
+            station(QStringLiteral("我的 BBC"), "https://e.org/mine"),
+            silent(QStringLiteral("CRI新闻 China Plus"), QStringLiteral("停播")),
+            station(QStringLiteral("英国BBC World Service"), "http://e.org/bbc"),
+            silent(QStringLiteral("VOA Learning")),
+            silent(QString(), QStringLiteral("无名")),
+            silent(QStringLiteral("BBC"), QStringLiteral("旧地址")),
+            silent(QStringLiteral("VOA Learning English"), QStringLiteral("改版")),
+            station(QStringLiteral("📻 Radio 📻"), "https://e.org/radio"),
+            silent(QStringLiteral("aaa")),
+            station(QStringLiteral("aa"), "https://e.org/aa"),
+            silent(QStringLiteral("aaaa b"), QStringLiteral("四个")),
+            station(QStringLiteral("Ünïcode FM"), "https://e.org/u"),
+            station(QStringLiteral("英国BBC World Service"), "http://e.org/bbc2"),
+        },
+        {silent(QStringLiteral("Only silent"), QStringLiteral("无")), silent(QString()),
+         silent(QStringLiteral("silent too"))},
+        {station(QString(), "https://e.org/nameless")},
+        {},
+    };
+    for (const QList<StationEntry>& list : lists) {
+        const StationAvailability availability([list] { return list; });
+        QStringList names{QString(),
+                          QStringLiteral("zzz"),
+                          QStringLiteral("BBC World Service!"),
+                          QStringLiteral("bbc"),
+                          QString(QChar(0xD83D)),
+                          QStringLiteral("a much longer name than any station has, 长得多")};
+        for (const StationEntry& listed : list)
+            for (qsizetype from = 0; from < listed.name.size(); ++from)
+                for (qsizetype length = 1; from + length <= listed.name.size(); ++length)
+                    names.append(listed.name.mid(from, length));
+        for (const QString& name : std::as_const(names)) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(availability.unavailableReason(name), reasonByScanning(list, name));
+        }
+    }
+}
+
+// The list is read and indexed once for each version of it, whoever asks.
+TEST(StationAvailability, TheListIsIndexedOnceForEachVersion) {
+    QList<StationEntry> listed{station(QStringLiteral("Mine"), "https://e.org/mine")};
+    quint64 version = 1;
+    int reads = 0;
+    const StationAvailability availability(
+        [&] {
+            ++reads;
+            return listed;
+        },
+        [&] { return version; });
+    const StationAvailability copy = availability;
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(availability.unavailableReason(QStringLiteral("Mine")).isEmpty());
+        EXPECT_EQ(copy.unavailableReason(QStringLiteral("New")), kNoSuchStation);
+    }
+    EXPECT_EQ(reads, 1);
+
+    listed.append(station(QStringLiteral("New"), "https://e.org/new"));
+    ++version;
+    EXPECT_TRUE(copy.unavailableReason(QStringLiteral("New")).isEmpty());
+    EXPECT_TRUE(availability.unavailableReason(QStringLiteral("New")).isEmpty());
+    EXPECT_EQ(reads, 2);
 }
 
 TEST(StationAvailability, TheBuiltInCatalogueIsReadFromTheSite) {
