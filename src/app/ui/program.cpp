@@ -98,7 +98,8 @@ SiteServices Program::siteServices() {
 StationAvailability Program::builtinSiteAvailability() {
     const QList<StationEntry> catalogue = builtinCatalogue(folder_.siteFolder());
     StationAvailability availability(
-        [this, catalogue] { return listenerStations_.stations() + catalogue; });
+        [this, catalogue] { return listenerStations_.stations() + catalogue; },
+        [this] { return listenerStations_.version(); });
     availability.setListenerStations([this] { return listenerStations_.stations(); });
     return availability;
 }

@@ -6,36 +6,60 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSet>
 
 namespace quillora {
 
-UserStationStore::UserStationStore(QString filePath) : path_(std::move(filePath)) {}
+QString tooLargeImportMessage(qsizetype maxStations) {
+    return QStringLiteral("文件太大：最多 %1 个电台").arg(maxStations);
+}
+
+QString fullListMessage(qsizetype maxStations) {
+    return QStringLiteral("我的电台已满：最多 %1 个电台").arg(maxStations);
+}
+
+namespace {
+
+StationChangeResult refused(StationChange outcome, const QString& message) {
+    StationChangeResult result;
+    result.outcome = outcome;
+    result.message = message;
+    return result;
+}
+
+StationChangeResult noSuchStation() {
+    return refused(StationChange::NotFound, QStringLiteral("没有这个电台，请重新打开本页"));
+}
+
+} // namespace
+
+UserStationStore::UserStationStore(QString filePath, qsizetype maxStations)
+    : path_(std::move(filePath)), maxStations_(maxStations) {}
 
 void UserStationStore::load() {
     QMutexLocker lock(&mutex_);
-    stations_.clear();
     problem_.clear();
+    QList<StationEntry> stations;
     QFile file(path_);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (file.exists() && !file.open(QIODevice::ReadOnly)) {
         problem_ = QStringLiteral("无法读取我的电台文件 %1：%2").arg(path_, file.errorString());
-        return;
+    } else if (file.isOpen()) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        file.close();
+        const QJsonValue list = document.object().value(QStringLiteral("stations"));
+        if (error.error == QJsonParseError::NoError && list.isArray()) {
+            stations = stationsFromJson(list.toArray());
+        } else {
+            const QString aside = path_ + QStringLiteral(".bad");
+            QFile::remove(aside);
+            if (QFile::rename(path_, aside))
+                problem_ = QStringLiteral("我的电台文件已损坏，已另存为 %1").arg(aside);
+            else
+                problem_ = QStringLiteral("我的电台文件 %1 已损坏，也无法另存").arg(path_);
+        }
     }
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    const QJsonValue list = document.object().value(QStringLiteral("stations"));
-    if (error.error == QJsonParseError::NoError && list.isArray()) {
-        stations_ = stationsFromJson(list.toArray());
-        return;
-    }
-    const QString aside = path_ + QStringLiteral(".bad");
-    QFile::remove(aside);
-    if (QFile::rename(path_, aside))
-        problem_ = QStringLiteral("我的电台文件已损坏，已另存为 %1").arg(aside);
-    else
-        problem_ = QStringLiteral("我的电台文件 %1 已损坏，也无法另存").arg(path_);
+    commit(stations, newIds(stations.size()));
 }
 
 QList<StationEntry> UserStationStore::stations() const {
@@ -43,24 +67,160 @@ QList<StationEntry> UserStationStore::stations() const {
     return stations_;
 }
 
+QList<ListedStation> UserStationStore::listedStations() const {
+    QMutexLocker lock(&mutex_);
+    QList<ListedStation> listed;
+    listed.reserve(stations_.size());
+    for (qsizetype i = 0; i < stations_.size(); ++i)
+        listed.append(ListedStation{ids_[i], stations_[i]});
+    return listed;
+}
+
 bool UserStationStore::replace(const QList<StationEntry>& stations) {
     QMutexLocker lock(&mutex_);
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile file(path_);
-    const QByteArray text =
-        QJsonDocument(QJsonObject{{QStringLiteral("stations"), toJson(stations)}}).toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        problem_ = QStringLiteral("无法保存我的电台文件 %1：%2").arg(path_, file.errorString());
+    if (!write(stations))
         return false;
-    }
-    stations_ = stations;
-    problem_.clear();
+    commit(stations, newIds(stations.size()));
     return true;
+}
+
+StationChangeResult UserStationStore::add(const StationEntry& station) {
+    if (const QString problem = listenerStationProblem(station); !problem.isEmpty())
+        return refused(StationChange::Refused, problem);
+    QMutexLocker lock(&mutex_);
+    if (stations_.size() >= maxStations_)
+        return refused(StationChange::Refused, fullListMessage(maxStations_));
+    QList<StationEntry> stations = stations_;
+    stations.append(tidiedListenerStation(station));
+    if (!write(stations))
+        return refused(StationChange::Unwritable, problem_);
+    QList<quint64> ids = ids_;
+    ids += newIds(1);
+    commit(stations, ids);
+    return {StationChange::Done,
+            {},
+            ListedStation{ids_.last(), stations_.last()},
+            stations_.size() - 1};
+}
+
+StationChangeResult UserStationStore::update(quint64 id, const StationEntry& station) {
+    if (const QString problem = listenerStationProblem(station); !problem.isEmpty())
+        return refused(StationChange::Refused, problem);
+    QMutexLocker lock(&mutex_);
+    const qsizetype position = positionOf(id);
+    if (position < 0)
+        return noSuchStation();
+    QList<StationEntry> stations = stations_;
+    stations[position] = tidiedListenerStation(station);
+    if (!write(stations))
+        return refused(StationChange::Unwritable, problem_);
+    commit(stations, ids_);
+    return {StationChange::Done, {}, ListedStation{id, stations_[position]}, position};
+}
+
+StationChangeResult UserStationStore::remove(quint64 id) {
+    QMutexLocker lock(&mutex_);
+    const qsizetype position = positionOf(id);
+    if (position < 0)
+        return noSuchStation();
+    QList<StationEntry> stations = stations_;
+    const StationEntry removed = stations.takeAt(position);
+    if (!write(stations))
+        return refused(StationChange::Unwritable, problem_);
+    QList<quint64> ids = ids_;
+    ids.removeAt(position);
+    commit(stations, ids);
+    return {StationChange::Done, {}, ListedStation{id, removed}, position};
+}
+
+StationChangeResult UserStationStore::move(quint64 id, qsizetype position) {
+    QMutexLocker lock(&mutex_);
+    const qsizetype from = positionOf(id);
+    if (from < 0)
+        return noSuchStation();
+    if (position < 0 || position >= stations_.size())
+        return refused(StationChange::Refused, QStringLiteral("无法移到这个位置"));
+    QList<StationEntry> stations = stations_;
+    stations.move(from, position);
+    if (!write(stations))
+        return refused(StationChange::Unwritable, problem_);
+    QList<quint64> ids = ids_;
+    ids.move(from, position);
+    commit(stations, ids);
+    return {StationChange::Done, {}, ListedStation{id, stations_[position]}, position};
+}
+
+StationImportResult UserStationStore::importStations(const QList<StationEntry>& candidates) {
+    // Checked and tidied before the list is locked: only the merge waits for other changes.
+    QList<StationEntry> sound;
+    sound.reserve(candidates.size());
+    for (const StationEntry& candidate : candidates) {
+        StationEntry station = tidiedListenerStation(candidate);
+        if (listenerStationProblem(station).isEmpty())
+            sound.append(std::move(station));
+    }
+    QMutexLocker lock(&mutex_);
+    QSet<QString> known;
+    known.reserve(stations_.size() + sound.size());
+    for (const StationEntry& station : std::as_const(stations_))
+        known.insert(station.stream);
+    QList<StationEntry> stations = stations_;
+    const qsizetype before = stations.size();
+    for (StationEntry& station : sound) {
+        if (known.contains(station.stream))
+            continue;
+        known.insert(station.stream);
+        stations.append(std::move(station));
+        if (stations.size() > maxStations_)
+            return {StationChange::Refused, tooLargeImportMessage(maxStations_), {}};
+    }
+    StationImportResult result;
+    if (stations.size() == before)
+        return result;
+    if (!write(stations))
+        return {StationChange::Unwritable, problem_, {}};
+    QList<quint64> ids = ids_;
+    ids += newIds(stations.size() - before);
+    commit(stations, ids);
+    result.added.reserve(stations_.size() - before);
+    for (qsizetype i = before; i < stations_.size(); ++i)
+        result.added.append(ListedStation{ids_[i], stations_[i]});
+    return result;
 }
 
 QString UserStationStore::problem() const {
     QMutexLocker lock(&mutex_);
     return problem_;
+}
+
+bool UserStationStore::write(const QList<StationEntry>& stations) {
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSaveFile file(path_);
+    const QByteArray text = stationsDocument(stations);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        problem_ = QStringLiteral("无法保存我的电台文件 %1：%2").arg(path_, file.errorString());
+        return false;
+    }
+    problem_.clear();
+    return true;
+}
+
+void UserStationStore::commit(QList<StationEntry> stations, QList<quint64> ids) {
+    stations_ = std::move(stations);
+    ids_ = std::move(ids);
+    ++version_;
+}
+
+QList<quint64> UserStationStore::newIds(qsizetype count) {
+    QList<quint64> ids;
+    ids.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        ids.append(nextId_++);
+    return ids;
+}
+
+qsizetype UserStationStore::positionOf(quint64 id) const {
+    return ids_.indexOf(id);
 }
 
 } // namespace quillora

@@ -102,6 +102,29 @@ TEST(UserStations, AreKeptAcrossRunsAndADamagedFileIsSetAsideAndSaid) {
     EXPECT_FALSE(QFile::exists(path)) << "the damaged file must not be emptied in place";
 }
 
+// The file is written directly, without a JSON library: whatever a text holds reads back the same.
+TEST(UserStations, AnyTextReadsBackAsItWasWritten) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("stations.json");
+    const QStringList texts{QStringLiteral("quote \" and backslash \\ \\\""),
+                            QStringLiteral("tab\tline\nreturn\r"),
+                            QString(QChar(0x01)) + QChar(0x1f) + QChar(0x7f),
+                            QStringLiteral("中文 📻 Ünïcode \u2028 \u2029"),
+                            QStringLiteral("</script><!-- &amp; -->"),
+                            QString()};
+    QList<StationEntry> stations;
+    for (const QString& text : texts)
+        stations.append(StationEntry{text, "https://e.org/" + text, text, text, text, text});
+    {
+        UserStationStore store(path);
+        ASSERT_TRUE(store.replace(stations));
+    }
+    UserStationStore again(path);
+    again.load();
+    EXPECT_TRUE(again.problem().isEmpty()) << again.problem().toStdString();
+    EXPECT_EQ(again.stations(), stations);
+}
+
 TEST(UserStations, AFileThatCannotBeWrittenIsSaidAndTheListStays) {
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir("stations.json")); // a folder where the file should be

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace quillora {
+
+class UserStationStore;
+
+// What the site server answers to a request for the listener's stations: a status and a JSON
+// body.
+struct ApiAnswer {
+    int status = 200;
+    QByteArray body;
+};
+
+// The routes of the listener's stations, each change one station at a time:
+//   GET    /api/stations            the list, each station with its number ("id")
+//   POST   /api/stations            adds the station of the body at the end
+//   PUT    /api/stations/ID         replaces that station with the one of the body
+//   DELETE /api/stations/ID         removes it
+//   POST   /api/stations/ID/move    moves it to {"position": N}
+// Nothing when the method and path name none of them (the import is answered by importAnswer).
+std::optional<ApiAnswer> listenerStationsAnswer(UserStationStore& store, const QByteArray& method,
+                                                const QString& path, const QByteArray& body);
+
+// POST /api/stations/import?format=m3u|pls|json: the file's new stations are added after the
+// list's. A long file takes a while, so the site runs this off the thread that answers pages.
+bool isStationImport(const QByteArray& method, const QString& path);
+ApiAnswer importAnswer(UserStationStore& store, const QString& format, const QByteArray& body);
+// The largest file an import takes: more than any list of kMaxListenerStations needs.
+constexpr qsizetype kMaxImportBytes = 32 * 1024 * 1024;
+
+QByteArray apiErrorBody(const QString& error);
+
+} // namespace quillora
