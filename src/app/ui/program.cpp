@@ -56,7 +56,8 @@ Program::Program(bool startOffline)
                             .filePath(kListenerStationsFileName)),
       siteServer_(folder_.siteFolder(), siteServices()),
       platform_(makeDesktopPlatform(installation_, startOffline)) {
-    listenerStations_.load();
+    // A long list is read while the windows are made.
+    listenerStations_.loadInBackground();
     for (const QString& refusal : std::as_const(installationRefusals_))
         platform_.dialogs->message(refusal, kApplicationTitle, BoxIcon::Warning);
     const StationSiteChoice site = resolveStationSite(installation_, siteServer_);
@@ -100,7 +101,7 @@ StationAvailability Program::builtinSiteAvailability() {
     StationAvailability availability(
         [this, catalogue] { return listenerStations_.stations() + catalogue; },
         [this] { return listenerStations_.version(); });
-    availability.setListenerStations([this] { return listenerStations_.stations(); });
+    availability.setListenerStationNames([this] { return listenerStations_.stationNames(); });
     return availability;
 }
 

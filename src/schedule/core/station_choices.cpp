@@ -11,39 +11,53 @@ void StationChoices::setUnavailableReason(
     std::function<QString(const QString&)> unavailableReason) {
     unavailableReason_ = std::move(unavailableReason);
     std::fill(marks_.begin(), marks_.end(), Mark::Unknown);
-    if (!names_.isEmpty())
-        Q_EMIT dataChanged(index(0), index(static_cast<int>(names_.size()) - 1), {kUnplayableRole});
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {kUnplayableRole});
 }
 
 void StationChoices::setNames(const QStringList& builtIn, const QStringList& listeners) {
     beginResetModel();
-    names_.clear();
-    names_.reserve(builtIn.size() + listeners.size());
-    QSet<QString> taken;
+    QSet<QStringView> taken;
     taken.reserve(builtIn.size() + listeners.size());
-    for (const QStringList* names : {&builtIn, &listeners})
-        for (const QString& name : *names)
+    for (auto [offered, names] : {std::pair{&builtIn_, &builtIn}, {&listeners_, &listeners}}) {
+        *offered = Offered{*names, true, {}};
+        for (int i = 0; i < offered->names.size(); ++i) {
+            const QStringView name = offered->names[i];
             if (!taken.contains(name)) {
                 taken.insert(name);
-                names_.append(name);
+                if (!offered->whole)
+                    offered->places.push_back(i);
+            } else if (offered->whole) {
+                offered->whole = false;
+                for (int before = 0; before < i; ++before)
+                    offered->places.push_back(before);
             }
-    marks_.assign(names_.size(), Mark::Unknown);
+        }
+    }
+    marks_.assign(static_cast<size_t>(rowCount()), Mark::Unknown);
     endResetModel();
 }
 
+const QString& StationChoices::nameAt(int row) const {
+    const bool first = row < builtIn_.count();
+    const Offered& offered = first ? builtIn_ : listeners_;
+    const int place = first ? row : row - builtIn_.count();
+    return offered.names[offered.whole ? place : offered.places[static_cast<size_t>(place)]];
+}
+
 int StationChoices::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(names_.size());
+    return parent.isValid() ? 0 : builtIn_.count() + listeners_.count();
 }
 
 QVariant StationChoices::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= names_.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const QString& name = names_[index.row()];
+    const QString& name = nameAt(index.row());
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return name;
     if (role != kUnplayableRole)
         return {};
-    Mark& mark = marks_[index.row()];
+    Mark& mark = marks_[static_cast<size_t>(index.row())];
     if (mark == Mark::Unknown)
         mark = unavailableReason_ && !unavailableReason_(name).isEmpty() ? Mark::Unplayable
                                                                          : Mark::Playable;
@@ -51,7 +65,7 @@ QVariant StationChoices::data(const QModelIndex& index, int role) const {
 }
 
 bool StationChoices::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || index.row() >= names_.size() || role != kUnplayableRole)
+    if (!index.isValid() || index.row() >= rowCount() || role != kUnplayableRole)
         return false;
     marks_[index.row()] = value.toBool() ? Mark::Unplayable : Mark::Playable;
     Q_EMIT dataChanged(index, index, {kUnplayableRole});

@@ -32,8 +32,20 @@ public:
 
 private:
     enum class Mark : signed char { Unknown, Playable, Unplayable };
+    const QString& nameAt(int row) const;
 
-    QStringList names_;
+    // The names are not copied one by one: each list is kept as it came, with the places of the
+    // names offered when some of it were left out.
+    struct Offered {
+        QStringList names;
+        bool whole = true;
+        std::vector<int> places; // while not whole
+        int count() const {
+            return whole ? static_cast<int>(names.size()) : static_cast<int>(places.size());
+        }
+    };
+    Offered builtIn_;
+    Offered listeners_;
     mutable std::vector<Mark> marks_;
     std::function<QString(const QString&)> unavailableReason_;
 };

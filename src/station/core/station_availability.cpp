@@ -29,16 +29,12 @@ QString StationAvailability::unavailableReason(const QString& name) const {
 }
 
 QStringList StationAvailability::listenerStationNames() const {
-    QStringList names;
-    if (listenerStations_)
-        for (const StationEntry& station : listenerStations_())
-            names.append(station.name);
-    return names;
+    return listenerStationNames_ ? listenerStationNames_() : QStringList();
 }
 
-void StationAvailability::setListenerStations(
-    std::function<QList<StationEntry>()> listenerStations) {
-    listenerStations_ = std::move(listenerStations);
+void StationAvailability::setListenerStationNames(
+    std::function<QStringList()> listenerStationNames) {
+    listenerStationNames_ = std::move(listenerStationNames);
 }
 
 QList<StationEntry> builtinCatalogue(const QString& siteFolder) {

@@ -29,7 +29,7 @@ public:
     bool knowsSite() const { return static_cast<bool>(stations_); }
     // The names of the listener's own stations, in their order.
     QStringList listenerStationNames() const;
-    void setListenerStations(std::function<QList<StationEntry>()> listenerStations);
+    void setListenerStationNames(std::function<QStringList()> listenerStationNames);
 
 private:
     struct Indexed {
@@ -40,7 +40,7 @@ private:
 
     std::function<QList<StationEntry>()> stations_;
     std::function<quint64()> version_;
-    std::function<QList<StationEntry>()> listenerStations_;
+    std::function<QStringList()> listenerStationNames_;
     std::shared_ptr<Indexed> indexed_ = std::make_shared<Indexed>();
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/core/station_list.h"
 
+#include "station/core/station_json.h"
+
 #include <QJsonDocument>
 #include <QMap>
 #include <QRegularExpression>
@@ -207,8 +209,7 @@ QList<StationEntry> importedStations(const QString& format, const QByteArray& bo
         return stationsOfM3u(QString::fromUtf8(body));
     if (format == QStringLiteral("pls"))
         return stationsOfPls(QString::fromUtf8(body));
-    return stationsFromJson(
-        QJsonDocument::fromJson(body).object().value(QStringLiteral("stations")).toArray());
+    return readStationsJson(body).stations;
 }
 
 QString m3uOf(const QList<StationEntry>& stations) {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/core/user_stations.h"
 
+#include "station/core/station_json.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QSaveFile>
 #include <QSet>
 
@@ -36,6 +37,11 @@ StationChangeResult noSuchStation() {
 UserStationStore::UserStationStore(QString filePath, qsizetype maxStations)
     : path_(std::move(filePath)), maxStations_(maxStations) {}
 
+// A reading under way ends before the list it fills.
+UserStationStore::~UserStationStore() {
+    awaitLoad();
+}
+
 void UserStationStore::load() {
     QMutexLocker lock(&mutex_);
     problem_.clear();
@@ -44,12 +50,10 @@ void UserStationStore::load() {
     if (file.exists() && !file.open(QIODevice::ReadOnly)) {
         problem_ = QStringLiteral("无法读取我的电台文件 %1：%2").arg(path_, file.errorString());
     } else if (file.isOpen()) {
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        StationsReading reading = readStationsJson(file.readAll());
         file.close();
-        const QJsonValue list = document.object().value(QStringLiteral("stations"));
-        if (error.error == QJsonParseError::NoError && list.isArray()) {
-            stations = stationsFromJson(list.toArray());
+        if (reading.valid && reading.hasList) {
+            stations = std::move(reading.stations);
         } else {
             const QString aside = path_ + QStringLiteral(".bad");
             QFile::remove(aside);
@@ -62,12 +66,36 @@ void UserStationStore::load() {
     commit(stations, newIds(stations.size()));
 }
 
+void UserStationStore::loadInBackground() {
+    loading_ = std::async(std::launch::async, [this] { load(); }).share();
+}
+
+// Each caller waits on a copy of its own: a shared future is safe to wait on from many threads
+// that way.
+void UserStationStore::awaitLoad() const {
+    if (std::shared_future<void> loading = loading_; loading.valid())
+        loading.wait();
+}
+
 QList<StationEntry> UserStationStore::stations() const {
+    awaitLoad();
     QMutexLocker lock(&mutex_);
     return stations_;
 }
 
+QStringList UserStationStore::stationNames() const {
+    awaitLoad();
+    QMutexLocker lock(&mutex_);
+    return names_;
+}
+
+quint64 UserStationStore::version() const {
+    awaitLoad();
+    return version_.load();
+}
+
 QList<ListedStation> UserStationStore::listedStations() const {
+    awaitLoad();
     QMutexLocker lock(&mutex_);
     QList<ListedStation> listed;
     listed.reserve(stations_.size());
@@ -77,6 +105,7 @@ QList<ListedStation> UserStationStore::listedStations() const {
 }
 
 bool UserStationStore::replace(const QList<StationEntry>& stations) {
+    awaitLoad();
     QMutexLocker lock(&mutex_);
     if (!write(stations))
         return false;
@@ -87,6 +116,7 @@ bool UserStationStore::replace(const QList<StationEntry>& stations) {
 StationChangeResult UserStationStore::add(const StationEntry& station) {
     if (const QString problem = listenerStationProblem(station); !problem.isEmpty())
         return refused(StationChange::Refused, problem);
+    awaitLoad();
     QMutexLocker lock(&mutex_);
     if (stations_.size() >= maxStations_)
         return refused(StationChange::Refused, fullListMessage(maxStations_));
@@ -106,6 +136,7 @@ StationChangeResult UserStationStore::add(const StationEntry& station) {
 StationChangeResult UserStationStore::update(quint64 id, const StationEntry& station) {
     if (const QString problem = listenerStationProblem(station); !problem.isEmpty())
         return refused(StationChange::Refused, problem);
+    awaitLoad();
     QMutexLocker lock(&mutex_);
     const qsizetype position = positionOf(id);
     if (position < 0)
@@ -119,6 +150,7 @@ StationChangeResult UserStationStore::update(quint64 id, const StationEntry& sta
 }
 
 StationChangeResult UserStationStore::remove(quint64 id) {
+    awaitLoad();
     QMutexLocker lock(&mutex_);
     const qsizetype position = positionOf(id);
     if (position < 0)
@@ -134,6 +166,7 @@ StationChangeResult UserStationStore::remove(quint64 id) {
 }
 
 StationChangeResult UserStationStore::move(quint64 id, qsizetype position) {
+    awaitLoad();
     QMutexLocker lock(&mutex_);
     const qsizetype from = positionOf(id);
     if (from < 0)
@@ -159,6 +192,7 @@ StationImportResult UserStationStore::importStations(const QList<StationEntry>& 
         if (listenerStationProblem(station).isEmpty())
             sound.append(std::move(station));
     }
+    awaitLoad();
     QMutexLocker lock(&mutex_);
     QSet<QString> known;
     known.reserve(stations_.size() + sound.size());
@@ -189,6 +223,7 @@ StationImportResult UserStationStore::importStations(const QList<StationEntry>& 
 }
 
 QString UserStationStore::problem() const {
+    awaitLoad();
     QMutexLocker lock(&mutex_);
     return problem_;
 }
@@ -208,6 +243,10 @@ bool UserStationStore::write(const QList<StationEntry>& stations) {
 void UserStationStore::commit(QList<StationEntry> stations, QList<quint64> ids) {
     stations_ = std::move(stations);
     ids_ = std::move(ids);
+    names_.clear();
+    names_.reserve(stations_.size());
+    for (const StationEntry& station : std::as_const(stations_))
+        names_.append(station.name);
     ++version_;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <atomic>
+#include <future>
 
 namespace quillora {
 
@@ -53,14 +54,22 @@ struct StationImportResult {
 class UserStationStore {
 public:
     explicit UserStationStore(QString filePath, qsizetype maxStations = kMaxListenerStations);
+    ~UserStationStore();
+    UserStationStore(const UserStationStore&) = delete;
+    UserStationStore& operator=(const UserStationStore&) = delete;
 
     // Reads the file. A missing file is an empty list; a damaged one is moved aside to
     // "<file>.bad" (never emptied in place) and said in problem().
     void load();
+    // Reads the file on a thread of its own while the program starts; every other call waits
+    // until it is read.
+    void loadInBackground();
     QList<StationEntry> stations() const;
     QList<ListedStation> listedStations() const;
+    // The stations' names, in their order.
+    QStringList stationNames() const;
     // Changes whenever the list does.
-    quint64 version() const { return version_.load(); }
+    quint64 version() const;
 
     // Writes the whole list at once. False, with problem() saying why, when it could not be
     // written.
@@ -85,6 +94,7 @@ public:
     qsizetype maxStations() const { return maxStations_; }
 
 private:
+    void awaitLoad() const;
     bool write(const QList<StationEntry>& stations);
     void commit(QList<StationEntry> stations, QList<quint64> ids);
     QList<quint64> newIds(qsizetype count);
@@ -95,6 +105,8 @@ private:
     mutable QMutex mutex_;
     QList<StationEntry> stations_;
     QList<quint64> ids_; // beside stations_
+    QStringList names_;  // beside stations_
+    std::shared_future<void> loading_;
     quint64 nextId_ = 1;
     std::atomic<quint64> version_{0};
     QString problem_;
