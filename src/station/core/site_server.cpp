@@ -180,7 +180,7 @@ public:
         : folder_(std::move(folder)), root_(QFileInfo(folder_).canonicalFilePath()),
           missing_(!QFileInfo(folder_).isDir()), services_(std::move(services)),
           token_(std::move(token)), directory_(new StationDirectory(services_.directory, this)) {
-        importing_.setMaxThreadCount(1);
+        stationWork_.setMaxThreadCount(1);
     }
 
     // The connections go first, while the records their signals update still exist.
@@ -319,58 +319,33 @@ private:
         const bool exporting = get && path == QStringLiteral("/api/stations/export");
         if (!fromOwnPage(request, query, exporting))
             return answer(socket, 403, errorBody(QStringLiteral("拒绝访问")), "application/json");
-        if (isStationImport(request.method, path))
-            return importStations(socket, query.queryItemValue(QStringLiteral("format")),
-                                  request.body);
-        if (exporting)
-            return exportStations(socket, query.queryItemValue(QStringLiteral("format")));
-        if (const auto stations = listenerStationsAnswer(*services_.listenerStations,
-                                                         request.method, path, request.body))
-            return answer(socket, stations->status, stations->body, "application/json");
+        if (isStationRoute(path))
+            return answerStationRoute(socket, request, path, query);
         if (get && path == QStringLiteral("/api/directory"))
             return searchDirectory(socket, query);
         answer(socket, 404, errorBody(QStringLiteral("没有这个接口")), "application/json");
     }
 
-    // A long file takes a while to read and check: it is done on a thread of its own, so the
-    // site goes on answering meanwhile, and the connection waits for it without its deadline.
-    void importStations(QTcpSocket* socket, const QString& format, const QByteArray& body) {
+    // With a long list, reading, checking and writing it takes a while: it is done on a thread of
+    // its own, one request at a time, so the site goes on answering meanwhile; the connection
+    // waits for it without its request deadline.
+    void answerStationRoute(QTcpSocket* socket, const HttpRequest& request, const QString& path,
+                            const QUrlQuery& query) {
         connections_[socket].deadline->stop();
         QPointer<QTcpSocket> waiting(socket);
-        UserStationStore* store = services_.listenerStations;
-        importing_.start([this, store, format, body, waiting] {
-            const ApiAnswer imported = importAnswer(*store, format, body);
-            QMetaObject::invokeMethod(
-                this,
-                [this, waiting, imported] {
-                    if (waiting && connections_.contains(waiting.data()))
-                        answer(waiting, imported.status, imported.body, "application/json");
-                },
-                Qt::QueuedConnection);
-        });
-    }
-
-    void exportStations(QTcpSocket* socket, const QString& format) {
-        const QList<StationEntry> stations = services_.listenerStations->stations();
-        QByteArray body;
-        QByteArray type;
-        QString name;
-        if (format == QStringLiteral("m3u")) {
-            body = m3uOf(stations).toUtf8();
-            type = "audio/x-mpegurl";
-            name = QStringLiteral("stations.m3u");
-        } else if (format == QStringLiteral("pls")) {
-            body = plsOf(stations).toUtf8();
-            type = "audio/x-scpls";
-            name = QStringLiteral("stations.pls");
-        } else {
-            body =
-                QJsonDocument(QJsonObject{{QStringLiteral("stations"), toJson(stations)}}).toJson();
-            type = "application/json";
-            name = QStringLiteral("stations.json");
-        }
-        answer(socket, 200, body, type, false,
-               "Content-Disposition: attachment; filename=\"" + name.toLatin1() + "\"\r\n");
+        stationWork_.start(
+            [this, store = services_.listenerStations, request, path, query, waiting] {
+                const ApiAnswer done =
+                    stationRouteAnswer(*store, request.method, path, query, request.body);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, waiting, done] {
+                        if (waiting && connections_.contains(waiting.data()))
+                            answer(waiting, done.status, done.body, done.type, false,
+                                   done.extraHeaders);
+                    },
+                    Qt::QueuedConnection);
+            });
     }
 
     // The directory may take seconds: the connection waits for it without its request deadline.
@@ -463,9 +438,9 @@ private:
     QTcpServer* server_ = nullptr;
     QList<QTcpSocket*> open_; // the oldest first
     QHash<QTcpSocket*, Connection> connections_;
-    // Imports, one at a time. Destroyed first, it waits for the one under way, whose answer
-    // then finds no connection.
-    QThreadPool importing_;
+    // The requests for the listener's stations, one at a time. Destroyed first, it waits for the
+    // one under way, whose answer then finds no connection.
+    QThreadPool stationWork_;
 };
 
 StationSiteServer::StationSiteServer(QString siteFolder, SiteServices services)

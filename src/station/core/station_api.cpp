@@ -108,6 +108,43 @@ std::optional<ApiAnswer> listenerStationsAnswer(UserStationStore& store, const Q
     return station ? changeAnswer(store.update(id, *station)) : badStation();
 }
 
+ApiAnswer exportAnswer(UserStationStore& store, const QString& format) {
+    const QList<StationEntry> stations = store.stations();
+    ApiAnswer exported;
+    QString name;
+    if (format == QStringLiteral("m3u")) {
+        exported.body = m3uOf(stations).toUtf8();
+        exported.type = "audio/x-mpegurl";
+        name = QStringLiteral("stations.m3u");
+    } else if (format == QStringLiteral("pls")) {
+        exported.body = plsOf(stations).toUtf8();
+        exported.type = "audio/x-scpls";
+        name = QStringLiteral("stations.pls");
+    } else {
+        exported.body = stationsDocument(stations);
+        name = QStringLiteral("stations.json");
+    }
+    exported.extraHeaders =
+        "Content-Disposition: attachment; filename=\"" + name.toLatin1() + "\"\r\n";
+    return exported;
+}
+
+bool isStationRoute(const QString& path) {
+    return path == QStringLiteral("/api/stations") ||
+           path.startsWith(QStringLiteral("/api/stations/"));
+}
+
+ApiAnswer stationRouteAnswer(UserStationStore& store, const QByteArray& method, const QString& path,
+                             const QUrlQuery& query, const QByteArray& body) {
+    const QString format = query.queryItemValue(QStringLiteral("format"));
+    if (isStationImport(method, path))
+        return importAnswer(store, format, body);
+    if (method == "GET" && path == QStringLiteral("/api/stations/export"))
+        return exportAnswer(store, format);
+    return listenerStationsAnswer(store, method, path, body)
+        .value_or(ApiAnswer{404, apiErrorBody(QStringLiteral("没有这个接口"))});
+}
+
 bool isStationImport(const QByteArray& method, const QString& path) {
     return method == "POST" && path == QStringLiteral("/api/stations/import");
 }

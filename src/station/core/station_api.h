@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrlQuery>
 #include <optional>
 
 namespace quillora {
@@ -14,7 +15,16 @@ class UserStationStore;
 struct ApiAnswer {
     int status = 200;
     QByteArray body;
+    QByteArray type = "application/json";
+    QByteArray extraHeaders = {}; // whole lines, each ending in CR LF
 };
+
+// Whether a path of the site is one of the listener's stations' routes below. With a long list
+// any of them may take a while, so the site answers them off the thread that answers pages, one
+// at a time in the order they came, through stationRouteAnswer.
+bool isStationRoute(const QString& path);
+ApiAnswer stationRouteAnswer(UserStationStore& store, const QByteArray& method, const QString& path,
+                             const QUrlQuery& query, const QByteArray& body);
 
 // The routes of the listener's stations, each change one station at a time:
 //   GET    /api/stations            the list, each station with its number ("id")
@@ -27,9 +37,11 @@ std::optional<ApiAnswer> listenerStationsAnswer(UserStationStore& store, const Q
                                                 const QString& path, const QByteArray& body);
 
 // POST /api/stations/import?format=m3u|pls|json: the file's new stations are added after the
-// list's. A long file takes a while, so the site runs this off the thread that answers pages.
+// list's.
 bool isStationImport(const QByteArray& method, const QString& path);
 ApiAnswer importAnswer(UserStationStore& store, const QString& format, const QByteArray& body);
+// GET /api/stations/export?format=m3u|pls|json: the list as a file to download.
+ApiAnswer exportAnswer(UserStationStore& store, const QString& format);
 // The largest file an import takes: more than any list of kMaxListenerStations needs.
 constexpr qsizetype kMaxImportBytes = 32 * 1024 * 1024;
 
