@@ -98,9 +98,8 @@ SiteServices Program::siteServices() {
 // The built-in site lists the listener's stations first, then its catalogue.
 StationAvailability Program::builtinSiteAvailability() {
     const QList<StationEntry> catalogue = builtinCatalogue(folder_.siteFolder());
-    StationAvailability availability(
-        [this, catalogue] { return listenerStations_.stations() + catalogue; },
-        [this] { return listenerStations_.version(); });
+    StationAvailability availability([this] { return listenerStations_.stations(); },
+                                     [this] { return listenerStations_.version(); }, catalogue);
     availability.setListenerStationNames([this] { return listenerStations_.stationNames(); });
     return availability;
 }

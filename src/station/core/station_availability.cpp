@@ -8,15 +8,16 @@
 namespace quillora {
 
 StationAvailability::StationAvailability(std::function<QList<StationEntry>()> stations,
-                                         std::function<quint64()> version)
-    : stations_(std::move(stations)), version_(std::move(version)) {}
+                                         std::function<quint64()> version,
+                                         QList<StationEntry> after)
+    : stations_(std::move(stations)), version_(std::move(version)), after_(std::move(after)) {}
 
 const StationNameIndex& StationAvailability::index() const {
     // The version is read before the list: a change in between only makes the next question
     // index the list again.
     const quint64 version = version_ ? version_() : 0;
     if (!indexed_->index || indexed_->version != version) {
-        indexed_->index = std::make_unique<StationNameIndex>(stations_());
+        indexed_->index = std::make_unique<StationNameIndex>(stations_(), after_);
         indexed_->version = version;
     }
     return *indexed_->index;

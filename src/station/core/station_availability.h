@@ -18,10 +18,12 @@ class StationAvailability {
 public:
     // An availability that knows nothing of the site (an outside site): every name may play.
     StationAvailability() = default;
-    // stations: what the site lists now, the listener's own first. version: a number that
-    // changes whenever that list does; without one the list is taken as fixed.
+    // stations: what the site lists now, the listener's own first, and then the fixed list
+    // after (the built-in catalogue). version: a number that changes whenever stations does;
+    // without one the list is taken as fixed.
     explicit StationAvailability(std::function<QList<StationEntry>()> stations,
-                                 std::function<quint64()> version = {});
+                                 std::function<quint64()> version = {},
+                                 QList<StationEntry> after = {});
 
     // Why the name cannot be played, in words for the listener; empty when it can (or when the
     // site is not known).
@@ -40,6 +42,7 @@ private:
 
     std::function<QList<StationEntry>()> stations_;
     std::function<quint64()> version_;
+    QList<StationEntry> after_;
     std::function<QStringList()> listenerStationNames_;
     std::shared_ptr<Indexed> indexed_ = std::make_shared<Indexed>();
 };

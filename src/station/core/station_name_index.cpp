@@ -12,44 +12,72 @@ std::u16string_view viewOf(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
 }
 
+// The first four code units of a text as one number, in the order of the texts: a text that
+// ends sorts before one that goes on.
+std::uint64_t leadOf(std::u16string_view text) {
+    std::uint64_t lead = 0;
+    for (size_t i = 0; i < 4; ++i)
+        lead = (lead << 16) | (i < text.size() ? text[i] : 0u);
+    return lead;
+}
+
 } // namespace
 
-StationNameIndex::StationNameIndex(const QList<StationEntry>& stations) {
-    names_.reserve(stations.size());
-    reasons_.reserve(stations.size());
-    streamed_.reserve(stations.size());
+StationNameIndex::StationNameIndex(QList<StationEntry> first, QList<StationEntry> after)
+    : first_(std::move(first)), after_(std::move(after)) {
+    const auto count = static_cast<std::int32_t>(first_.size() + after_.size());
     size_t letters = 0;
-    for (const StationEntry& station : stations) {
-        names_.append(station.name);
-        reasons_.append(station.reason);
-        streamed_.push_back(!station.stream.isEmpty());
-        letters += station.name.size();
-    }
-    suffixes_.reserve(letters);
-    for (qsizetype station = 0; station < names_.size(); ++station)
-        for (qsizetype offset = 0; offset < names_[station].size(); ++offset)
-            suffixes_.push_back(
-                {static_cast<std::int32_t>(station), static_cast<std::int32_t>(offset)});
-    std::sort(suffixes_.begin(), suffixes_.end(),
-              [this](Suffix a, Suffix b) { return textOf(a) < textOf(b); });
+    for (std::int32_t i = 0; i < count; ++i)
+        letters += station(i).name.size();
+    // Sorted by their first eight code units as two numbers first: most comparisons end there,
+    // and only ties compare the texts.
+    struct Keyed {
+        std::uint64_t lead[2];
+        Suffix suffix;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(letters);
+    for (std::int32_t index = 0; index < count; ++index)
+        for (qsizetype offset = 0; offset < station(index).name.size(); ++offset) {
+            const Suffix suffix{index, static_cast<std::int32_t>(offset)};
+            const std::u16string_view text = textOf(suffix);
+            keyed.push_back(
+                {{leadOf(text), leadOf(text.substr(std::min<size_t>(4, text.size())))}, suffix});
+        }
+    std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+        if (a.lead[0] != b.lead[0])
+            return a.lead[0] < b.lead[0];
+        if (a.lead[1] != b.lead[1])
+            return a.lead[1] < b.lead[1];
+        return textOf(a.suffix) < textOf(b.suffix);
+    });
+    suffixes_.reserve(keyed.size());
+    for (const Keyed& entry : keyed)
+        suffixes_.push_back(entry.suffix);
     streamedBefore_.reserve(suffixes_.size() + 1);
     streamedBefore_.push_back(0);
     for (const Suffix suffix : suffixes_)
-        streamedBefore_.push_back(streamedBefore_.back() + (streamed_[suffix.station] ? 1 : 0));
+        streamedBefore_.push_back(streamedBefore_.back() +
+                                  (station(suffix.station).stream.isEmpty() ? 0 : 1));
 
-    const auto anyStreamed = std::find(streamed_.cbegin(), streamed_.cend(), true);
-    if (anyStreamed == streamed_.cend())
-        emptyNameReason_ = names_.isEmpty()
-                               ? kNoSuchStation
-                               : reasonOf(static_cast<std::int32_t>(names_.size() - 1));
+    bool anyStreamed = false;
+    for (std::int32_t i = 0; i < count && !anyStreamed; ++i)
+        anyStreamed = !station(i).stream.isEmpty();
+    if (!anyStreamed)
+        emptyNameReason_ = count == 0 ? kNoSuchStation : reasonOf(count - 1);
+}
+
+const StationEntry& StationNameIndex::station(std::int32_t index) const {
+    return index < first_.size() ? first_[index] : after_[index - first_.size()];
 }
 
 std::u16string_view StationNameIndex::textOf(Suffix suffix) const {
-    return viewOf(names_[suffix.station]).substr(suffix.offset);
+    return viewOf(station(suffix.station).name).substr(suffix.offset);
 }
 
-QString StationNameIndex::reasonOf(std::int32_t station) const {
-    return reasons_[station].isEmpty() ? kNoStreamAddress : reasons_[station];
+QString StationNameIndex::reasonOf(std::int32_t index) const {
+    const QString& reason = station(index).reason;
+    return reason.isEmpty() ? kNoStreamAddress : reason;
 }
 
 QString StationNameIndex::unavailableReason(const QString& name) const {

@@ -18,8 +18,9 @@ inline const QString kNoStreamAddress = QStringLiteral("该电台没有直播地
 // once, so the stations containing a name are one range found by binary search.
 class StationNameIndex {
 public:
-    // stations in the order the page lists them.
-    explicit StationNameIndex(const QList<StationEntry>& stations);
+    // The stations in the order the page lists them: first, then after (kept as they are, never
+    // copied station by station).
+    explicit StationNameIndex(QList<StationEntry> first, QList<StationEntry> after = {});
 
     // Empty when a station containing the name has a stream; otherwise the reason of the last
     // station containing it, or kNoSuchStation when none does.
@@ -30,12 +31,12 @@ private:
         std::int32_t station;
         std::int32_t offset;
     };
+    const StationEntry& station(std::int32_t index) const;
     std::u16string_view textOf(Suffix suffix) const;
     QString reasonOf(std::int32_t station) const;
 
-    QStringList names_;
-    QStringList reasons_;
-    std::vector<bool> streamed_;
+    const QList<StationEntry> first_;
+    const QList<StationEntry> after_;
     std::vector<Suffix> suffixes_; // in code-unit order of their texts
     // How many suffixes of stations with a stream come before each position of suffixes_.
     std::vector<std::int32_t> streamedBefore_;

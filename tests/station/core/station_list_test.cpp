@@ -215,7 +215,6 @@ TEST(StationAvailability, TheIndexAnswersAsAScanOfEveryStationWould) {
         {},
     };
     for (const QList<StationEntry>& list : lists) {
-        const StationAvailability availability([list] { return list; });
         QStringList names{QString(),
                           QStringLiteral("zzz"),
                           QStringLiteral("BBC World Service!"),
@@ -226,9 +225,16 @@ TEST(StationAvailability, TheIndexAnswersAsAScanOfEveryStationWould) {
             for (qsizetype from = 0; from < listed.name.size(); ++from)
                 for (qsizetype length = 1; from + length <= listed.name.size(); ++length)
                     names.append(listed.name.mid(from, length));
-        for (const QString& name : std::as_const(names)) {
-            SCOPED_TRACE(name.toStdString());
-            EXPECT_EQ(availability.unavailableReason(name), reasonByScanning(list, name));
+        // The list in one piece, and as the listener's part followed by a fixed part, split
+        // anywhere: the last station listed is the same either way.
+        for (const qsizetype split : {list.size(), qsizetype{0}, list.size() / 2}) {
+            const QList<StationEntry> first = list.first(split);
+            const StationAvailability availability([first] { return first; }, {},
+                                                   list.sliced(split));
+            for (const QString& name : std::as_const(names)) {
+                SCOPED_TRACE(QStringLiteral("split at %1: %2").arg(split).arg(name).toStdString());
+                EXPECT_EQ(availability.unavailableReason(name), reasonByScanning(list, name));
+            }
         }
     }
 }
