@@ -90,8 +90,6 @@ constexpr qsizetype kMaxRequestBytes = 16 * 1024;
 // Beyond this many open connections the oldest is closed for the newest.
 constexpr qsizetype kMaxConnections = 64;
 constexpr qint64 kChunkBytes = 64 * 1024;
-// The largest body an "/api/" request other than an import may carry.
-constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
 
 struct HttpRequest {
     QByteArray method;
@@ -280,14 +278,17 @@ private:
             QUrl::fromPercentEncoding(query < 0 ? head.target : head.target.first(query)));
     }
     static qint64 bodyLimitOf(const HttpRequest& head) {
-        return isImport(head) ? kMaxImportBytes : kMaxBodyBytes;
+        return isImport(head) ? kMaxImportBytes : kMaxApiBodyBytes;
     }
+    // Said in words where a page of the site reads the answer.
     void answerTooLarge(QTcpSocket* socket, const HttpRequest& head) {
-        if (isImport(head))
+        if (isImport(head) && services_.listenerStations)
             return answer(
                 socket, 413,
                 apiErrorBody(tooLargeImportMessage(services_.listenerStations->maxStations())),
                 "application/json");
+        if (head.target.startsWith("/api/"))
+            return answer(socket, 413, apiErrorBody(kApiBodyTooLarge), "application/json");
         answer(socket, 413, QByteArray());
     }
 

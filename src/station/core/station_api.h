@@ -44,6 +44,11 @@ ApiAnswer importAnswer(UserStationStore& store, const QString& format, const QBy
 ApiAnswer exportAnswer(UserStationStore& store, const QString& format);
 // The largest file an import takes: more than any list of kMaxListenerStations needs.
 constexpr qsizetype kMaxImportBytes = 32 * 1024 * 1024;
+// The largest body any other "/api/" request may carry (one station, a search), and what the
+// site answers to a larger one.
+constexpr qsizetype kMaxApiBodyBytes = 1024 * 1024;
+inline const QString kApiBodyTooLarge =
+    QStringLiteral("请求太大：最多 %1 KB").arg(kMaxApiBodyBytes / 1024);
 
 QByteArray apiErrorBody(const QString& error);
 

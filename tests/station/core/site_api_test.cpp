@@ -407,22 +407,53 @@ TEST_F(SiteApi, AFileThatWouldOverfillTheListIsRefusedWhole) {
     EXPECT_EQ(listed["tooLarge"].toString(), tooLarge);
     const qint64 maxBytes = listed["maxImportBytes"].toInteger();
     ASSERT_GT(maxBytes, 100000 * 100) << "room for a list of the program's limit";
+    EXPECT_EQ(maxBytes, kMaxImportBytes) << "the page is told the limit the site keeps";
+}
 
-    // Refused on its announced length, before the body is read.
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost,
-                         static_cast<quint16>(QUrl(server->address()).port()));
-    ASSERT_TRUE(socket.waitForConnected(5000));
-    socket.write("POST /api/stations/import?format=m3u HTTP/1.1\r\nHost: " +
-                 QUrl(server->address()).authority().toLatin1() +
-                 "\r\nX-Quillora-Token: " + server->token().toLatin1() +
-                 "\r\nContent-Length: " + QByteArray::number(maxBytes + 1) + "\r\n\r\n");
-    QByteArray reply;
-    while (socket.waitForReadyRead(5000))
-        reply += socket.readAll();
-    EXPECT_TRUE(reply.startsWith("HTTP/1.1 413")) << reply.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(reply).endsWith(QString::fromUtf8(apiErrorBody(tooLarge))))
-        << reply.toStdString();
+// A body larger than its route takes is refused on its announced length, before it is read, and
+// an "/api/" route says why in words the page shows; one just within the limit is read.
+TEST_F(SiteApi, ABodyTooLargeIsRefusedInWords) {
+    const QString fullList = tooLargeImportMessage(kMaxListenerStations);
+    const struct {
+        const char* request;
+        qint64 length;
+        int status;
+        QString said; // empty: no words
+    } cases[] = {
+        {"POST /api/stations/import?format=m3u", kMaxImportBytes + 1, 413, fullList},
+        {"POST /api/stations", kMaxApiBodyBytes + 1, 413, kApiBodyTooLarge},
+        {"PUT /api/stations/1", kMaxApiBodyBytes + 1, 413, kApiBodyTooLarge},
+        {"POST /api/stations/1/move", kMaxApiBodyBytes + 1, 413, kApiBodyTooLarge},
+        {"GET /api/directory?field=name&q=bbc", kMaxApiBodyBytes + 1, 413, kApiBodyTooLarge},
+        {"POST /radio/english/", kMaxApiBodyBytes + 1, 413, {}},
+        {"POST /api/stations", kMaxApiBodyBytes, 400, QStringLiteral("电台无效")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost,
+                             static_cast<quint16>(QUrl(server->address()).port()));
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(QByteArray(c.request) +
+                     " HTTP/1.1\r\nHost: " + QUrl(server->address()).authority().toLatin1() +
+                     "\r\nX-Quillora-Token: " + server->token().toLatin1() +
+                     "\r\nContent-Length: " + QByteArray::number(c.length) + "\r\n\r\n");
+        if (c.status != 413)
+            socket.write(QByteArray(c.length, 'x'));
+        QByteArray reply;
+        while (socket.waitForReadyRead(5000))
+            reply += socket.readAll();
+        const qsizetype headEnd = reply.indexOf("\r\n\r\n");
+        ASSERT_GE(headEnd, 0) << reply.toStdString();
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 " + QByteArray::number(c.status)))
+            << reply.toStdString();
+        const QByteArray body = reply.mid(headEnd + 4);
+        if (c.said.isEmpty())
+            EXPECT_TRUE(body.isEmpty()) << body.toStdString();
+        else
+            EXPECT_EQ(QJsonDocument::fromJson(body).object()["error"].toString(), c.said)
+                << body.toStdString();
+    }
 }
 
 namespace {
