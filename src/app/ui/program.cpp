@@ -64,8 +64,11 @@ Program::Program(bool startOffline)
     if (!site.refusal.isEmpty())
         platform_.dialogs->message(site.refusal, kApplicationTitle, BoxIcon::Warning);
     context_ = std::make_unique<ProgramContext>(platform_, folder_, installation_, site.site);
-    if (!siteServer_.address().isEmpty())
+    if (!siteServer_.address().isEmpty()) {
         context_->stationAvailability = builtinSiteAvailability();
+        // A long list's names are indexed while the windows are made, not at the first question.
+        context_->stationAvailability.prepareInBackground();
+    }
     windows_ = std::make_unique<WindowRegistry>(*context_);
     // Media keys and the desktop's sound menu reach the player through the session bus.
     mediaControls_ = std::make_unique<DesktopMediaControls>(QDBusConnection::sessionBus(), [this] {

@@ -6,7 +6,9 @@
 
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 
 namespace quillora {
 
@@ -28,21 +30,34 @@ public:
     // Why the name cannot be played, in words for the listener; empty when it can (or when the
     // site is not known).
     QString unavailableReason(const QString& name) const;
-    bool knowsSite() const { return static_cast<bool>(stations_); }
-    // The names of the listener's own stations, in their order.
+    bool knowsSite() const { return static_cast<bool>(source_.stations); }
+    // The names of the listener's own stations, in their order. Whoever asks for them is about to
+    // ask about them: the list is indexed meanwhile, as prepareInBackground does.
     QStringList listenerStationNames() const;
+    // Indexes the list as it is now on a thread of its own, so that the first question does not
+    // wait for a long list to be indexed; a question asked meanwhile waits for that index.
+    void prepareInBackground() const;
     void setListenerStationNames(std::function<QStringList()> listenerStationNames);
 
 private:
     struct Indexed {
+        std::mutex mutex; // held while the index is made
         quint64 version = 0;
-        std::unique_ptr<StationNameIndex> index;
+        std::shared_ptr<const StationNameIndex> index;
+        std::future<void> preparing;
+        // The list's owner outlives every copy: nothing reads the list once the last one is gone.
+        ~Indexed();
     };
-    const StationNameIndex& index() const;
+    // What the questions ask about: read again for each version of the list.
+    struct Source {
+        std::function<QList<StationEntry>()> stations;
+        std::function<quint64()> version;
+        QList<StationEntry> after;
+    };
+    static std::shared_ptr<const StationNameIndex> currentIndex(Indexed& indexed,
+                                                                const Source& source);
 
-    std::function<QList<StationEntry>()> stations_;
-    std::function<quint64()> version_;
-    QList<StationEntry> after_;
+    Source source_;
     std::function<QStringList()> listenerStationNames_;
     std::shared_ptr<Indexed> indexed_ = std::make_shared<Indexed>();
 };

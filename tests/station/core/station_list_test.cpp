@@ -4,11 +4,17 @@
 #include "station/core/station_list.h"
 #include "station/core/user_stations.h"
 #include "support/files.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+#include <thread>
 
 using namespace quillora;
 
@@ -262,6 +268,48 @@ TEST(StationAvailability, TheListIsIndexedOnceForEachVersion) {
     EXPECT_TRUE(copy.unavailableReason(QStringLiteral("New")).isEmpty());
     EXPECT_TRUE(availability.unavailableReason(QStringLiteral("New")).isEmpty());
     EXPECT_EQ(reads, 2);
+}
+
+// The list is indexed on a thread of its own ahead of the questions: at start-up and whenever a
+// window takes the listener's names to offer them. A question asked meanwhile waits for it.
+TEST(StationAvailability, TheListIsIndexedAheadOnAThreadOfItsOwn) {
+    const QList<StationEntry> listed{station(QStringLiteral("Mine"), "https://e.org/mine"),
+                                     silent(QStringLiteral("Quiet"), QStringLiteral("停播"))};
+    std::atomic<int> version = 1;
+    std::atomic<int> reads = 0;
+    std::mutex readersMutex;
+    std::set<std::thread::id> readers;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    StationAvailability availability(
+        [&] {
+            released.wait();
+            const std::lock_guard lock(readersMutex);
+            readers.insert(std::this_thread::get_id());
+            ++reads;
+            return listed;
+        },
+        [&] { return static_cast<quint64>(version.load()); });
+    availability.setListenerStationNames([] { return QStringList{"Mine"}; });
+
+    for (const bool byNames : {false, true}) {
+        SCOPED_TRACE(byNames ? "the names taken" : "asked to");
+        ++version;
+        if (byNames)
+            EXPECT_EQ(availability.listenerStationNames(), QStringList{"Mine"});
+        else
+            availability.prepareInBackground();
+        if (!byNames) {
+            EXPECT_EQ(reads, 0) << "the caller did not wait for the list";
+            release.set_value();
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return reads == (byNames ? 2 : 1); }));
+        EXPECT_TRUE(availability.unavailableReason(QStringLiteral("Mine")).isEmpty());
+        EXPECT_EQ(availability.unavailableReason(QStringLiteral("Quiet")), QStringLiteral("停播"));
+        EXPECT_EQ(reads, byNames ? 2 : 1) << "the questions used the index made ahead";
+    }
+    const std::lock_guard lock(readersMutex);
+    EXPECT_FALSE(readers.contains(std::this_thread::get_id()));
 }
 
 TEST(StationAvailability, TheBuiltInCatalogueIsReadFromTheSite) {
