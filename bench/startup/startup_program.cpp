@@ -37,18 +37,36 @@ long residentKiB(const QString& pid) {
     return 0;
 }
 
-// The page's renderer: the largest of this program's web engine processes.
+// The parent process of a process, from /proc (0 when it is gone).
+long parentOf(const QString& pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLong();
+}
+
+// Whether a process descends from this one: the renderers are children of the engine's zygote.
+bool descendsFromSelf(const QString& pid) {
+    const long self = QCoreApplication::applicationPid();
+    for (long parent = parentOf(pid); parent > 1; parent = parentOf(QString::number(parent)))
+        if (parent == self)
+            return true;
+    return false;
+}
+
+// The page's renderer: the largest of this program's web engine renderers, which are forked by
+// the engine's zygote and keep its command line ("--type=zygote"), or say "--type=renderer".
 long rendererResidentKiB() {
-    const QString self = QString::number(QCoreApplication::applicationPid());
+    const long self = QCoreApplication::applicationPid();
     long largest = 0;
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
+        if (!command.open(QIODevice::ReadOnly))
             continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (command.readAll().contains("--type=renderer") && fields.value(1) == self.toLatin1())
+        const QByteArray line = command.readAll();
+        const bool forked = line.contains("--type=zygote") && parentOf(pid) != self;
+        if ((forked || line.contains("--type=renderer")) && descendsFromSelf(pid))
             largest = std::max(largest, residentKiB(pid));
     }
     return largest;
