@@ -3,6 +3,7 @@
 
 #include "platform/date_time_text.h"
 #include "schedule/core/schedule_model.h"
+#include "schedule/core/station_choices.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -102,6 +103,7 @@ private:
     bool placedOnShow_ = false;
     std::function<QString(const QString&)> unavailableReason_;
     std::function<QStringList()> listenerStationNames_;
+    StationChoices stationChoices_;
 };
 
 } // namespace quillora

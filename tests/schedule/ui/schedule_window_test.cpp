@@ -2,6 +2,7 @@
 #include "platform/fakes/fakes.h"
 #include "platform/second_ticker.h"
 #include "schedule/core/listening_host.h"
+#include "schedule/core/schedule_rules.h"
 #include "schedule/ui/plan_editor.h"
 #include "schedule/ui/schedule_window.h"
 #include "skin/ui/skinner.h"
@@ -430,4 +431,35 @@ TEST_F(ScheduleWindowTest, NamesTheSiteCannotPlayAreMarkedAndAddingOneAsksFirst)
         << "the names are written without the mark";
     ASSERT_EQ(fake.dialogs->shown.size(), 2) << "a playable name is added without a question";
     EXPECT_TRUE(fake.dialogs->shown[0].text.contains(QStringLiteral("该电台没有直播地址")));
+}
+
+// With 50 000 stations of the listener's own, the box offers every name at once and the site is
+// asked only about the names its popup shows.
+TEST_F(ScheduleWindowTest, ALongListOfOwnStationsIsOfferedWithoutAskingAboutEveryName) {
+    QStringList mine;
+    for (int i = 0; i < 50000; ++i)
+        mine.append(QStringLiteral("Station %1").arg(i));
+    mine.append(kScheduleStations.first()); // offered once, in its own place
+    QStringList asked;
+    window->setStationAvailability(
+        [&asked](const QString& name) {
+            asked.append(name);
+            return name.endsWith(QLatin1Char('7')) ? QStringLiteral("该电台没有直播地址")
+                                                   : QString();
+        },
+        [&mine] { return mine; });
+    window->show();
+    auto* stations = test::child<QComboBox>(window, "CBoxDiantai");
+    const int first = static_cast<int>(kScheduleStations.size());
+    ASSERT_EQ(stations->count(), first + 50000);
+    EXPECT_EQ(stations->itemText(first + 49999), QStringLiteral("Station 49999"));
+    EXPECT_LT(asked.size(), 100) << "the window showed without asking about every name";
+
+    stations->showPopup();
+    test::spin(200);
+    EXPECT_LT(asked.size(), 1000) << "the popup asks about the names it shows";
+    EXPECT_TRUE(stations->itemData(first + 7, Qt::UserRole + 1).toBool());
+    EXPECT_FALSE(stations->itemData(first + 49998, Qt::UserRole + 1).toBool());
+    stations->hidePopup();
+    EXPECT_EQ(stations->currentText(), QStringLiteral("环球资讯")) << "the choice stays";
 }
