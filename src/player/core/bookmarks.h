@@ -48,6 +48,7 @@ public:
 
     // The recording now open; an empty path closes it.
     void setRecording(const QString& file);
+    bool hasRecording() const { return !file_.isEmpty(); }
     // The loop now set, which 保存复读 saves; without both ends there is none to save.
     void setCurrentLoop(std::optional<qint64> startMs, std::optional<qint64> endMs);
     bool canSaveLoop() const { return currentLoop_.has_value() && !file_.isEmpty(); }
