@@ -63,6 +63,7 @@ bool SoundServerVoiceRecorder::record(const QString& path, qint64 lengthMs) {
     // Whatever happens, the capture is only ever wanted at its target.
     device->discard();
     device->setFormat(kVoiceFormat);
+    device->watchLevel();
     const qint64 startUs = steadyUs();
     if (device->record(startUs) != mci::kOk) {
         problem_ = QStringLiteral("无法录音：录音设备 %1 打不开").arg(source);

@@ -424,7 +424,7 @@ void WaveDevice::takeWaitingSound() {
         if (pa_stream_peek(stream_, &data, &size) < 0 || size == 0)
             return; // nothing more waits
         const auto whole = static_cast<qint64>(size) / blockAlign * blockAlign;
-        if (mode_ == Mode::Recording && data)
+        if (levelWatched_ && mode_ == Mode::Recording && data)
             notePeak(data, whole);
         if (mode_ == Mode::Recording)
             settling_ ? settleFragment(data, whole, playedAt)

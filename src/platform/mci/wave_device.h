@@ -68,7 +68,9 @@ public:
     // is silence in the capture.
     bool takeOverflow();
 
-    // The loudest sample recorded since the last call, 0 to 1 of full scale: for a level meter.
+    // The loudest sample recorded since the last call, 0 to 1 of full scale: for a level meter,
+    // once asked for (the sound is not looked at otherwise).
+    void watchLevel() { levelWatched_ = true; }
     double takePeakLevel();
 
     qint64 lengthFrames() const;
@@ -139,8 +141,9 @@ private:
     qint64 stopAtBytes_ = -1;             // where the stop press falls, once the stop is seen
     bool resync_ = false;                 // the next fragment is placed by its time
     std::atomic<bool> overflowed_{false}; // sound was dropped since last asked
-    std::atomic<int> peak_{0};            // the loudest sample since last asked, of 32768
-    qint64 drainDeadlineUs_ = 0;          // the stop waits no longer than this
+    std::atomic<bool> levelWatched_{false};
+    std::atomic<int> peak_{0};      // the loudest sample since last asked, of 32768
+    qint64 drainDeadlineUs_ = 0;    // the stop waits no longer than this
     qint64 monitorHoldUs_ = 0;      // how long the source holds sound back, see askMonitorHold
     bool monitorHoldKnown_ = false; // the server answered the last question about it
     uint32_t monitoredSink_ = UINT32_MAX; // the sink whose monitor is recorded, if any
