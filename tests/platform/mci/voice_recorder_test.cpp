@@ -115,6 +115,23 @@ TEST_F(VoiceRecorderTest, ACancelledRecordingLeavesNothingAndSaysNothing) {
     EXPECT_TRUE(QDir(spool()).entryList({QStringLiteral("*.wav")}, QDir::Files).isEmpty());
 }
 
+TEST_F(VoiceRecorderTest, WhatAnEarlierRunLeftAmongItsSpoolsGoes) {
+    QDir().mkpath(spool());
+    const QString left = QDir(spool()).filePath(QStringLiteral("capture-abc123.wav"));
+    QFile file(left);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::toneWav(440, 0.5));
+    file.close();
+    const QString notOurs = QDir(spool()).filePath(QStringLiteral("notes.txt"));
+    QFile other(notOurs);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    SoundServerVoiceRecorder recorder(test::kTestMonitor, spool());
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(notOurs));
+}
+
 TEST_F(VoiceRecorderTest, AFileThatCannotBeReadIsNotPlayed) {
     SoundServerVoiceRecorder recorder(test::kTestMonitor, spool());
     EXPECT_FALSE(recorder.play(folder.filePath(QStringLiteral("missing.wav"))));
