@@ -745,7 +745,7 @@ int WaveDevice::play(qint64 fromMs) {
     const qint64 fromFrame = fromMs * format.sampleRate / 1000;
     if (fromMs < 0 || fromFrame > lengthFrames())
         return mci::kOutOfRange;
-    position_ = fromFrame;
+    const qint64 before = position_.exchange(fromFrame);
     mode_ = Mode::Playing;
     const int started = playback_.start(
         spoolPath_, fromFrame, [this](qint64 frame) { position_ = frame; },
@@ -753,8 +753,10 @@ int WaveDevice::play(qint64 fromMs) {
             Mode playing = Mode::Playing;
             mode_.compare_exchange_strong(playing, Mode::Stopped);
         });
-    if (started != mci::kOk)
+    if (started != mci::kOk) {
         mode_ = Mode::Stopped;
+        position_ = before;
+    }
     return started;
 }
 
