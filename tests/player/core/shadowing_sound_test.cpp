@@ -72,7 +72,13 @@ TEST(ShadowingOnSound, TheSentenceTheVoiceThenBothAreHeard) {
     EXPECT_GT(test::sourceLevel(test::kTestMonitor, 300), 0.01);
     ASSERT_TRUE(test::waitUntil([&] { return session.step() != Step::ReplayingSentence; }));
     ASSERT_EQ(session.step(), Step::PlayingAttempt) << session.statusText().toStdString();
-    EXPECT_NEAR(test::sourceFrequency(test::kTestMonitor, 400), 330, 15);
+    // The attempt is what plays now: heard through a second recorder, whose file leaves out the
+    // gaps a busy machine makes in the sound.
+    SoundServerVoiceRecorder listener(test::kTestMonitor, folder.filePath(QStringLiteral("ear")));
+    const QString heard = folder.filePath(QStringLiteral("heard.wav"));
+    ASSERT_TRUE(listener.record(heard, 400)) << listener.problem().toStdString();
+    ASSERT_TRUE(test::waitForSignal(&listener, &VoiceRecorder::recorded));
+    EXPECT_NEAR(test::toneFrequency(heard), 330, 15);
     ASSERT_TRUE(test::waitUntil([&] { return session.step() == Step::Idle; }));
     EXPECT_TRUE(session.statusText().isEmpty()) << session.statusText().toStdString();
     EXPECT_TRUE(session.canReplay());
