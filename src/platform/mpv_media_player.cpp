@@ -361,7 +361,7 @@ void MpvMediaPlayer::reachedEnd() {
     announce(Stopped);
 }
 
-int MpvMediaPlayer::stateForIntent() const {
+MediaPlayer::PlayState MpvMediaPlayer::stateForIntent() const {
     if (loading_)
         return Transitioning;
     if (!loaded_)
@@ -387,11 +387,11 @@ void MpvMediaPlayer::follow() {
     announce(stateForIntent());
 }
 
-void MpvMediaPlayer::announce(int state) {
+void MpvMediaPlayer::announce(PlayState state) {
     if (state == state_)
         return;
     state_ = state;
-    Q_EMIT PlayStateChange();
+    Q_EMIT playStateChanged(state);
 }
 
 } // namespace quillora

@@ -154,7 +154,7 @@ void DesktopMediaControls::attachPlayer(MediaPlayer& player, LearningModel& lear
     const auto statusChanged = [this] {
         Q_EMIT propertiesChanged({QStringLiteral("PlaybackStatus"), QStringLiteral("CanPlay")});
     };
-    connect(&player, &MediaPlayer::PlayStateChange, this, statusChanged);
+    connect(&player, &MediaPlayer::playStateChanged, this, statusChanged);
     connect(&player, &MediaPlayer::mediaLoaded, this,
             [this] { Q_EMIT propertiesChanged({QStringLiteral("Metadata")}); });
     connect(&player, &MediaPlayer::rateChanged, this,

@@ -75,7 +75,7 @@ PlayerWindow::PlayerWindow(PlayerWindowServices services)
     connect(pauseButton_, &QToolButton::clicked, &player, &MediaPlayer::pause);
     connect(reverseButton_, &QToolButton::clicked, &player, &MediaPlayer::fastReverse);
     connect(forwardButton_, &QToolButton::clicked, &player, &MediaPlayer::fastForward);
-    connect(&player, &MediaPlayer::PlayStateChange, this, &PlayerWindow::showPlayState);
+    connect(&player, &MediaPlayer::playStateChanged, this, &PlayerWindow::showPlayState);
     connect(&player, &MediaPlayer::positionChanged, this, &PlayerWindow::showPosition);
     connect(&player, &MediaPlayer::durationChanged, this, &PlayerWindow::showPosition);
     connect(&player, &MediaPlayer::mediaError, this, &PlayerWindow::mediaFailed);
