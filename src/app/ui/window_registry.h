@@ -23,6 +23,7 @@ class MainWindow;
 struct MenuCommands;
 class OfflineWindow;
 class DesktopMediaControls;
+class PlayerModel;
 class PlayerWindow;
 class ShutdownWindow;
 class ScheduleWindow;
@@ -40,6 +41,8 @@ public:
     ScheduleWindow& scheduleWindow();
     SettingsWindow& settingsWindow();
     PlayerWindow& playerWindow();
+    // The recording player, which outlives its window.
+    PlayerModel& playerModel();
     ShutdownWindow& shutdownWindow();
     bool isShutdownWindowLoaded() const;
     bool isPlayerWindowLoaded() const;
@@ -58,7 +61,7 @@ public:
     void showShutdownTimer();
     // Before a power action: a recording under way on either recorder window is saved.
     void saveRecordingBeforePowerAction();
-    // Hands a recording to the player window, which plays it.
+    // Hands a recording to the player, which plays it in its window.
     void playRecording(const QString& path);
     // Closes every open window but one, in the order they were opened.
     void closeOtherWindows(QWidget* except);
@@ -114,6 +117,7 @@ private:
     QPointer<OfflineWindow> offline_;
     QPointer<ScheduleWindow> schedule_;
     QPointer<SettingsWindow> settings_;
+    std::unique_ptr<PlayerModel> playerModel_;
     QPointer<PlayerWindow> player_;
     DesktopMediaControls* mediaControls_ = nullptr;
     // The station the main window's page plays, empty when none: recordings take it as title.

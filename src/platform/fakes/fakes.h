@@ -157,6 +157,11 @@ public:
         duration_ = ms;
         Q_EMIT durationChanged(ms);
     }
+    // The media set last is open: its length is known.
+    void finishLoading(qint64 durationMs) {
+        setDuration(durationMs);
+        Q_EMIT mediaLoaded();
+    }
     // The control reports a new play state.
     void changeState(PlayState state);
     // Opening file reports reason as the control's error.
