@@ -2,6 +2,7 @@
 // The player's logic on libmpv, heard on the private sound server's null sink.
 #include "platform/mpv_media_player.h"
 #include "player/core/learning_model.h"
+#include "player/core/sentence_drill.h"
 #include "support/sound.h"
 #include "support/wait.h"
 
@@ -90,4 +91,31 @@ TEST_F(PlayingTone, ALoopToTheEndOfTheRecordingRepeats) {
     ASSERT_TRUE(waitUntil([&] { return !learning.looping(); }, 15000));
     EXPECT_EQ(restarts, 1);
     EXPECT_TRUE(stateBecomes(MediaPlayer::Stopped)) << "after its passes, the recording ends";
+}
+
+// 逐句精听 on libmpv: each sentence twice, then the next, to the end.
+TEST_F(PlayingTone, TheSentenceDrillPlaysEachSentenceItsCountOfTimesToTheEnd) {
+    ASSERT_TRUE(start(4));
+    LearningModel learning(player);
+    SoundMap map;
+    map.sentences = {{300, 1200}, {1500, 2400}, {2700, 3600}};
+    learning.setSoundMap(map);
+    learning.setLoopCount(2);
+    SentenceDrill drill(learning, player);
+    QList<int> drilled;
+    QObject::connect(&drill, &SentenceDrill::sentenceChanged, [&](int index) { drilled << index; });
+    int backs = 0;
+    qint64 last = player.position();
+    QObject::connect(&player, &MediaPlayer::positionChanged, [&](qint64 ms) {
+        if (ms < last - 500)
+            ++backs;
+        last = ms;
+    });
+    player.setPosition(0);
+    drill.start();
+    ASSERT_TRUE(drill.active());
+    ASSERT_TRUE(waitUntil([&] { return !drill.active(); }, 30000));
+    EXPECT_EQ(drilled, (QList<int>{0, 1, 2, -1}));
+    EXPECT_EQ(backs, 3) << "each sentence once again";
+    EXPECT_TRUE(stateBecomes(MediaPlayer::Paused));
 }
