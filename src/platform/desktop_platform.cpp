@@ -4,6 +4,7 @@
 #include "platform/mci/sound_server_mci.h"
 #include "platform/mpv_media_player.h"
 #include "platform/platform.h"
+#include "platform/program_log.h"
 #include "platform/qt_desktop_session.h"
 #include "platform/qt_dialogs.h"
 
@@ -29,6 +30,7 @@ Platform makeDesktopPlatform(const InstallationSettings& installation, bool star
     // The capture is spooled in the user's cache, on disk: a long recording never sits in memory.
     platform.spoolFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                                .filePath(QStringLiteral("capture"));
+    platform.logFolder = programLogFolder();
     platform.mci =
         std::make_unique<SoundServerMci>(installation.captureSource, platform.spoolFolder);
     platform.encoder = std::make_unique<ThreadedRecordingEncoder>();

@@ -38,6 +38,8 @@ struct Platform {
     std::unique_ptr<InstanceLock> instance;
     // Where recordings are kept on disk while they are made (the capture spools).
     QString spoolFolder;
+    // Where the program's log files are (see ProgramLog).
+    QString logFolder;
 };
 
 // Started offline, the program's probe finds no connection without trying one.

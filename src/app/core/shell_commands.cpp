@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 
 namespace quillora {
 
@@ -18,6 +19,10 @@ void openWebPage(Shell& shell, const QString& url) {
 
 void showHelpFile(Shell& shell, const QString& programFolder) {
     shell.startProgram(QStringLiteral("xdg-open"), {QDir(programFolder).filePath(kHelpFileName)});
+}
+
+void openFolder(Shell& shell, const QString& folder) {
+    shell.openUrl(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
 }
 
 void openRecordingFile(Dialogs& dialogs, const QString& recordingsFolder,

@@ -19,6 +19,9 @@ void openWebPage(Shell& shell, const QString& url);
 // as one argument.
 void showHelpFile(Shell& shell, const QString& programFolder);
 
+// Opens a folder in the desktop's file manager.
+void openFolder(Shell& shell, const QString& folder);
+
 // "打开": the open dialog in the recordings folder for WAV and MP3 files. A chosen file that
 // cannot be read is said in a message naming it; a readable one goes to play.
 void openRecordingFile(Dialogs& dialogs, const QString& recordingsFolder,
