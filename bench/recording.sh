@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The recorder's figures against public tools on the same source in the same run:
 #  - CPU time and peak resident memory of a 60-second recording, against parecord, with a
-#    browser-like player and with low-latency players feeding the sound card;
+#    browser-like player and with low-latency players feeding the sound card, on a quiet machine
+#    and with one core kept busy by a CPU hog;
 #  - resident memory after 1 and after 10 minutes of recording (with LONG=1);
 #  - time to save a 60-minute capture, against copying the same bytes with cp.
 # A private PulseAudio server with a null sink is started for the run; noise is played into it.
@@ -15,6 +16,7 @@ work=$(mktemp -d)
 server=$work/server
 cleanup() {
   [ -n "${noise:-}" ] && kill $noise 2>/dev/null || true
+  [ -n "${hog:-}" ] && kill "$hog" 2>/dev/null || true
   "$here/../tests/support/pulse-server.sh" stop "$server"
   rm -rf "$work"
 }
@@ -48,7 +50,11 @@ pacat --latency-msec=40 /dev/urandom </dev/null >/dev/null 2>&1 &
 noise=$!
 sleep 1
 record_pairs "browser-like player (40 ms)"
-kill "$noise"
+yes >/dev/null &
+hog=$!
+record_pairs "browser-like player (40 ms), loaded"
+kill "$hog" "$noise"
+hog=""
 # Two players with very short buffers make the server send thousands of tiny fragments a second:
 # the worst case for both recorders.
 pacat --latency-msec=10 /dev/zero </dev/null >/dev/null 2>&1 &
@@ -57,6 +63,12 @@ pacat --latency-msec=20 /dev/urandom </dev/null >/dev/null 2>&1 &
 noise="$! $keeper"
 sleep 1
 record_pairs "low-latency players (10 ms + 20 ms)"
+# The same with one core kept busy by a CPU hog.
+yes >/dev/null &
+hog=$!
+record_pairs "low-latency players (10 ms + 20 ms), loaded"
+kill "$hog"
+hog=""
 
 if [ "${LONG:-0}" = 1 ]; then
   "$build/bench_record" 600 "$work/long.wav" 60 600

@@ -32,6 +32,9 @@ packages=(
   x11-utils x11-apps netpbm python3
   # the station tests make their HLS stream; the encoding benchmark's references
   ffmpeg lame
+  # the transcript and sentence tests and benchmark: speech said by espeak-ng, music made by sox;
+  # the capture tests read the spool with ffprobe and sox as other programs do
+  espeak-ng sox
 )
 
 sudo=""

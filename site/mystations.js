@@ -98,7 +98,7 @@ window.QuilloraMyStations = function (site) {
   files.appendChild(importLabel);
   ['json', 'm3u', 'pls'].forEach(function (kind) {
     files.appendChild(button('导出 ' + kind.toUpperCase(), function () {
-      window.location.href = '/api/stations/export?format=' + kind + '&token=' + encodeURIComponent(site.token);
+      window.location.href = '/api/stations/export?format=' + kind;
       say('已导出到下载文件夹');
     }, 'export-' + kind));
   });
@@ -221,10 +221,13 @@ window.QuilloraMyStations = function (site) {
   }
 
   return {
+    // Only the program's own browser may reach the list: elsewhere (another browser, a site
+    // without it) the page shows its catalogue alone.
     load: function (done) {
-      site.list.insertBefore(section, site.list.firstChild);
-      site.list.parentNode.appendChild(search);
       site.getJson('/api/stations', function (status, answer) {
+        if (status === 403 || status === 404) return done();
+        site.list.insertBefore(section, site.list.firstChild);
+        site.list.parentNode.appendChild(search);
         if (status === 200 && answer) show(answer);
         else say('无法读取我的电台', true);
         done();

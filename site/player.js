@@ -7,8 +7,9 @@
 // The player marks what it does on the document element (data-playback: connecting, playing,
 // failed, stopped; data-playback-reason), so the program can tell the listener why a station
 // did not start, and keeps the station it plays in the page's address, so that a reloaded page
-// plays it again. On the program's own site (its pages carry a token) the listener's own stations
-// come first, under "我的电台", and a search box finds more in a public directory.
+// plays it again. Where the program's own site answers for them (only in the program itself) the
+// listener's own stations come first, under "我的电台", and a search box finds more in a public
+// directory.
 (function () {
   var list = document.getElementById('stations');
   var player = document.getElementById('player');
@@ -19,8 +20,6 @@
   var current = null;
   var stopped = false;
   var root = document.documentElement;
-  var tokenMark = document.querySelector('meta[name="quillora-token"]');
-  var token = tokenMark ? tokenMark.getAttribute('content') : '';
 
   function mark(state, reason) {
     root.dataset.playback = state;
@@ -172,7 +171,6 @@
   function getJson(address, done) {
     var request = new XMLHttpRequest();
     request.open('GET', address);
-    if (token) request.setRequestHeader('X-Quillora-Token', token);
     request.onload = function () {
       var answer = null;
       try { answer = JSON.parse(request.responseText); } catch (e) {}
@@ -185,7 +183,6 @@
   function sendJson(method, address, body, done) {
     var request = new XMLHttpRequest();
     request.open(method, address);
-    request.setRequestHeader('X-Quillora-Token', token);
     request.setRequestHeader('Content-Type', typeof body === 'string' ? 'text/plain' : 'application/json');
     request.onload = function () {
       var answer = null;
@@ -197,7 +194,7 @@
   }
 
   var mine = window.QuilloraMyStations ? window.QuilloraMyStations({
-    list: list, token: token, play: play, stationItem: stationItem, groupSection: groupSection,
+    list: list, play: play, stationItem: stationItem, groupSection: groupSection,
     getJson: getJson, sendJson: sendJson
   }) : null;
 
@@ -213,5 +210,5 @@
     if (status === 200 && data) render(data);
     listed();
   });
-  if (mine && token) mine.load(listed); else listed();
+  if (mine) mine.load(listed); else listed();
 })();

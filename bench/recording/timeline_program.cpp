@@ -51,18 +51,20 @@ int main(int argc, char* argv[]) {
     sleepUntilUs(startUs + 1'000'000);
 
     QProcess parecord;
-    const qint64 pressUs = test::steadyMicroseconds();
+    // The presses are passed with their moments, as the recorder's buttons pass theirs.
+    const qint64 pressUs = test::steadyMicroseconds() / 1000 * 1000;
     parecord.start(QStringLiteral("parecord"),
                    {QStringLiteral("--latency-msec=250"), QStringLiteral("--file-format=wav"),
                     QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
                     QStringLiteral("--channels=2"), QStringLiteral("-d"), monitor,
                     out.filePath(QStringLiteral("parecord.wav"))});
-    if (mci.send(QStringLiteral("record capture")) != 0 || !parecord.waitForStarted())
+    if (mci.send(QStringLiteral("record capture at %1").arg(pressUs / 1000)) != 0 ||
+        !parecord.waitForStarted())
         return 1;
     sleepUntilUs(pressUs + 10'300'000);
-    const qint64 stopUs = test::steadyMicroseconds();
+    const qint64 stopUs = test::steadyMicroseconds() / 1000 * 1000;
     ::kill(static_cast<pid_t>(parecord.processId()), SIGINT);
-    mci.send(QStringLiteral("stop capture"));
+    mci.send(QStringLiteral("stop capture at %1").arg(stopUs / 1000));
     parecord.waitForFinished();
     mci.send(QStringLiteral("save capture ") + out.filePath(QStringLiteral("quillora.wav")));
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop_shell.h"
 #include "platform/installation.h"
+#include "platform/logging.h"
 #include "platform/mci/sound_server_mci.h"
 #include "platform/mpv_media_player.h"
 #include "platform/platform.h"
+#include "platform/private_folder.h"
 #include "platform/program_log.h"
 #include "platform/qt_desktop_session.h"
 #include "platform/qt_dialogs.h"
@@ -27,9 +29,12 @@ Platform makeDesktopPlatform(const InstallationSettings& installation, bool star
     platform.process = std::make_unique<QtProcessControl>();
     platform.session =
         std::make_unique<QtDesktopSession>([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
+    // The user's cache (captures, sentences found, directory answers) is the user's alone.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!makePrivateFolder(cache))
+        qCWarning(platformLog) << "cannot make the user's cache folder private" << cache;
     // The capture is spooled in the user's cache, on disk: a long recording never sits in memory.
-    platform.spoolFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-                               .filePath(QStringLiteral("capture"));
+    platform.spoolFolder = QDir(cache).filePath(QStringLiteral("capture"));
     platform.logFolder = programLogFolder();
     platform.mci =
         std::make_unique<SoundServerMci>(installation.captureSource, platform.spoolFolder);

@@ -2,6 +2,7 @@
 #include "platform/program_folder.h"
 
 #include "platform/logging.h"
+#include "platform/private_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,8 +36,12 @@ ProgramFolder ProgramFolder::of(const QString& executableFolder, const QString& 
 }
 
 ProgramFolder ProgramFolder::ofRunningProgram() {
-    return of(QCoreApplication::applicationDirPath(),
-              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    // The user's data folder holds the listener's stations (and, for an installed program, the
+    // schedule and the recordings): the user's alone.
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!makePrivateFolder(userData))
+        qCWarning(platformLog) << "cannot make the user's data folder private" << userData;
+    return of(QCoreApplication::applicationDirPath(), userData);
 }
 
 QString ProgramFolder::recordingsFolder() const {

@@ -183,6 +183,35 @@ TEST_F(ProgramRun, OfflineStartMakesBothLaunchersAndEndsCleanly) {
     EXPECT_EQ(storedKeys(), kStoredKeys);
 }
 
+// Another user of the computer reads none of the listener's files: the program's data and cache
+// folders, and a list an earlier version left open, are the user's alone once it has started.
+TEST_F(ProgramRun, ItsDataAndCacheAreTheUsersAlone) {
+    const QString data = home.filePath(".local/share/Quillora/Quillora");
+    const QString cache = home.filePath(".cache/Quillora/Quillora");
+    const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QFile::setPermissions(data, open | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                                QFileDevice::ExeOther));
+    ASSERT_TRUE(
+        quillora::test::writeFile(QDir(data).filePath("stations.json"), R"({"stations": []})"));
+    ASSERT_TRUE(QFile::setPermissions(QDir(data).filePath("stations.json"), open));
+
+    startProgram(false);
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto permissions = [](const QString& path) {
+        return QFileInfo(path).permissions() &
+               ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    EXPECT_TRUE(waitUntil(
+        [&] { return permissions(data) == ownerOnly && permissions(cache) == ownerOnly; }, 30000))
+        << std::hex << permissions(data).toInt() << " " << permissions(cache).toInt();
+    EXPECT_EQ(permissions(QDir(data).filePath("stations.json")),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    endSession();
+}
+
 // A termination never waits on a message box: also not in the first second, while the program
 // is still starting.
 TEST_F(ProgramRun, ATerminationSoonAfterTheStartEndsItPromptly) {

@@ -9,20 +9,25 @@ namespace quillora::test {
 LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
     server_->set_keep_alive_max_count(1); // so that stopping never waits for an idle connection
     server_->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         requested_ << QString::fromStdString(request.path);
         lastUserAgent_ = QString::fromStdString(request.get_header_value("User-Agent"));
         lastQuery_.clear();
         for (const auto& [name, value] : request.params)
             lastQuery_.insert(QString::fromStdString(name), QString::fromStdString(value));
-        const auto it = bodies_.find(request.path);
-        if (it == bodies_.end()) {
+        if (stalled_.count(request.path)) {
+            ending_.wait(lock, [this] { return ended_; });
+            return;
+        }
+        const auto it = answers_.find(request.path);
+        if (it == answers_.end()) {
             response.status = 404;
             return;
         }
-        response.set_content(it->second.first.constData(),
-                             static_cast<size_t>(it->second.first.size()),
-                             it->second.second.c_str());
+        response.status = it->second.status;
+        response.set_content(it->second.body.constData(),
+                             static_cast<size_t>(it->second.body.size()),
+                             it->second.contentType.c_str());
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -31,14 +36,25 @@ LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) 
 }
 
 LoopbackServer::~LoopbackServer() {
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+    }
+    ending_.notify_all();
     server_->stop();
     thread_.join();
 }
 
 void LoopbackServer::serve(const std::string& path, const QByteArray& body,
-                           const std::string& contentType) {
+                           const std::string& contentType, int status) {
     std::lock_guard lock(mutex_);
-    bodies_[path] = {body, contentType};
+    stalled_.erase(path);
+    answers_[path] = {body, contentType, status};
+}
+
+void LoopbackServer::stall(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    stalled_.insert(path);
 }
 
 QStringList LoopbackServer::requestedPaths() {

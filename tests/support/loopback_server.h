@@ -5,9 +5,11 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -23,7 +25,10 @@ public:
     LoopbackServer();
     ~LoopbackServer();
 
-    void serve(const std::string& path, const QByteArray& body, const std::string& contentType);
+    void serve(const std::string& path, const QByteArray& body, const std::string& contentType,
+               int status = 200);
+    // Requests for path get no answer at all until the server ends.
+    void stall(const std::string& path);
     QString url(const std::string& path) const;
     // The paths asked for so far, in the order they came.
     QStringList requestedPaths();
@@ -36,7 +41,15 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     std::mutex mutex_;
-    std::map<std::string, std::pair<QByteArray, std::string>> bodies_;
+    struct Answer {
+        QByteArray body;
+        std::string contentType;
+        int status = 200;
+    };
+    std::map<std::string, Answer> answers_;
+    std::set<std::string> stalled_;
+    std::condition_variable ending_;
+    bool ended_ = false;
     QStringList requested_;
     QString lastUserAgent_;
     QMap<QString, QString> lastQuery_;

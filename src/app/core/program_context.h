@@ -20,7 +20,7 @@ struct ProgramContext {
                    InstallationSettings installationSettings, StationSiteAddress siteAddress)
         : platform(platformServices), folder(std::move(programFolder)),
           installation(std::move(installationSettings)), site(std::move(siteAddress)),
-          engine(*platform.mci, *platform.dialogs, recording),
+          engine(*platform.mci, recording),
           exit(recording, engine, *platform.settings, *platform.process) {}
 
     Platform& platform;

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/core/shell_commands.h"
 
-#include "platform/dialogs.h"
 #include "platform/shell.h"
 #include "player/core/recording_formats.h"
-#include "product/titles.h"
+#include "recording/core/user_asker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,25 +24,36 @@ void openFolder(Shell& shell, const QString& folder) {
     shell.openUrl(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
 }
 
-void openRecordingFile(Dialogs& dialogs, const QString& recordingsFolder,
-                       const std::function<void(const QString&)>& play) {
-    FileDialogSetup setup;
-    setup.title = QStringLiteral("打开录音文件");
-    setup.folder = recordingsFolder;
-    setup.filter = recordingFileFilter();
-    const auto chosen = dialogs.openFile(setup);
+namespace {
+
+void playChosenRecording(UserAsker& asker, const std::optional<QString>& chosen,
+                         const std::function<void(const QString&)>& play) {
     if (!chosen || chosen->isEmpty())
         return; // cancelled: nothing happens
     const QFileInfo file(*chosen);
     if (!file.isFile() || !file.isReadable()) {
-        dialogs.message(
-            QStringLiteral("无法打开录音文件“%1”：%2")
-                .arg(QDir::toNativeSeparators(*chosen),
-                     file.exists() ? QStringLiteral("没有读取权限") : QStringLiteral("文件不存在")),
-            kApplicationTitle, BoxIcon::Warning);
+        asker.tell(QStringLiteral("无法打开录音文件“%1”：%2")
+                       .arg(QDir::toNativeSeparators(*chosen), file.exists()
+                                                                   ? QStringLiteral("没有读取权限")
+                                                                   : QStringLiteral("文件不存在")),
+                   BoxIcon::Warning);
         return;
     }
     play(file.absoluteFilePath());
+}
+
+} // namespace
+
+void openRecordingFile(UserAsker& asker, const QString& recordingsFolder,
+                       std::function<void(const QString&)> play) {
+    FileDialogSetup setup;
+    setup.title = QStringLiteral("打开录音文件");
+    setup.folder = recordingsFolder;
+    setup.filter = recordingFileFilter();
+    asker.askOpenFile(setup,
+                      [&asker, play = std::move(play)](const std::optional<QString>& chosen) {
+                          playChosenRecording(asker, chosen, play);
+                      });
 }
 
 QString aboutVersionText(const QString& version) {

@@ -6,8 +6,8 @@
 
 namespace quillora {
 
-class Dialogs;
 class Shell;
+class UserAsker;
 
 inline const QString kHelpFileName = QStringLiteral("help.txt");
 
@@ -22,10 +22,11 @@ void showHelpFile(Shell& shell, const QString& programFolder);
 // Opens a folder in the desktop's file manager.
 void openFolder(Shell& shell, const QString& folder);
 
-// "打开": the open dialog in the recordings folder for WAV and MP3 files. A chosen file that
-// cannot be read is said in a message naming it; a readable one goes to play.
-void openRecordingFile(Dialogs& dialogs, const QString& recordingsFolder,
-                       const std::function<void(const QString&)>& play);
+// "打开": the open dialog in the recordings folder for the recordings the player plays, through
+// the asker. A chosen file that cannot be read is said in a message naming it; a readable one
+// goes to play.
+void openRecordingFile(UserAsker& asker, const QString& recordingsFolder,
+                       std::function<void(const QString&)> play);
 
 // The about box's version: major.minor.revision, each as a plain number ("5.02.0001" is 5.2.1).
 QString aboutVersionText(const QString& version);

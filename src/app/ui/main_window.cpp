@@ -55,6 +55,7 @@ MainWindow::MainWindow(MainWindowServices services)
     progressBar->setGeometry(pxRect(120, 3600, 4575, 255));
     stationPage_ = new StationPage(area);
     stationPage_->setObjectName(QStringLiteral("WebBrowser1"));
+    stationPage_->admitSite(services_.site);
     stationPage_->setGeometry(pxRect(-30, 735 - 10, 12255, 4215));
     // The page covers the recorder's frames; the tool bar stays on top of it.
     for (QWidget* button : {recorderButtons().record, recorderButtons().stop,
@@ -97,7 +98,7 @@ MainWindow::MainWindow(MainWindowServices services)
 
 void MainWindow::continueLoad(bool online) {
     if (online) {
-        stationPage_->navigate(services_.startPage);
+        stationPage_->navigate(services_.site.startPage());
     } else {
         hide();
         services_.showOfflineWindow();

@@ -4,6 +4,7 @@
 #include "app/ui/menus.h"
 #include "product/titles.h"
 #include "recording/ui/recorder_window.h"
+#include "station/core/site_address.h"
 #include "station/core/station_availability.h"
 
 #include <QPushButton>
@@ -23,7 +24,7 @@ struct MainWindowServices {
     ConnectionProbe& probe;
     Skinner& skin;
     TrayModule& tray;
-    QString startPage;
+    StationSiteAddress site;
     QString recordingsFolder;
     // The recorder block of the load (device, stored settings, default programmed times).
     std::function<void()> initRecorder;

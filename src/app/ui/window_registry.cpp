@@ -38,6 +38,8 @@ WindowRegistry::WindowRegistry(ProgramContext& context)
                                                .asker = asker_,
                                                .dateTimeText = context.dateTimeText}),
       tray_(*context.platform.session) {
+    // The engine's failures are told in the recorder's boxes, after the step that failed.
+    context_.engine.reportThrough(&asker_);
     context_.platform.power->onShutdownComing([this] { saveRecordingBeforePowerAction(); });
     // Every window, the tray icons and the about box show the program's icon.
     loadProductResources();
@@ -47,6 +49,8 @@ WindowRegistry::WindowRegistry(ProgramContext& context)
 WindowRegistry::~WindowRegistry() {
     // The power control outlives the windows: a shutdown announced later finds no recorder.
     context_.platform.power->onShutdownComing({});
+    // The engine outlives the boxes too: what it reports later goes to the log.
+    context_.engine.reportThrough(nullptr);
     // Windows still open when the program ends go with it, last opened first.
     for (auto it = openingOrder_.rbegin(); it != openingOrder_.rend(); ++it)
         delete it->data();
@@ -69,7 +73,6 @@ RecorderWindowServices WindowRegistry::recorderWindowServices() {
                               .dateTimeText = context_.dateTimeText,
                               .recordingsFolder = context_.folder.recordingsFolder(),
                               .spoolFolder = context_.platform.spoolFolder,
-                              .programmedStepBusy = programmedStepBusy_,
                               .encoder = *context_.platform.encoder,
                               .stationName = [this] { return playingStation_; }};
     return RecorderWindowServices{.recorder = recorder,
@@ -105,7 +108,7 @@ MainWindow& WindowRegistry::mainWindow() {
         .probe = *context_.platform.probe,
         .skin = skin_,
         .tray = tray_,
-        .startPage = context_.site.startPage(),
+        .site = context_.site,
         .recordingsFolder = folder.recordingsFolder(),
         .initRecorder = [this] { initRecorder(); },
         .createLauncher = [&shell,
@@ -149,6 +152,9 @@ OfflineWindow& WindowRegistry::offlineWindow() {
         menus};
     OfflineWindow& window = track(offline_, new OfflineWindow(std::move(services)));
     followRecorderForShutdownHold(window.recorder());
+    // The offline window stands in for the main window: its recorder runs the programmed steps
+    // and holds the recordings until the main window takes them back.
+    window.recorder().takeOver(mainWindow().recorder());
     return window;
 }
 
@@ -192,7 +198,7 @@ MenuCommands WindowRegistry::menuCommands() {
     c.openRecordingFile = [this] {
         // The player gets ready while the user picks the recording.
         context_.platform.mediaPlayer->prepare();
-        openRecordingFile(*context_.platform.dialogs, context_.folder.recordingsFolder(),
+        openRecordingFile(asker_, context_.folder.recordingsFolder(),
                           [this](const QString& path) { playRecording(path); });
     };
     c.saveRecording = [this] { mainWindow().recorder().saveRecording(); };
@@ -293,7 +299,7 @@ void WindowRegistry::showShutdownTimer() {
 }
 
 void WindowRegistry::saveRecordingBeforePowerAction() {
-    // Both recorders drive the one capture device: the first that records saves it.
+    // Both recorders drive the one capture device: the one in charge of its recording saves it.
     for (RecorderWindow* window : {static_cast<RecorderWindow*>(main_.data()),
                                    static_cast<RecorderWindow*>(offline_.data())})
         if (window && window->recorder().saveBeforePowerAction())
@@ -391,6 +397,9 @@ void WindowRegistry::bringToFront() {
 }
 
 void WindowRegistry::laterStart() {
+    // The program is ending (its last boxes may still be open): no window comes back for it.
+    if (context_.exit.running())
+        return;
     bringToFront();
     offerLeftRecordings();
 }

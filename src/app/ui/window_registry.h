@@ -119,7 +119,6 @@ private:
     // The station the main window's page plays, empty when none: recordings take it as title.
     QString playingStation_;
     QPointer<ShutdownWindow> shutdown_;
-    bool programmedStepBusy_ = false;
     // While recordings of earlier runs are offered: its own asker and the offer.
     std::unique_ptr<DeferredAsker> leftRecordingsAsker_;
     std::unique_ptr<LeftRecordingsOffer> leftRecordings_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/mci/left_captures.h"
 
+#include "platform/mci/partial_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,14 +19,6 @@ namespace quillora {
 namespace {
 
 constexpr qint64 kHeaderSearch = 4096;
-
-quint32 le32(const QByteArray& bytes, qint64 at) {
-    return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
-
-quint16 le16(const QByteArray& bytes, qint64 at) {
-    return qFromLittleEndian<quint16>(bytes.constData() + at);
-}
 
 bool writeLe32(QFile& file, qint64 at, quint32 value) {
     uchar bytes[4];
@@ -63,53 +57,51 @@ bool repairWaveHeader(const QString& path, qint64* frames, WaveFormat* format) {
     if (!file.open(QIODevice::ReadWrite))
         return false;
     const qint64 size = file.size();
-    const QByteArray head = file.read(kHeaderSearch);
-    const bool rf64 = head.startsWith("RF64");
-    if (head.size() < 12 || !(head.startsWith("RIFF") || rf64) || head.mid(8, 4) != "WAVE")
+    WaveLayout layout;
+    if (!readWaveLayout(file.read(kHeaderSearch), &layout))
         return false;
-    WaveFormat found;
-    bool haveFormat = false;
-    qint64 ds64 = -1; // where an RF64 file keeps its 64-bit sizes
-    for (qint64 at = 12; at + 8 <= head.size();) {
-        const QByteArray id = head.mid(at, 4);
-        const qint64 chunkSize = le32(head, at + 4);
-        if (id == "ds64") {
-            ds64 = at;
-        } else if (id == "fmt " && at + 24 <= head.size()) {
-            found.channels = le16(head, at + 10);
-            found.sampleRate = static_cast<int>(le32(head, at + 12));
-            found.bitsPerSample = le16(head, at + 22);
-            haveFormat = found.blockAlign() > 0 && found.sampleRate > 0;
-        } else if (id == "data") {
-            if (!haveFormat)
-                return false;
-            const qint64 dataStart = at + 8;
-            const qint64 dataSize = (size - dataStart) - (size - dataStart) % found.blockAlign();
-            const qint64 riffSize = dataStart + dataSize - 8;
-            bool written = false;
-            if (rf64 && ds64 >= 0) {
-                written = writeLe64(file, ds64 + 8, riffSize) &&
-                          writeLe64(file, ds64 + 16, dataSize) &&
-                          writeLe64(file, ds64 + 24, dataSize / found.blockAlign());
-            } else if (!rf64 && riffSize <= 0xFFFFFFFFLL) {
-                // Past 4 GiB a plain WAV header cannot say the size: such a file is left as it is.
-                written = writeLe32(file, at + 4, static_cast<quint32>(dataSize)) &&
-                          writeLe32(file, 4, static_cast<quint32>(riffSize));
-            }
-            if (!written || !file.resize(dataStart + dataSize))
-                return false;
-            if (frames)
-                *frames = dataSize / found.blockAlign();
-            if (format)
-                *format = found;
-            return true;
-        }
-        at += 8 + chunkSize + (chunkSize & 1);
+    const qint64 blockAlign = layout.format.blockAlign();
+    const qint64 dataSize = std::max<qint64>(size - layout.dataAt, 0) / blockAlign * blockAlign;
+    const qint64 riffSize = layout.dataAt + dataSize - 8;
+    bool written = false;
+    if (layout.rf64 && layout.ds64At >= 0) {
+        written = writeLe64(file, layout.ds64At + 8, riffSize) &&
+                  writeLe64(file, layout.ds64At + 16, dataSize) &&
+                  writeLe64(file, layout.ds64At + 24, dataSize / blockAlign);
+    } else if (!layout.rf64 && riffSize <= 0xFFFFFFFFLL) {
+        // Past 4 GiB a plain WAV header cannot say the size: such a file is left as it is.
+        written = writeLe32(file, layout.dataAt - 4, static_cast<quint32>(dataSize)) &&
+                  writeLe32(file, 4, static_cast<quint32>(riffSize));
     }
-    return false;
+    if (!written || !file.resize(layout.dataAt + dataSize))
+        return false;
+    if (frames)
+        *frames = dataSize / blockAlign;
+    if (format)
+        *format = layout.format;
+    return true;
 }
 
+namespace {
+
+// Copies of a spool that a run ended before it finished them: a spool's own storage made before
+// it grew further (.copy), and, in earlier versions, a spool on its way to RF64 (.rf64). Each
+// is half of what its spool holds, which is still there.
+void removeHalfMadeCopies(const QDir& folder) {
+    const QStringList copies = folder.entryList(
+        {QStringLiteral("capture-*.wav.copy"), QStringLiteral("capture-*.wav.rf64")}, QDir::Files);
+    for (const QString& copy : copies) {
+        const QString spool = folder.filePath(copy.section(QLatin1Char('.'), 0, -2));
+        if (QFileInfo::exists(spool) && !heldByARun(spool))
+            QFile::remove(folder.filePath(copy));
+    }
+}
+
+} // namespace
+
 QList<LeftCapture> collectLeftCaptures(const QString& folder) {
+    removeLeftPartialFiles(folder);
+    removeHalfMadeCopies(QDir(folder));
     QList<LeftCapture> left;
     QSet<std::pair<dev_t, ino_t>> seen;
     const QFileInfoList spools =

@@ -25,7 +25,9 @@ struct LeftCapture {
 bool repairWaveHeader(const QString& path, qint64* frames = nullptr, WaveFormat* format = nullptr);
 
 // The spools in folder that no running device holds, newest first, with their headers repaired.
-// Spools that hold no sound are removed; files that are no WAV file are left alone.
+// Spools that hold no sound are removed; files that are no WAV file are left alone. What earlier
+// runs left half made goes first: the files of saves they listed (see PartialFile) and copies of
+// spools they did not finish.
 QList<LeftCapture> collectLeftCaptures(const QString& folder);
 
 } // namespace quillora

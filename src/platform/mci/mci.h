@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 
 namespace quillora {
 
@@ -22,6 +23,15 @@ inline constexpr int kFileNotSaved = 286;
 inline constexpr int kDuplicateAlias = 289;
 inline constexpr int kFileWriteFailed = 334; // the file could not be written: the disk is full
 } // namespace mci
+
+// The moment a press asked for "record" or "stop", for "record capture at T" and "stop capture
+// at T": T is in milliseconds of the steady clock (std::chrono::steady_clock, CLOCK_MONOTONIC),
+// where the program handles a press some time after it happened.
+using PressTime = std::chrono::steady_clock::time_point;
+inline QString mciMomentText(PressTime moment) {
+    return QString::number(
+        std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count());
+}
 
 // The command-string interface of the sound devices: a command text in, an error code and an
 // answer text out. Every command is synchronous for its caller.

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/mci/sound_encoder.h"
 
+#include "platform/mci/partial_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 #include <memory>
 #include <sndfile.h>
 #include <soxr.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quillora {
@@ -161,8 +163,12 @@ bool encodeRecording(const QString& capture, const QString& path, SaveFormat for
     const QFileInfo target(path);
     if (path.isEmpty() || !target.absoluteDir().exists())
         return fail(error, QStringLiteral("no such folder"));
-    const QString partial = target.absoluteDir().filePath(
-        QStringLiteral(".%1.quillora-partial").arg(target.fileName()));
+    // The new file is made beside the target and put in its place only when complete. It is
+    // listed among the spools, where the capture is.
+    PartialFile partial(target.absoluteFilePath(), QFileInfo(capture).absolutePath());
+    const int fd = partial.create();
+    if (fd < 0)
+        return fail(error, QStringLiteral("cannot write %1").arg(path));
 
     SF_INFO out{};
     out.channels = in.channels;
@@ -170,9 +176,11 @@ bool encodeRecording(const QString& capture, const QString& path, SaveFormat for
     out.format = containerOf(format, bitsOf(in));
     bool written = false;
     {
-        SoundFile to(sf_open(nativePath(partial).constData(), SFM_WRITE, &out));
-        if (!to)
+        SoundFile to(sf_open_fd(fd, SFM_WRITE, &out, SF_FALSE));
+        if (!to) {
+            ::close(fd);
             return fail(error, QString::fromUtf8(sf_strerror(nullptr)));
+        }
         setTags(to.get(), tags);
         if (format == SaveFormat::Opus) {
             double level = kOpusCompressionLevel;
@@ -194,11 +202,9 @@ bool encodeRecording(const QString& capture, const QString& path, SaveFormat for
         // Closing writes the last pages and the header, which a full disk can refuse too.
         written = sf_close(to.release()) == 0 && written;
     }
-    if (!written || QFileInfo(partial).size() == 0 ||
-        std::rename(nativePath(partial).constData(), nativePath(path).constData()) != 0) {
-        QFile::remove(partial);
+    written = ::close(fd) == 0 && written;
+    if (!written || QFileInfo(partial.path()).size() == 0 || !partial.putInPlace())
         return fail(error, QStringLiteral("cannot write %1").arg(path));
-    }
     return true;
 }
 

@@ -17,10 +17,25 @@ std::optional<int> number(const std::optional<QString>& text) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+// The moment of the press that a "record" or "stop" carries: "record capture at T", T in
+// milliseconds of the steady clock, for a press handled after it happened. False when T is no
+// number.
+bool pressMoment(const MciCommand& command, std::optional<qint64>* pressedAtUs) {
+    const auto at = command.valueAfter(QStringLiteral("at"));
+    if (!at)
+        return true;
+    bool ok = false;
+    const qint64 ms = at->toLongLong(&ok);
+    if (ok)
+        *pressedAtUs = ms * 1000;
+    return ok;
+}
+
 } // namespace
 
-SoundServerMci::SoundServerMci(QString captureSource, QString spoolFolder)
-    : captureSource_(std::move(captureSource)), spoolFolder_(std::move(spoolFolder)) {}
+SoundServerMci::SoundServerMci(QString captureSource, QString spoolFolder, qint64 plainWaveLimit)
+    : captureSource_(std::move(captureSource)), spoolFolder_(std::move(spoolFolder)),
+      plainWaveLimit_(plainWaveLimit) {}
 
 SoundServerMci::~SoundServerMci() = default;
 
@@ -67,12 +82,18 @@ int SoundServerMci::send(const QString& text, QString* answer) {
                                                      wave->format().sampleRate
                                                : start);
     }
-    if (command.verb == QLatin1String("stop"))
-        return element->midi ? element->midi->stop() : wave->stop();
+    if (command.verb == QLatin1String("stop")) {
+        if (element->midi)
+            return element->midi->stop();
+        std::optional<qint64> pressedAtUs;
+        return pressMoment(command, &pressedAtUs) ? wave->stop(pressedAtUs) : mci::kBadInteger;
+    }
     if (!wave)
         return mci::kUnrecognizedCommand;
-    if (command.verb == QLatin1String("record"))
-        return wave->record();
+    if (command.verb == QLatin1String("record")) {
+        std::optional<qint64> pressedAtUs;
+        return pressMoment(command, &pressedAtUs) ? wave->record(pressedAtUs) : mci::kBadInteger;
+    }
     if (command.verb == QLatin1String("save"))
         return command.rest.isEmpty() ? mci::kFileNotSaved : wave->save(command.rest);
     if (command.verb == QLatin1String("seek")) {
@@ -98,7 +119,7 @@ int SoundServerMci::open(const MciCommand& command) {
     Element element;
     if (type == QLatin1String("waveaudio") &&
         command.device.compare(QLatin1String("new"), Qt::CaseInsensitive) == 0) {
-        element.wave = std::make_unique<WaveDevice>(captureSource_, spoolFolder_);
+        element.wave = std::make_unique<WaveDevice>(captureSource_, spoolFolder_, plainWaveLimit_);
     } else if (type == QLatin1String("sequencer")) {
         element.midi = std::make_unique<Sequencer>();
         if (const int result = element.midi->open(command.device); result != mci::kOk)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/mci/mci.h"
+#include "platform/mci/wave_spool.h"
 
 #include <QString>
 #include <map>
@@ -16,7 +17,9 @@ class WaveDevice;
 // PulseAudio into spool files, and a MIDI sequencer through FluidSynth.
 class SoundServerMci final : public Mci {
 public:
-    SoundServerMci(QString captureSource, QString spoolFolder);
+    // plainWaveLimit: the most sound a capture's spool holds as a plain WAV before it becomes RF64.
+    SoundServerMci(QString captureSource, QString spoolFolder,
+                   qint64 plainWaveLimit = kPlainWaveLimit);
     ~SoundServerMci() override;
 
     int send(const QString& command, QString* answer = nullptr) override;
@@ -35,6 +38,7 @@ private:
 
     QString captureSource_;
     QString spoolFolder_;
+    qint64 plainWaveLimit_;
     std::map<QString, Element> elements_; // by alias, in lower case
 };
 

@@ -2,7 +2,9 @@
 #include "platform/mci/wave_device.h"
 
 #include "platform/mci/mci.h"
+#include "platform/mci/partial_file.h"
 #include "platform/mci/sound_log.h"
+#include "platform/mci/sound_server_loop.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,8 +28,9 @@ namespace quillora {
 
 namespace {
 
-// The capture is taken in batches of about this much sound: few wake-ups, few writes.
-constexpr int kBatchMs = 250;
+// The capture is taken and written in batches of about this much sound: few wake-ups and few
+// writes, and little sound waiting outside the spool should the program be killed.
+constexpr int kBatchMs = 100;
 
 // The source's own buffer is kept this short, so that little sound waits in the server: a crash
 // loses at most this plus one batch.
@@ -71,65 +74,15 @@ pa_sample_spec sampleSpecOf(const WaveFormat& format) {
     return spec;
 }
 
-int pcmSubformatOf(const WaveFormat& format) {
-    return format.bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16;
-}
-
-// A plain PCM WAV (format tag 1, a 44-byte header) that every tool reads; it holds sound up to
-// 4 GiB less its header.
-constexpr qint64 kPlainWaveLimit = 0xFFFFFFFFLL - 36;
-
-QByteArray nativePath(const QString& path);
-
-// Opens a new spool for writing, plain WAV or RF64.
-SNDFILE* openNewSpool(const QString& path, const WaveFormat& format, int container) {
-    SF_INFO info{};
-    info.samplerate = format.sampleRate;
-    info.channels = format.channels;
-    info.format = container | pcmSubformatOf(format);
-    return sf_open(nativePath(path).constData(), SFM_WRITE, &info);
-}
-
-// Copies a plain WAV spool's sound into an RF64 file that takes its place: the spool is about to
-// pass what a plain WAV can hold. The spool stays as it was when that fails.
-bool convertSpoolToRf64(const QString& path, const WaveFormat& format) {
-    const QString converted = path + QStringLiteral(".rf64");
-    SF_INFO info{};
-    SNDFILE* from = sf_open(nativePath(path).constData(), SFM_READ, &info);
-    SNDFILE* to = openNewSpool(converted, format, SF_FORMAT_RF64);
-    bool ok = from && to;
-    std::vector<char> buffer(static_cast<size_t>(format.blockAlign()) * 65536);
-    while (ok) {
-        const sf_count_t got =
-            sf_read_raw(from, buffer.data(), static_cast<sf_count_t>(buffer.size()));
-        if (got <= 0)
-            break;
-        ok = sf_write_raw(to, buffer.data(), got) == got;
-    }
-    if (from)
-        sf_close(from);
-    if (to)
-        sf_close(to);
-    ok = ok && ::rename(nativePath(converted).constData(), nativePath(path).constData()) == 0;
-    if (!ok)
-        QFile::remove(converted);
-    return ok;
-}
-
 QByteArray nativePath(const QString& path) {
     return QFile::encodeName(path);
 }
 
 } // namespace
 
-bool WaveFormat::supported() const {
-    return (bitsPerSample == 8 || bitsPerSample == 16) && (channels == 1 || channels == 2) &&
-           sampleRate >= 6000 && sampleRate <= 44100;
-}
-
-WaveDevice::WaveDevice(QString source, QString spoolFolder)
+WaveDevice::WaveDevice(QString source, QString spoolFolder, qint64 plainWaveLimit)
     : source_(std::move(source)), spoolPath_(newSpoolPath(spoolFolder)),
-      stopSignal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+      plainWaveLimit_(plainWaveLimit), stopSignal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     // Without the signal a stop is still seen, at the end of the batch being gathered.
     if (stopSignal_ < 0)
         qCWarning(soundLog) << "no stop signal for the capture:" << std::strerror(errno);
@@ -138,7 +91,7 @@ WaveDevice::WaveDevice(QString source, QString spoolFolder)
 
 WaveDevice::~WaveDevice() {
     stopPlayback();
-    stopCapture();
+    stopCapture(steadyUs());
     // A capture that was never saved outlives the device as a left recording, whatever ends it,
     // unless it was discarded on purpose.
     if (!holdsUnsavedSound() || discarded_)
@@ -202,22 +155,21 @@ qint64 WaveDevice::positionFrames() const {
 
 // Recording ------------------------------------------------------------------------------------
 
-int WaveDevice::record() {
+int WaveDevice::record(std::optional<qint64> pressedAtUs) {
     if (mode_ == Mode::Recording)
         return mci::kOk;
-    recordPressUs_ = steadyUs();
+    recordPressUs_ = std::min(pressedAtUs.value_or(steadyUs()), steadyUs());
     if (mode_ == Mode::Playing)
         stopPlayback();
     if (capturer_.joinable()) // a capture whose source went away: finish it first
-        stopCapture();
+        stopCapture(steadyUs());
     const int opened = openSpoolForWriting();
     if (opened != mci::kOk)
         return opened;
     const int started = startCapture();
     if (started != mci::kOk) {
         tearDownStream();
-        sf_close(spool_);
-        spool_ = nullptr;
+        spool_.reset();
         return started;
     }
     failure_ = mci::kOk;
@@ -240,7 +192,7 @@ int WaveDevice::record() {
 int WaveDevice::openSpoolForWriting() {
     const WaveFormat format = this->format();
     if (capturedBytes_ == 0) {
-        spool_ = openNewSpool(spoolPath_, format, SF_FORMAT_WAV);
+        spool_ = WaveSpool::create(spoolPath_, format, plainWaveLimit_);
         return spool_ ? mci::kOk : mci::kFileNotSaved;
     }
     // More recording goes on at the end of the capture. A saved copy may share the spool's
@@ -254,29 +206,22 @@ int WaveDevice::openSpoolForWriting() {
             return mci::kFileNotSaved;
         lockSpool(); // the lock was on the storage now left to the saved copy
     }
-    SF_INFO existing{};
-    spool_ = sf_open(nativePath(spoolPath_).constData(), SFM_RDWR, &existing);
-    if (!spool_)
-        return mci::kFileNotSaved;
-    sf_seek(spool_, 0, SEEK_END);
-    return mci::kOk;
+    spool_ = WaveSpool::openForAppending(spoolPath_, plainWaveLimit_);
+    return spool_ ? mci::kOk : mci::kFileNotSaved;
 }
 
 // The capture thread runs the sound server connection. It does not wake for every fragment the
 // server sends: while it is idle it lets a batch of fragments gather in the connection, then takes
 // them all at once and writes them. The cost of a recording is its wake-ups, not its bytes.
 void WaveDevice::captureLoop() {
-    pa_mainloop_set_poll_func(
-        mainloop_,
-        [](pollfd* fds, unsigned long count, int timeout, void* self) {
-            return static_cast<WaveDevice*>(self)->batchedPoll(fds, count, timeout);
-        },
-        this);
-    int result = 0;
-    pa_mainloop_run(mainloop_, &result);
+    const SoundServerLoop::Poll batched = [this](pollfd* fds, nfds_t count, int timeout) {
+        return batchedPoll(fds, count, timeout);
+    };
+    while (!loop_->quitting())
+        loop_->iterate(batched);
+    takeWaitingSound();
     writeBatch();
-    sf_close(spool_);
-    spool_ = nullptr;
+    spool_.reset();
 }
 
 int WaveDevice::batchedPoll(pollfd* fds, unsigned long count, int timeout) {
@@ -284,8 +229,9 @@ int WaveDevice::batchedPoll(pollfd* fds, unsigned long count, int timeout) {
         // The stop waits for the sound that played up to the press, then ends the loop.
         if (stopAtBytes_ < 0)
             beginDrain();
+        takeWaitingSound();
         if (drained()) {
-            pa_mainloop_quit(mainloop_, 0);
+            loop_->quit();
             return ::poll(fds, count, 0);
         }
         const int left = static_cast<int>((drainDeadlineUs_ - steadyUs() + 999) / 1000);
@@ -293,7 +239,8 @@ int WaveDevice::batchedPoll(pollfd* fds, unsigned long count, int timeout) {
     }
     const int ready = ::poll(fds, count, 0);
     if (ready != 0)
-        return ready; // fragments or the server's messages are waiting: take them now
+        return ready; // the server's messages are waiting: let the connection read them now
+    takeWaitingSound();
     writeBatch();
     // Idle: let the next batch gather, waking early only to stop. The wait never outlasts a
     // batch, so that a stop is seen even when the connection is gone.
@@ -384,8 +331,7 @@ void WaveDevice::watchMonitorHold() {
         this);
     askMonitorHold();
     while (!monitorHoldKnown_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
-        if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0)
-            return;
+        loop_->iterate(&::poll);
 }
 
 // Whole frames of the capture format in a span of time (negative spans give negative counts).
@@ -397,71 +343,62 @@ qint64 WaveDevice::bytesForUs(qint64 us) const {
 void WaveDevice::writeBatch() {
     if (settling_)
         laySettlingSound();
-    const auto size = static_cast<sf_count_t>(batch_.size());
+    const auto size = static_cast<qint64>(batch_.size());
     lastTakeMs_ = steadyMs();
     if (size == 0)
         return;
     capturedBytes_ += size;
-    if (writtenBytes_ + size > kPlainWaveLimit && failure_ != mci::kFileWriteFailed)
-        growPastPlainWave();
     if (failure_ != mci::kFileWriteFailed) {
-        const sf_count_t written = sf_write_raw(spool_, batch_.data(), size);
-        writtenBytes_ += std::max<sf_count_t>(written, 0);
+        const qint64 written = spool_->append(batch_.data(), size);
+        writtenBytes_ += written;
         if (written != size)
             cutToWholeFrames(); // the disk is full: keep what was written, in whole frames
         // A header kept current with every batch leaves a playable file, short of at most a
         // batch, should the program end unexpectedly.
-        sf_command(spool_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+        spool_->updateHeader();
         if (written != size)
             fail(mci::kFileWriteFailed);
     }
     batch_.clear();
 }
 
-// The first batch beyond what a plain WAV holds turns the spool into RF64, once.
-void WaveDevice::growPastPlainWave() {
-    SF_INFO info{};
-    if (sf_command(spool_, SFC_GET_CURRENT_SF_INFO, &info, sizeof info) != 0 ||
-        (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV)
-        return;
-    sf_close(spool_);
-    const bool converted = convertSpoolToRf64(spoolPath_, captureFormat_);
-    SF_INFO existing{};
-    spool_ = sf_open(nativePath(spoolPath_).constData(), SFM_RDWR, &existing);
-    if (converted)
-        lockSpool(); // the lock was on the plain file's storage
-    if (!spool_ || !converted) {
-        // The spool cannot grow: the recording ends here, keeping what it holds.
-        fail(mci::kFileWriteFailed);
-        return;
-    }
-    sf_seek(spool_, 0, SEEK_END);
-}
-
 // A write cut short can leave part of a frame at the end: it goes, so that the file holds exactly
 // the sound its header and the length say.
 void WaveDevice::cutToWholeFrames() {
-    const qint64 partial = writtenBytes_ % captureFormat_.blockAlign();
-    struct stat info {};
-    if (partial == 0 || ::stat(nativePath(spoolPath_).constData(), &info) != 0)
-        return;
-    if (::truncate(nativePath(spoolPath_).constData(), info.st_size - partial) == 0)
-        writtenBytes_ -= partial;
+    const qint64 whole = writtenBytes_ - writtenBytes_ % captureFormat_.blockAlign();
+    if (whole != writtenBytes_ && spool_->truncate(whole))
+        writtenBytes_ = whole;
 }
 
 // At stop: where the stop press falls in the capture, and how long to wait for the sound played
 // up to it at most. What was already taken beyond the press goes.
 void WaveDevice::beginDrain() {
-    stopAtBytes_ = bytesForUs(stopPressUs_ - recordPressUs_);
+    stopAtBytes_ = std::max<qint64>(bytesForUs(stopPressUs_ - recordPressUs_), 0);
     qint64 playedAt = 0;
     const qint64 now = steadyUs();
     drainDeadlineUs_ = playedAtReadPosition(&playedAt)
                            ? now + std::max<qint64>(now - playedAt, 0) + kDrainMarginUs
                            : now;
-    const qint64 beyond = std::min(takeBytes_ - stopAtBytes_, static_cast<qint64>(batch_.size()));
+    if (takeBytes_ > stopAtBytes_)
+        cutTakeAt(stopAtBytes_);
+}
+
+// Ends the take at bytes from the record press: what was batched past it goes, and when the press
+// came before the last write (it was handled late), what the spool holds past it too.
+void WaveDevice::cutTakeAt(qint64 bytes) {
+    const qint64 beyond = std::min(takeBytes_ - bytes, static_cast<qint64>(batch_.size()));
     if (beyond > 0) {
         batch_.resize(batch_.size() - static_cast<size_t>(beyond));
         takeBytes_ -= beyond;
+    }
+    const qint64 end = segmentStartBytes_ + bytes;
+    if (writtenBytes_ > end && spool_->truncate(end)) {
+        batch_.clear();
+        writtenBytes_ = end;
+        capturedBytes_ = end;
+        takeBytes_ = bytes;
+        laidBytes_ = std::min(laidBytes_, bytes);
+        spool_->updateHeader();
     }
 }
 
@@ -469,21 +406,24 @@ bool WaveDevice::drained() const {
     return takeBytes_ >= stopAtBytes_ || steadyUs() >= drainDeadlineUs_ || mode_ != Mode::Recording;
 }
 
-// Runs on the capture thread for each fragment: only copies it into the batch, at its place in
-// time. Nothing is taken before the server's timing for the stream has come.
-void WaveDevice::onStreamReadable() {
+// Runs on the capture thread once the connection has read what the server sent: copies every
+// fragment waiting in the stream into the batch, at its place in time. The stream is not asked
+// for each fragment as it comes (the client library's calls cost a system call each): the
+// fragments wait in the stream and are taken together. Nothing is taken before the server's
+// timing for the stream has come.
+void WaveDevice::takeWaitingSound() {
     const qint64 blockAlign = captureFormat_.blockAlign();
     const qint64 bytesPerSecond = blockAlign * captureFormat_.sampleRate;
     // The timing is asked once for all the fragments waiting; each one played right after the
     // one before it.
     qint64 playedAt = 0;
-    if (pa_stream_readable_size(stream_) == 0 || !playedAtReadPosition(&playedAt))
+    if (!stream_ || !playedAtReadPosition(&playedAt))
         return;
-    while (pa_stream_readable_size(stream_) > 0) {
+    for (;;) {
         const void* data = nullptr;
         size_t size = 0;
         if (pa_stream_peek(stream_, &data, &size) < 0 || size == 0)
-            return;
+            return; // nothing more waits
         const auto whole = static_cast<qint64>(size) / blockAlign * blockAlign;
         if (mode_ == Mode::Recording)
             settling_ ? settleFragment(data, whole, playedAt)
@@ -526,8 +466,7 @@ qint64 WaveDevice::settledLength(qint64 firstPlayedAtUs) const {
 void WaveDevice::laySettlingSound() {
     const qint64 blockAlign = captureFormat_.blockAlign();
     if (laidBytes_ > 0 && std::abs(firstPlayedAtUs_ - laidFirstPlayedAtUs_) > kRelayoutUs) {
-        sf_count_t frames = segmentStartBytes_ / blockAlign;
-        if (sf_command(spool_, SFC_FILE_TRUNCATE, &frames, sizeof frames) == 0) {
+        if (spool_->truncate(segmentStartBytes_)) {
             writtenBytes_ = segmentStartBytes_;
             capturedBytes_ = segmentStartBytes_;
             laidBytes_ = 0;
@@ -595,37 +534,26 @@ void WaveDevice::appendToBatch(const void* data, qint64 size) {
 // Connects on the calling thread, which waits until the stream records; the capture thread
 // takes the connection over from there.
 int WaveDevice::startCapture() {
-    mainloop_ = pa_mainloop_new();
-    if (!mainloop_)
-        return mci::kCannotLoadDriver;
-    context_ = pa_context_new(pa_mainloop_get_api(mainloop_), "Quillora");
+    loop_ = std::make_unique<SoundServerLoop>();
+    context_ = pa_context_new(loop_->api(), "Quillora");
     if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return mci::kCannotLoadDriver;
     pa_context_state_t state;
     while ((state = pa_context_get_state(context_)) != PA_CONTEXT_READY &&
            PA_CONTEXT_IS_GOOD(state))
-        if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0)
-            return mci::kCannotLoadDriver;
+        loop_->iterate(&::poll);
     if (state != PA_CONTEXT_READY)
         return mci::kCannotLoadDriver;
 
     const WaveFormat format = captureFormat_ = this->format();
     const pa_sample_spec spec = sampleSpecOf(format);
     stream_ = pa_stream_new(context_, "Recording", &spec, nullptr);
-    pa_stream_set_read_callback(
-        stream_,
-        [](pa_stream*, size_t, void* self) { static_cast<WaveDevice*>(self)->onStreamReadable(); },
-        this);
     pa_stream_set_state_callback(
         stream_, [](pa_stream*, void* self) { static_cast<WaveDevice*>(self)->onStreamState(); },
         this);
     // Sound the server dropped because the capture fell behind leaves a gap to place anew.
     pa_stream_set_overflow_callback(
         stream_, [](pa_stream*, void* self) { static_cast<WaveDevice*>(self)->onOverflow(); },
-        this);
-    // Fragments that came before the timing are taken as soon as it arrives.
-    pa_stream_set_latency_update_callback(
-        stream_, [](pa_stream*, void* self) { static_cast<WaveDevice*>(self)->onStreamReadable(); },
         this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
@@ -647,8 +575,7 @@ int WaveDevice::startCapture() {
     pa_stream_state_t streamState;
     while ((streamState = pa_stream_get_state(stream_)) != PA_STREAM_READY &&
            PA_STREAM_IS_GOOD(streamState))
-        if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0)
-            return mci::kCannotLoadDriver;
+        loop_->iterate(&::poll);
     if (streamState != PA_STREAM_READY)
         return mci::kCannotLoadDriver;
     watchMonitorHold();
@@ -684,9 +611,7 @@ void WaveDevice::fail(int failure) {
 
 void WaveDevice::tearDownStream() {
     if (stream_) {
-        pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
         pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
         pa_stream_set_moved_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
@@ -699,16 +624,13 @@ void WaveDevice::tearDownStream() {
         pa_context_unref(context_);
         context_ = nullptr;
     }
-    if (mainloop_) {
-        pa_mainloop_free(mainloop_);
-        mainloop_ = nullptr;
-    }
+    loop_.reset();
 }
 
 // The capture thread takes what was delivered before it ends; the connection goes after it.
-void WaveDevice::stopCapture() {
+void WaveDevice::stopCapture(qint64 pressedAtUs) {
     if (capturer_.joinable()) {
-        stopPressUs_ = steadyUs();
+        stopPressUs_ = std::min(pressedAtUs, steadyUs());
         stopRequested_ = true;
         const uint64_t one = 1;
         [[maybe_unused]] const auto signalled = ::write(stopSignal_, &one, sizeof one);
@@ -720,11 +642,11 @@ void WaveDevice::stopCapture() {
     position_ = capturedBytes_ / format().blockAlign();
 }
 
-int WaveDevice::stop() {
+int WaveDevice::stop(std::optional<qint64> pressedAtUs) {
     if (mode_ == Mode::Playing || player_.joinable())
         stopPlayback();
     if (capturer_.joinable())
-        stopCapture();
+        stopCapture(pressedAtUs.value_or(steadyUs()));
     mode_ = Mode::Stopped;
     return failure_.exchange(mci::kOk);
 }
@@ -751,35 +673,29 @@ int saveCaptureFile(const QString& spool, const QString& path, const WaveFormat&
     if (path.isEmpty() || !target.absoluteDir().exists())
         return mci::kFileNotSaved;
     // The new file is made beside the target and put in its place only when complete, so a
-    // failed save never destroys the file that was there.
-    const QString partial = target.absoluteDir().filePath(
-        QStringLiteral(".%1.quillora-partial").arg(target.fileName()));
-    QFile::remove(partial);
+    // failed save never destroys the file that was there. It is listed among the spools.
+    PartialFile partial(target.absoluteFilePath(), QFileInfo(spool).absolutePath());
     if (!QFileInfo::exists(spool) || QFileInfo(spool).size() == 0) {
+        const int fd = partial.create();
+        if (fd < 0)
+            return mci::kFileNotSaved;
         SF_INFO info{};
         info.samplerate = format.sampleRate;
         info.channels = format.channels;
         info.format =
             SF_FORMAT_WAV | (format.bitsPerSample == 8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
-        SNDFILE* empty = sf_open(nativePath(partial).constData(), SFM_WRITE, &info);
-        if (!empty)
+        SNDFILE* empty = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+        const bool made = empty && sf_close(empty) == 0;
+        if (::close(fd) != 0 || !made)
             return mci::kFileNotSaved;
-        sf_close(empty);
-    } else if (::link(nativePath(spool).constData(), nativePath(partial).constData()) != 0 &&
-               !QFile::copy(spool, partial)) {
+    } else if (!partial.linkTo(spool) && !partial.copyFrom(spool)) {
         // No link across file systems: a copy, which a full disk can cut short.
-        QFile::remove(partial);
         return mci::kFileNotSaved;
     }
     // The spool is private to the program; a saved recording is an ordinary file of the user's,
     // whether it was linked, copied or made empty.
-    ::chmod(nativePath(partial).constData(), 0666 & ~currentUmask());
-    if (::rename(nativePath(partial).constData(),
-                 nativePath(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(partial);
-        return mci::kFileNotSaved;
-    }
-    return mci::kOk;
+    ::chmod(nativePath(partial.path()).constData(), 0666 & ~currentUmask());
+    return partial.putInPlace() ? mci::kOk : mci::kFileNotSaved;
 }
 
 int WaveDevice::save(const QString& path) {

@@ -1,30 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/mci/wave_spool.h"
+
 #include <QString>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 struct pa_context;
 struct pa_stream;
-struct pa_mainloop;
 struct pollfd;
 struct pa_simple;
 struct sf_private_tag;
 
 namespace quillora {
 
-struct WaveFormat {
-    int bitsPerSample = 16; // 8 (unsigned) or 16
-    int channels = 2;       // 1 or 2
-    int sampleRate = 44100; // 6000 to 44100
-
-    int blockAlign() const { return bitsPerSample * channels / 8; }
-    bool supported() const;
-};
+class SoundServerLoop;
 
 // Saves a finished capture spool as the WAV file path: a hard link where the file system allows,
 // a copy elsewhere, put in place of an existing file only once complete. An absent or empty spool
@@ -40,9 +35,10 @@ public:
 
     // source: the sound server source to record ("@DEFAULT_MONITOR@" for what the speakers play).
     // spoolFolder: where the capture is kept while the device is open.
+    // plainWaveLimit: the most sound the spool holds as a plain WAV file before it becomes RF64.
     // The spool is locked while the device has it, so that a later run never mistakes it for the
     // capture of a run that ended without cleaning up.
-    WaveDevice(QString source, QString spoolFolder);
+    WaveDevice(QString source, QString spoolFolder, qint64 plainWaveLimit = kPlainWaveLimit);
     ~WaveDevice(); // stops; keeps a capture not saved as a left recording unless discarded
     WaveDevice(const WaveDevice&) = delete;
     WaveDevice& operator=(const WaveDevice&) = delete;
@@ -53,12 +49,15 @@ public:
     int setFormat(const WaveFormat& format);
     void seekToStart();
 
-    int record();
-    // Stops; the result says what ended a recording before it was asked to stop (once):
-    // kHardwareError when the source or the sound server went away, kFileWriteFailed when the
-    // spool could not be written. What was written before stays, and the length is what the file
-    // holds.
-    int stop();
+    // Records from the moment of the press, pressedAtUs on the steady clock (microseconds), which
+    // the caller may handle a while after it happened; from now when not given. A press later
+    // than now counts as now.
+    int record(std::optional<qint64> pressedAtUs = std::nullopt);
+    // Stops; the capture ends at the moment of the press, as for record. The result says what
+    // ended a recording before it was asked to stop (once): kHardwareError when the source or
+    // the sound server went away, kFileWriteFailed when the spool could not be written. What was
+    // written before stays, and the length is what the file holds.
+    int stop(std::optional<qint64> pressedAtUs = std::nullopt);
     int save(const QString& path);
     // Sound was recorded since the capture was last saved.
     bool holdsUnsavedSound() const;
@@ -76,22 +75,22 @@ public:
 
 private:
     int startCapture();
-    void stopCapture();
+    void stopCapture(qint64 pressedAtUs);
     void captureLoop();
     int batchedPoll(pollfd* fds, unsigned long count, int timeout);
     void writeBatch();
-    void growPastPlainWave();
     void cutToWholeFrames();
     int openSpoolForWriting();
     void playLoop(sf_private_tag* file, pa_simple* out, qint64 fromFrame);
     void stopPlayback();
-    void onStreamReadable();
+    void takeWaitingSound();
     void placeFragment(const void* data, qint64 size, qint64 playedAtUs);
     void appendToBatch(const void* data, qint64 size);
     void settleFragment(const void* data, qint64 size, qint64 playedAtUs);
     qint64 settledLength(qint64 firstPlayedAtUs) const;
     void laySettlingSound();
     void beginDrain();
+    void cutTakeAt(qint64 bytes);
     bool drained() const;
     bool playedAtReadPosition(qint64* playedAtUs) const;
     void watchMonitorHold();
@@ -105,6 +104,7 @@ private:
 
     const QString source_;
     const QString spoolPath_;
+    const qint64 plainWaveLimit_;
     WaveFormat format_;
 
     mutable std::mutex mutex_;
@@ -119,10 +119,10 @@ private:
     bool discarded_ = false;
 
     // The capture thread's own, while it runs.
-    pa_mainloop* mainloop_ = nullptr;
+    std::unique_ptr<SoundServerLoop> loop_;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
-    sf_private_tag* spool_ = nullptr;
+    std::unique_ptr<WaveSpool> spool_;
     WaveFormat captureFormat_;
     std::vector<char> batch_;
     qint64 writtenBytes_ = 0; // on disk

@@ -11,6 +11,7 @@ namespace quillora {
 namespace {
 constexpr int kRememberedFiles = 50;
 const QString kPositionsKey = QStringLiteral("PlayerPositions");
+const QString kShortestPauseKey = QStringLiteral("SentencePauseMs");
 // A loop end this close to its start is a slip of the hand, not a range.
 constexpr qint64 kShortestLoopMs = 200;
 } // namespace
@@ -28,6 +29,11 @@ const QVector<int>& loopGapChoices() {
 const QVector<int>& loopCountChoices() {
     static const QVector<int> counts{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0};
     return counts;
+}
+
+const QVector<int>& shortestPauseChoices() {
+    static const QVector<int> pauses{150, 200, 250, 300, 400, 500, 600, 800, 1000};
+    return pauses;
 }
 
 QString loopPointText(qint64 ms) {
@@ -64,6 +70,16 @@ void PositionMemory::remember(const QString& file, qint64 ms) {
     store_.write(kPositionsKey, kept.join(QLatin1Char('\n')));
 }
 
+int rememberedShortestPause(const SettingsStore& store) {
+    bool number = false;
+    const int ms = store.read(kShortestPauseKey).value_or(QString()).toInt(&number);
+    return number ? ms : PauseRules{}.shortestPauseMs;
+}
+
+void rememberShortestPause(SettingsStore& store, int ms) {
+    store.write(kShortestPauseKey, QString::number(ms));
+}
+
 LearningModel::LearningModel(MediaPlayer& player, QObject* parent)
     : QObject(parent), player_(player) {
     gap_.setSingleShot(true);
@@ -96,7 +112,30 @@ void LearningModel::faster() {
 
 void LearningModel::setSoundMap(const SoundMap& map) {
     map_ = map;
+    if (map_.shortestPauseMs > 0 && map_.shortestPauseMs != rules_.shortestPauseMs)
+        findSentencesAgain();
     Q_EMIT soundMapChanged();
+}
+
+void LearningModel::setShortestPauseMs(int ms) {
+    const auto& choices = shortestPauseChoices();
+    ms = std::clamp(ms, choices.front(), choices.back());
+    if (ms == rules_.shortestPauseMs)
+        return;
+    rules_.shortestPauseMs = ms;
+    Q_EMIT shortestPauseChanged(ms);
+    if (map_.shortestPauseMs <= 0)
+        return;
+    findSentencesAgain();
+    Q_EMIT soundMapChanged();
+}
+
+// Only sentences that came from the levels: given ones stay as they are.
+void LearningModel::findSentencesAgain() {
+    PauseRules rules = rules_;
+    rules.frameMs = map_.frameMs;
+    map_.sentences = findSentences(map_.levelsDb, map_.music, rules);
+    map_.shortestPauseMs = rules.shortestPauseMs;
 }
 
 void LearningModel::clearSoundMap() {

@@ -18,6 +18,8 @@ const QVector<double>& learningSpeeds();
 // The pauses between a loop's repeats, in seconds, and the repeat counts (0 is endless).
 const QVector<int>& loopGapChoices();
 const QVector<int>& loopCountChoices();
+// The shortest pauses between sentences the listener chooses from, in milliseconds.
+const QVector<int>& shortestPauseChoices();
 
 // "0:12.3": a loop point's time to the tenth of a second.
 QString loopPointText(qint64 ms);
@@ -35,6 +37,11 @@ private:
     SettingsStore& store_;
 };
 
+// The shortest pause between sentences the listener chose last, in the settings store; the
+// rules' own until a choice is made.
+int rememberedShortestPause(const SettingsStore& store);
+void rememberShortestPause(SettingsStore& store, int ms);
+
 // The learner's tools around the media player: the speed, the sentences of the recording (found
 // elsewhere and handed in as its map), and an A-B loop with a pause between its repeats and a
 // number of repeats, after which playing goes on past B.
@@ -42,6 +49,8 @@ class LearningModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY speedChanged)
     Q_PROPERTY(QString loopText READ loopText NOTIFY loopChanged)
+    Q_PROPERTY(int shortestPauseMs READ shortestPauseMs WRITE setShortestPauseMs NOTIFY
+                   shortestPauseChanged)
 public:
     explicit LearningModel(MediaPlayer& player, QObject* parent = nullptr);
 
@@ -50,7 +59,8 @@ public:
     void slower();
     void faster();
 
-    // The map of the recording now playing; sentences work once it is there.
+    // The map of the recording now playing; sentences work once it is there. Sentences found
+    // in its levels under another shortest pause are found again under this model's.
     void setSoundMap(const SoundMap& map);
     void clearSoundMap();
     const SoundMap& soundMap() const { return map_; }
@@ -58,6 +68,10 @@ public:
     void previousSentence();
     void nextSentence();
     void repeatSentence();
+    // The shortest pause that separates sentences (see shortestPauseChoices()); a change finds
+    // the sentences again from the levels in the map, without decoding the recording again.
+    int shortestPauseMs() const { return rules_.shortestPauseMs; }
+    void setShortestPauseMs(int ms);
 
     void setLoopStart();
     void setLoopEnd();
@@ -77,6 +91,7 @@ Q_SIGNALS:
     void speedChanged(double speed);
     void loopChanged();
     void soundMapChanged();
+    void shortestPauseChanged(int ms);
 
 private:
     void positionMoved(qint64 ms);
@@ -84,9 +99,11 @@ private:
     void finishLoop();
     void startPass();
     void playFrom(qint64 ms);
+    void findSentencesAgain();
 
     MediaPlayer& player_;
     SoundMap map_;
+    PauseRules rules_;
     std::optional<qint64> loopStart_;
     std::optional<qint64> loopEnd_;
     int gapSeconds_ = 0;

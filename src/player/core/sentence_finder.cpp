@@ -15,7 +15,14 @@ namespace quillora {
 namespace {
 constexpr int kKeyBlocks = 32;
 constexpr qint64 kKeyBlockBytes = 64 * 1024;
-constexpr quint32 kCacheMagic = 0x51534d31; // "QSM1"
+// The envelope alone since "QSM2"; the sentences "QSM1" files carry are not read.
+constexpr quint32 kCacheMagic = 0x51534d32; // "QSM2"
+
+// One layout for reading and writing, whatever Qt's defaults become; levels as 4-byte floats.
+void setLayout(QDataStream& stream) {
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
+}
 } // namespace
 
 QString contentKey(const QString& path) {
@@ -50,18 +57,14 @@ std::optional<SoundMap> SoundMapCache::load(const QString& key) const {
     if (key.isEmpty() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QDataStream in(&file);
+    setLayout(in);
     quint32 magic = 0;
     qint32 frameMs = 0;
-    SoundMap map;
-    QVector<qint64> bounds;
-    in >> magic >> frameMs >> map.levelsDb >> bounds;
-    if (in.status() != QDataStream::Ok || magic != kCacheMagic || frameMs <= 0 ||
-        bounds.size() % 2 != 0)
+    QVector<float> levelsDb;
+    in >> magic >> frameMs >> levelsDb;
+    if (in.status() != QDataStream::Ok || magic != kCacheMagic || frameMs != rules_.frameMs)
         return std::nullopt;
-    map.frameMs = frameMs;
-    for (qsizetype i = 0; i < bounds.size(); i += 2)
-        map.sentences.push_back({bounds[i], bounds[i + 1]});
-    return map;
+    return SoundMap::of(std::move(levelsDb), rules_);
 }
 
 void SoundMapCache::store(const QString& key, const SoundMap& map) const {
@@ -70,16 +73,14 @@ void SoundMapCache::store(const QString& key, const SoundMap& map) const {
     QSaveFile file(filePath(key));
     if (!file.open(QIODevice::WriteOnly))
         return;
-    QVector<qint64> bounds;
-    for (const Span& sentence : map.sentences)
-        bounds << sentence.startMs << sentence.endMs;
     QDataStream out(&file);
-    out << kCacheMagic << static_cast<qint32>(map.frameMs) << map.levelsDb << bounds;
+    setLayout(out);
+    out << kCacheMagic << static_cast<qint32>(map.frameMs) << map.levelsDb;
     file.commit();
 }
 
 SentenceFinder::SentenceFinder(QString cacheFolder, PauseRules rules, QObject* parent)
-    : QObject(parent), cache_(std::move(cacheFolder)), rules_(rules) {
+    : QObject(parent), cache_(std::move(cacheFolder), rules), rules_(rules) {
     qRegisterMetaType<SoundMap>("quillora::SoundMap");
 }
 

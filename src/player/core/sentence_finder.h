@@ -16,16 +16,20 @@ namespace quillora {
 // the file is moved, without reading an hour of sound before the cache can answer.
 QString contentKey(const QString& path);
 
-// Maps of analysed recordings, one small file each in a cache folder.
+// Envelopes of analysed recordings, one small file each in a cache folder. What the envelope
+// holds (its music and sentences) is found again from it under the rules at each load, so that
+// other rules never need the recording decoded again.
 class SoundMapCache {
 public:
-    explicit SoundMapCache(QString folder) : folder_(std::move(folder)) {}
+    explicit SoundMapCache(QString folder, PauseRules rules = {})
+        : folder_(std::move(folder)), rules_(rules) {}
     std::optional<SoundMap> load(const QString& key) const;
     void store(const QString& key, const SoundMap& map) const;
 
 private:
     QString filePath(const QString& key) const;
     QString folder_;
+    PauseRules rules_;
 };
 
 // Finds a recording's sentences on a thread of its own, once per content: a cached map answers

@@ -46,13 +46,124 @@ private:
     qint64 total_;
 };
 
-double thresholdOf(const QVector<float>& levelsDb, const PauseRules& rules) {
-    const LevelHistogram histogram(levelsDb, rules.silenceDb);
-    const double floor = histogram.quantile(rules.floorQuantile);
-    const double speech = histogram.quantile(rules.speechQuantile);
-    return floor + std::max(rules.minimumMarginDb, rules.thresholdShare * (speech - floor));
+// A run of frames, [from, to).
+struct FrameRun {
+    qint64 from = 0;
+    qint64 to = 0;
+    qint64 length() const { return to - from; }
+};
+
+// The runs of sound between quiet stretches of shortestQuiet frames or more; quieter stretches
+// stay inside the run around them.
+template <typename Quiet>
+QVector<FrameRun> soundRuns(qint64 frames, qint64 shortestQuiet, Quiet quiet) {
+    QVector<FrameRun> runs;
+    qint64 start = -1;
+    qint64 quietSince = -1;
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        if (!quiet(frame)) {
+            if (start < 0)
+                start = frame;
+            quietSince = -1;
+            continue;
+        }
+        if (quietSince < 0)
+            quietSince = frame;
+        if (start >= 0 && frame - quietSince + 1 == shortestQuiet) {
+            runs.push_back({start, quietSince});
+            start = -1;
+        }
+    }
+    if (start >= 0)
+        runs.push_back({start, quietSince >= 0 ? quietSince : frames});
+    return runs;
+}
+
+qint64 framesOf(int ms, const PauseRules& rules) {
+    return std::max(1, ms / rules.frameMs);
+}
+
+// Where a dip begins: the first of shortestDipMs or more of frames that lie dipDb or more under
+// the loudest frames within reach on both sides. A beat's single quiet frame is no dip.
+std::vector<bool> dipStarts(const QVector<float>& levelsDb, const PauseRules& rules) {
+    const auto frames = static_cast<qint64>(levelsDb.size());
+    const qint64 reach = framesOf(rules.dipReachMs, rules);
+    const qint64 shortest = framesOf(rules.shortestDipMs, rules);
+    std::vector<bool> starts(static_cast<std::size_t>(frames), false);
+    qint64 dipSince = -1;
+    for (qint64 frame = 0; frame <= frames; ++frame) {
+        bool dip = false;
+        if (frame < frames) {
+            const auto before = levelsDb.begin() + std::max<qint64>(0, frame - reach);
+            const auto after = levelsDb.begin() + std::min(frames, frame + reach + 1);
+            const auto at = levelsDb.begin() + frame;
+            const float sides =
+                std::min(*std::max_element(before, at + 1), *std::max_element(at, after));
+            dip = sides - *at >= rules.dipDb;
+        }
+        if (dip && dipSince < 0)
+            dipSince = frame;
+        if (dip || dipSince < 0)
+            continue;
+        if (frame - dipSince >= shortest)
+            starts[static_cast<std::size_t>(dipSince)] = true;
+        dipSince = -1;
+    }
+    return starts;
+}
+
+// The music within one stretch of sound: its runs of frames whose window holds few dips, long
+// enough. A run that comes within half a window of the stretch's edge goes to that edge, where
+// the window is cut short by the pause.
+void addMusicOf(const FrameRun& stretch, const std::vector<int>& dipsBefore,
+                const PauseRules& rules, QVector<Span>& music) {
+    const qint64 halfWindow = framesOf(rules.musicWindowMs, rules) / 2;
+    const qint64 shortest = framesOf(rules.shortestMusicMs, rules);
+    const auto musicLike = [&](qint64 frame) {
+        const qint64 from = std::max(stretch.from, frame - halfWindow);
+        const qint64 to = std::min(stretch.to, frame + halfWindow);
+        const auto dips = static_cast<double>(dipsBefore[static_cast<std::size_t>(to)] -
+                                              dipsBefore[static_cast<std::size_t>(from)]);
+        const double seconds = static_cast<double>((to - from) * rules.frameMs) / 1000.0;
+        return dips < rules.musicDipsPerSecond * seconds;
+    };
+    qint64 runStart = -1;
+    for (qint64 frame = stretch.from; frame <= stretch.to; ++frame) {
+        const bool like = frame < stretch.to && musicLike(frame);
+        if (like && runStart < 0)
+            runStart = frame;
+        if (like || runStart < 0)
+            continue;
+        if (frame - runStart >= shortest) {
+            const qint64 from = runStart - stretch.from <= halfWindow ? stretch.from : runStart;
+            const qint64 to = stretch.to - frame <= halfWindow ? stretch.to : frame;
+            music.push_back({from * rules.frameMs, to * rules.frameMs});
+        }
+        runStart = -1;
+    }
 }
 } // namespace
+
+LevelRange levelRangeOf(const QVector<float>& levelsDb, const PauseRules& rules) {
+    const LevelHistogram histogram(levelsDb, rules.silenceDb);
+    LevelRange range;
+    range.floorDb = histogram.quantile(rules.floorQuantile);
+    range.speechDb = histogram.quantile(rules.speechQuantile);
+    range.thresholdDb =
+        range.floorDb +
+        std::max(rules.minimumMarginDb, rules.thresholdShare * (range.speechDb - range.floorDb));
+    return range;
+}
+
+SoundMap SoundMap::of(QVector<float> levelsDb, const PauseRules& rules) {
+    SoundMap map;
+    map.frameMs = rules.frameMs;
+    map.levelsDb = std::move(levelsDb);
+    map.music = findMusic(map.levelsDb, rules);
+    map.sentences = findSentences(map.levelsDb, map.music, rules);
+    map.shortestPauseMs = rules.shortestPauseMs;
+    return map;
+}
 
 int SoundMap::sentenceAt(qint64 ms) const {
     int found = -1;
@@ -62,11 +173,18 @@ int SoundMap::sentenceAt(qint64 ms) const {
 }
 
 EnvelopeBuilder::EnvelopeBuilder(int sampleRate, int channels, int frameMs, qint64 expectedFrames)
-    : channels_(std::max(1, channels)),
-      samplesPerFrame_(std::max<qint64>(1, static_cast<qint64>(sampleRate) * frameMs / 1000)) {
+    : channels_(std::max(1, channels)), sampleRate_(std::max(1, sampleRate)), frameMs_(frameMs) {
     // Known lengths are reserved at once, so that the envelope never grows to twice its size.
     if (expectedFrames > 0)
-        levels_.reserve(expectedFrames / samplesPerFrame_ + 1);
+        levels_.reserve(expectedFrames * 1000 / (sampleRate_ * frameMs_) + 1);
+}
+
+// Where the frame under way ends, in sample frames from the start. A frame's length need not be
+// a whole number of samples (10 ms at 22 050 Hz are 220.5): each ends at its own time, so that
+// the envelope never drifts from the sound.
+qint64 EnvelopeBuilder::frameEnd() const {
+    const auto next = static_cast<qint64>(levels_.size()) + 1;
+    return std::max(samplesSeen_ + 1, next * sampleRate_ * frameMs_ / 1000);
 }
 
 void EnvelopeBuilder::add(const float* samples, qint64 sampleFrames) {
@@ -75,7 +193,8 @@ void EnvelopeBuilder::add(const float* samples, qint64 sampleFrames) {
     while (frame < sampleFrames) {
         // Whole stretches up to the end of the envelope frame, summed in single precision: a
         // frame holds a few hundred samples.
-        const qint64 take = std::min(sampleFrames - frame, samplesPerFrame_ - inFrame_);
+        const qint64 end = frameEnd();
+        const qint64 take = std::min(sampleFrames - frame, end - samplesSeen_);
         float sum = 0;
         const float* at = samples + frame * channels_;
         for (qint64 i = 0; i < take; ++i, at += channels_) {
@@ -87,8 +206,9 @@ void EnvelopeBuilder::add(const float* samples, qint64 sampleFrames) {
         }
         sumOfSquares_ += sum;
         inFrame_ += take;
+        samplesSeen_ += take;
         frame += take;
-        if (inFrame_ == samplesPerFrame_)
+        if (samplesSeen_ == end)
             closeFrame();
     }
 }
@@ -106,33 +226,52 @@ QVector<float> EnvelopeBuilder::finish() {
     return std::move(levels_);
 }
 
-QVector<Span> findSentences(const QVector<float>& levelsDb, const PauseRules& rules) {
+QVector<Span> findMusic(const QVector<float>& levelsDb, const PauseRules& rules) {
+    QVector<Span> music;
+    if (levelsDb.isEmpty())
+        return music;
+    const double threshold = levelRangeOf(levelsDb, rules).thresholdDb;
+    const std::vector<bool> starts = dipStarts(levelsDb, rules);
+    std::vector<int> dipsBefore(starts.size() + 1, 0);
+    for (std::size_t frame = 0; frame < starts.size(); ++frame)
+        dipsBefore[frame + 1] = dipsBefore[frame] + (starts[frame] ? 1 : 0);
+    const auto stretches = soundRuns(levelsDb.size(), framesOf(rules.musicPauseMs, rules),
+                                     [&](qint64 frame) { return levelsDb[frame] < threshold; });
+    qint64 soundMs = 0;
+    for (const FrameRun& stretch : stretches) {
+        soundMs += stretch.length() * rules.frameMs;
+        if (stretch.length() >= framesOf(rules.shortestMusicMs, rules))
+            addMusicOf(stretch, dipsBefore, rules, music);
+    }
+    // Music is what lies between the speech. Where it would be most of the sound, the recording
+    // is a song, or speech that does not dip as the rules expect (a dull or echoing room): it
+    // keeps all its sentences rather than lose them.
+    qint64 musicMs = 0;
+    for (const Span& span : music)
+        musicMs += span.endMs - span.startMs;
+    if (static_cast<double>(musicMs) > rules.mostMusicShare * static_cast<double>(soundMs))
+        music.clear();
+    return music;
+}
+
+QVector<Span> findSentences(const QVector<float>& levelsDb, const QVector<Span>& music,
+                            const PauseRules& rules) {
     QVector<Span> sentences;
     if (levelsDb.isEmpty())
         return sentences;
-    const double threshold = thresholdOf(levelsDb, rules);
-    const qint64 shortestPause = std::max(1, rules.shortestPauseMs / rules.frameMs);
+    const double threshold = levelRangeOf(levelsDb, rules).thresholdDb;
     const auto frames = static_cast<qint64>(levelsDb.size());
-    qint64 sentenceStart = -1;
-    qint64 quietSince = -1;
-    for (qint64 frame = 0; frame < frames; ++frame) {
-        const bool quiet = levelsDb[frame] < threshold;
-        if (!quiet) {
-            if (sentenceStart < 0)
-                sentenceStart = frame;
-            quietSince = -1;
-            continue;
-        }
-        if (quietSince < 0)
-            quietSince = frame;
-        if (sentenceStart >= 0 && frame - quietSince + 1 == shortestPause) {
-            sentences.push_back({sentenceStart * rules.frameMs, quietSince * rules.frameMs});
-            sentenceStart = -1;
-        }
-    }
-    if (sentenceStart >= 0)
-        sentences.push_back({sentenceStart * rules.frameMs,
-                             (quietSince >= 0 ? quietSince : frames) * rules.frameMs});
+    // Music is passed over as a pause is.
+    std::vector<bool> inMusic(static_cast<std::size_t>(frames), false);
+    for (const Span& span : music)
+        for (qint64 frame = span.startMs / rules.frameMs;
+             frame < std::min(frames, span.endMs / rules.frameMs); ++frame)
+            inMusic[static_cast<std::size_t>(frame)] = true;
+    const auto runs = soundRuns(frames, framesOf(rules.shortestPauseMs, rules), [&](qint64 frame) {
+        return levelsDb[frame] < threshold || inMusic[static_cast<std::size_t>(frame)];
+    });
+    for (const FrameRun& run : runs)
+        sentences.push_back({run.from * rules.frameMs, run.to * rules.frameMs});
     return sentences;
 }
 
@@ -150,11 +289,7 @@ std::optional<SoundMap> analyseFile(const QString& path, const PauseRules& rules
             return std::nullopt;
         envelope.add(block.data(), read);
     }
-    SoundMap map;
-    map.frameMs = rules.frameMs;
-    map.levelsDb = envelope.finish();
-    map.sentences = findSentences(map.levelsDb, rules);
-    return map;
+    return SoundMap::of(envelope.finish(), rules);
 }
 
 } // namespace quillora

@@ -18,21 +18,29 @@ LearningBar::LearningBar(LearningModel& model, QWidget* parent) : QWidget(parent
     rows->setSpacing(2);
     auto* choices = new QHBoxLayout;
     auto* steps = new QHBoxLayout;
+    auto* sentences = new QHBoxLayout;
     rows->addLayout(choices);
     rows->addLayout(steps);
+    rows->addLayout(sentences);
 
     speedBox_ = comboBox("speedBox", QStringLiteral("语速"));
     makeSpeedBox();
     gapBox_ = comboBox("loopGapBox", QStringLiteral("间隔"));
     countBox_ = comboBox("loopCountBox", QStringLiteral("次数"));
     makeLoopBoxes();
-    for (QComboBox* box : {speedBox_, gapBox_, countBox_}) {
+    pauseBox_ = comboBox("shortestPauseBox", QStringLiteral("停顿长度"));
+    makePauseBox();
+    const auto addLabelled = [this](QHBoxLayout* row, QComboBox* box) {
         auto* label = new QLabel(box->accessibleName(), this);
         label->setBuddy(box);
-        choices->addWidget(label);
-        choices->addWidget(box);
-    }
+        row->addWidget(label);
+        row->addWidget(box);
+    };
+    for (QComboBox* box : {speedBox_, gapBox_, countBox_})
+        addLabelled(choices, box);
     choices->addStretch();
+    addLabelled(sentences, pauseBox_);
+    sentences->addStretch();
 
     sentenceSteps_ = {
         button("previousSentence", QStringLiteral("上一句"), &LearningModel::previousSentence),
@@ -88,6 +96,23 @@ void LearningBar::makeLoopBoxes() {
             [this](int index) { model_.setLoopGapSeconds(gapBox_->itemData(index).toInt()); });
     connect(countBox_, &QComboBox::currentIndexChanged, this,
             [this](int index) { model_.setLoopCount(countBox_->itemData(index).toInt()); });
+}
+
+// The shortest pause that ends a sentence: shorter for a fast speaker, longer where commas split
+// sentences.
+void LearningBar::makePauseBox() {
+    for (const int ms : shortestPauseChoices())
+        pauseBox_->addItem(QStringLiteral("%1 秒").arg(ms / 1000.0), ms);
+    showShortestPause(model_.shortestPauseMs());
+    connect(pauseBox_, &QComboBox::activated, this,
+            [this](int index) { model_.setShortestPauseMs(pauseBox_->itemData(index).toInt()); });
+    connect(&model_, &LearningModel::shortestPauseChanged, this, &LearningBar::showShortestPause);
+}
+
+void LearningBar::showShortestPause(int ms) {
+    const int index = pauseBox_->findData(ms);
+    if (index >= 0)
+        pauseBox_->setCurrentIndex(index);
 }
 
 void LearningBar::showSpeed(double speed) {

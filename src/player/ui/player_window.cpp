@@ -82,6 +82,9 @@ PlayerWindow::PlayerWindow(PlayerWindowServices services)
     connect(&player, &MediaPlayer::mediaLoaded, this, &PlayerWindow::analyseLoadedMedia);
     finder_ = new SentenceFinder(services_.analysisCacheFolder, PauseRules{}, this);
     connect(finder_, &SentenceFinder::found, this, &PlayerWindow::takeSoundMap);
+    learning_.setShortestPauseMs(rememberedShortestPause(services_.settings));
+    connect(&learning_, &LearningModel::shortestPauseChanged, this,
+            [this](int ms) { rememberShortestPause(services_.settings, ms); });
     connect(&learning_, &LearningModel::loopChanged, this, &PlayerWindow::showLoop);
 
     backPicture_ = new QLabel(client());
@@ -124,6 +127,8 @@ void PlayerWindow::makePlayerArea() {
     auto* layout = new QVBoxLayout(playerArea_);
     learningBar_ = new LearningBar(learning_, playerArea_);
     waveform_ = new WaveformStrip(learning_, services_.player, playerArea_);
+    connect(waveform_, &WaveformStrip::seekRequested, &services_.player, &MediaPlayer::setPosition);
+    connect(waveform_, &WaveformStrip::loopRequested, &learning_, &LearningModel::setLoop);
     makePositionSlider();
     timeLabel_ = new QLabel(playingTimeText(0, 0), playerArea_);
     timeLabel_->setObjectName(QStringLiteral("playingTime"));

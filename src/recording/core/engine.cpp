@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/core/engine.h"
 
-#include "platform/dialogs.h"
 #include "platform/mci/mci.h"
 #include "platform/short_path.h"
 #include "recording/core/recording_texts.h"
+#include "recording/core/user_asker.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,17 +48,20 @@ namespace {
 Q_LOGGING_CATEGORY(engineLog, "quillora.recorder")
 } // namespace
 
-Engine::Engine(Mci& mci, Dialogs& dialogs, RecordingSettings& settings)
-    : mci_(mci), dialogs_(dialogs), settings_(settings) {}
+Engine::Engine(Mci& mci, RecordingSettings& settings) : mci_(mci), settings_(settings) {}
 
-void Engine::show(const QString& message) {
-    if (logOnly_) {
+void Engine::report(const QString& message) {
+    if (reportsToUser())
+        asker_->tell(message);
+    else
         qCWarning(engineLog).noquote() << message;
-        return;
-    }
-    ++messagesOpen_;
-    dialogs_.message(message, kApplicationTitle);
-    --messagesOpen_;
+}
+
+void Engine::afterReports(std::function<void()> then) {
+    if (reportsToUser())
+        asker_->afterAnswers(std::move(then));
+    else
+        then();
 }
 
 bool Engine::send(const QString& command, const QString& message, QString* answer) {
@@ -67,7 +70,7 @@ bool Engine::send(const QString& command, const QString& message, QString* answe
     if (answer)
         answer->clear();
     if (!message.isEmpty())
-        show(message);
+        report(message);
     return false;
 }
 
@@ -83,7 +86,7 @@ bool Engine::sendRepeating(const QString& command, const QString& message, QStri
         answer->clear();
     if (!failingQueries_.contains(step)) {
         failingQueries_.insert(step);
-        show(message);
+        report(message);
     }
     return false;
 }
@@ -109,17 +112,28 @@ void Engine::applyCaptureFormat() {
          QString());
 }
 
-bool Engine::startRecording() {
+namespace {
+
+// A device command with the moment of the press that asked for it, where there was one.
+QString atPress(const QString& command, const std::optional<PressTime>& pressedAt) {
+    return pressedAt ? command + QStringLiteral(" at ") + mciMomentText(*pressedAt) : command;
+}
+
+} // namespace
+
+bool Engine::startRecording(std::optional<PressTime> pressedAt) {
     if (!settings_.midiFileName.isEmpty()) {
+        // The recording starts with the file, after whatever boxes come first.
+        pressedAt.reset();
         if (settings_.recordImmediate)
-            show(QStringLiteral("Midi file ") + settings_.midiFileName +
-                 QStringLiteral(" will be recorded"));
+            report(QStringLiteral("Midi file ") + settings_.midiFileName +
+                   QStringLiteral(" will be recorded"));
         send(QStringLiteral("open ") + settings_.midiFileName +
                  QStringLiteral(" type sequencer alias midi"),
              QStringLiteral("Opening midi file failed!"));
         send(QStringLiteral("play midi"), QStringLiteral("Playing midi file failed!"));
     }
-    return send(QStringLiteral("record capture"),
+    return send(atPress(QStringLiteral("record capture"), pressedAt),
                 QStringLiteral("Recording not possible, please restart your computer..."));
 }
 
@@ -130,8 +144,9 @@ int Engine::endInterruptedRecording() {
     return reason;
 }
 
-void Engine::stopRecording() {
-    send(QStringLiteral("stop capture"), QStringLiteral("Stopping recording failed!"));
+void Engine::stopRecording(std::optional<PressTime> pressedAt) {
+    send(atPress(QStringLiteral("stop capture"), pressedAt),
+         QStringLiteral("Stopping recording failed!"));
     if (!settings_.midiFileName.isEmpty())
         send(QStringLiteral("stop midi"), QStringLiteral("Stopping playing midi file failed!"));
 }
@@ -199,8 +214,8 @@ bool Engine::takeOverflow() {
            answer == QLatin1String("true");
 }
 
-void Engine::closeCaptureDevice() {
-    send(QStringLiteral("close capture"), QStringLiteral("Closing MCI failed!"));
+bool Engine::closeCaptureDevice() {
+    return send(QStringLiteral("close capture"), QStringLiteral("Closing MCI failed!"));
 }
 
 qint32 Engine::capturePosition() {
@@ -209,7 +224,7 @@ qint32 Engine::capturePosition() {
     QString answer;
     if (!send(QStringLiteral("status capture position"), QStringLiteral("Finding position failed!"),
               &answer)) {
-        show(QStringLiteral("Error in position"));
+        report(QStringLiteral("Error in position"));
         return 0;
     }
     return static_cast<qint32>(answerNumber(answer));
@@ -220,7 +235,7 @@ void Engine::playCaptureFrom(qint32 ms) {
          QStringLiteral("Setting format in milliseconds failed!"));
     if (!send(QStringLiteral("play capture from ") + QString::number(ms),
               QStringLiteral("Playing from indicated position failed!")))
-        show(QStringLiteral("Play from position doesn't work...."));
+        report(QStringLiteral("Play from position doesn't work...."));
 }
 
 void Engine::completePendingRename() {

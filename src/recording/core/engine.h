@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/mci/mci.h"
 #include "product/titles.h"
 #include "recording/core/recording_settings.h"
 
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace quillora {
 
-class Dialogs;
 class Mci;
+class UserAsker;
 
 // Number text: a leading blank for a number not negative, a point as decimal separator, no group
 // separators, no trailing zeros, at most 15 significant digits.
@@ -21,17 +24,23 @@ bool containsBlank(const QString& text);
 QString shortPathOf(const QString& path);
 
 // The only code that talks to the sound devices: it drives the wave-audio device under the alias
-// "capture" through media control command strings, and reports every failed command in a message
-// box before going on with its next step.
+// "capture" through media control command strings, and reports every failed command and goes on
+// with its next step at once. The reports reach the user through an asker, whose boxes open once
+// the step has returned: no step of the engine, and none of its callers, waits for the user.
 class Engine {
 public:
-    Engine(Mci& mci, Dialogs& dialogs, RecordingSettings& settings);
+    Engine(Mci& mci, RecordingSettings& settings);
+
+    // Where failures are told from now on; without an asker they go to the log.
+    void reportThrough(UserAsker* asker) { asker_ = asker; }
 
     void openCaptureDevice();
     void applyCaptureFormat();
-    // False when the device could not start recording (the message was shown).
-    bool startRecording();
-    void stopRecording();
+    // False when the device could not start recording (the message was shown). pressedAt: when
+    // the user pressed the button, for a press handled after it happened; the capture starts (or
+    // ends) there. None for a step the program takes itself.
+    bool startRecording(std::optional<PressTime> pressedAt = std::nullopt);
+    void stopRecording(std::optional<PressTime> pressedAt = std::nullopt);
     // Ends a recording that the device ended on its own, without a message: the device's account
     // of why (mci::kHardwareError, mci::kFileWriteFailed, or 0 when it gives none).
     int endInterruptedRecording();
@@ -40,16 +49,17 @@ public:
     QString queryDeviceMode();
     void refreshStatusText();
     void refreshStatistics();
-    void closeCaptureDevice();
+    // False when the device could not be closed (that was reported).
+    bool closeCaptureDevice();
     qint32 capturePosition();
     void playCaptureFrom(qint32 ms);
     void completePendingRename();
 
-    // Shows a message of the recorder's in the engine's kind of box.
-    void showMessage(const QString& message) { show(message); }
-
-    // True while one of the engine's message boxes is open: the monitor must not re-enter.
-    bool showingMessage() const { return messagesOpen_ > 0; }
+    // Reports a failure of the recorder's the way the engine reports its own.
+    void report(const QString& message);
+    // Runs then once the user has seen everything reported so far; at once when the reports go to
+    // the log.
+    void afterReports(std::function<void()> then);
 
     // The program is being ended from outside (a termination signal, the session's end): from
     // now on failures go to the log, since nobody may be there to answer a box.
@@ -59,18 +69,17 @@ public:
     bool takeOverflow();
 
 private:
-    // Sends a command; on failure shows message (when it is not empty) and returns false.
+    // Sends a command; on failure reports message (when it is not empty) and returns false.
     bool send(const QString& command, const QString& message, QString* answer = nullptr);
-    // For the monitor's queries: a failure that repeats tick after tick is shown once, until the
-    // query succeeds again.
+    // For the monitor's queries: a failure that repeats tick after tick is reported once, until
+    // the query succeeds again.
     bool sendRepeating(const QString& command, const QString& message, QString* answer = nullptr);
-    void show(const QString& message);
+    bool reportsToUser() const { return asker_ && !logOnly_; }
 
     Mci& mci_;
-    Dialogs& dialogs_;
     RecordingSettings& settings_;
-    QSet<QString> failingQueries_; // steps whose failure was shown and has not ended yet
-    int messagesOpen_ = 0;
+    UserAsker* asker_ = nullptr;
+    QSet<QString> failingQueries_; // steps whose failure was reported and has not ended yet
     bool logOnly_ = false;
 };
 

@@ -35,21 +35,26 @@ void ExitSequence::run(const std::function<void()>& closeOtherWindows) {
     running_ = true;
     if (closeOtherWindows)
         closeOtherWindows();
-    runRecorderExitSteps();
     // Only this process ends: other running copies are left alone.
-    process_.endProcess();
+    if (runRecorderExitSteps())
+        engine_.afterReports([this] { process_.endProcess(); });
+    else
+        process_.endProcess();
 }
 
-void ExitSequence::runRecorderExitSteps() {
-    // A second "close capture" would only fail and show its message.
+bool ExitSequence::runRecorderExitSteps() {
+    // A second "close capture" would only fail and report it.
     if (recorderClosed_)
-        return;
+        return false;
     recorderClosed_ = true;
-    engine_.closeCaptureDevice();
-    if (!storeRecordingSettings(settings_, store_))
-        engine_.showMessage(kSettingsNotWrittenMessage);
+    bool failed = !engine_.closeCaptureDevice();
+    if (!storeRecordingSettings(settings_, store_)) {
+        engine_.report(kSettingsNotWrittenMessage);
+        failed = true;
+    }
     if (settings_.renamePending)
         engine_.completePendingRename();
+    return failed;
 }
 
 } // namespace quillora

@@ -24,7 +24,8 @@ inline const QString kSettingsNotWrittenMessage = QStringLiteral("设置无法�
 bool shouldAskBeforeClose(bool recording, bool sessionEnding);
 
 // Asks the close question where it applies: while recording, or while a stopped recording waits
-// to be saved. True when the close may go on.
+// to be saved. True when the close may go on. The close event waits for this answer, so the
+// question is the one box of the recorder asked at once rather than through the asker.
 bool closeMayGoOn(bool recording, bool recordingWaiting, const DesktopSession& session,
                   Dialogs& dialogs);
 
@@ -36,13 +37,14 @@ public:
 
     // Ends the program: closeOtherWindows first (the main window's exit closes every other
     // window, each with its own closing steps), then the recorder's exit steps, then the
-    // process. A window that the sequence itself closes on the way does not start it again.
+    // process: at once, or, when a step failed, once the user has seen what the engine reported.
+    // A window that the sequence itself closes on the way does not start it again.
     void run(const std::function<void()>& closeOtherWindows = {});
     bool running() const { return running_; }
 
     // The capture device closed, the settings saved (a store that cannot be written is reported),
-    // a pending rename completed; once only.
-    void runRecorderExitSteps();
+    // a pending rename completed; once only. True when a failure was reported.
+    bool runRecorderExitSteps();
 
 private:
     RecordingSettings& settings_;

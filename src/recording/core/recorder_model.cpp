@@ -75,6 +75,9 @@ void RecorderModel::setSaveEnabled(bool enabled) {
 void RecorderModel::setRecordingWaiting(bool waiting) {
     if (recordingWaiting_ != waiting)
         Q_EMIT recordingWaitingChanged(recordingWaiting_ = waiting);
+    // The offline window's Save saves the recording that waits, and nothing else.
+    if (offline())
+        setSaveEnabled(waiting);
 }
 
 void RecorderModel::setSliderMaximum(int maximum) {
@@ -119,7 +122,8 @@ void RecorderModel::askAll(QStringList questions, std::function<void()> then) {
     const QString first = questions.takeFirst();
     QPointer<RecorderModel> self(this);
     services_.asker.ask(first, [self, questions, then = std::move(then)]() mutable {
-        if (self)
+        // A window that handed its recording over meanwhile does nothing more with it.
+        if (self && self->inCharge_)
             self->askAll(std::move(questions), std::move(then));
     });
 }
@@ -133,27 +137,33 @@ QStringList RecorderModel::lossQuestions(const QString& whileRecording) const {
     return questions;
 }
 
-bool RecorderModel::startNewCapture() {
+bool RecorderModel::startNewCapture(std::optional<PressTime> pressedAt) {
     captureRunning_ = false;
+    // A new device makes way for the new recording: the one that waited is gone from here on,
+    // whether the new one starts or not (whoever called this asked first).
     services_.engine.openCaptureDevice();
+    setRecordingWaiting(false);
+    stagedCapture_.clear(); // a copy kept by a failed save stays for the next start's offer
     services_.engine.applyCaptureFormat();
-    captureRunning_ = services_.engine.startRecording();
+    captureRunning_ = services_.engine.startRecording(pressedAt);
     setCaptureNotice(QString()); // a new recording has dropped nothing yet
     if (captureRunning_) {
-        setRecordingWaiting(false); // the device holds the new recording from now on
         ++captureNumber_;
-        stagedCapture_.clear(); // a copy kept by a failed save stays for the next start's offer
         recordedStation_ = services_.stationName ? services_.stationName() : QString();
     }
     return captureRunning_;
 }
 
-void RecorderModel::record() {
-    askAll(lossQuestions({}), [this] { startRecordingNow(); });
+void RecorderModel::record(std::optional<PressTime> pressedAt) {
+    const QStringList questions = lossQuestions({});
+    // After a question the recording starts when it is answered, not at the press.
+    if (!questions.isEmpty())
+        pressedAt.reset();
+    askAll(questions, [this, pressedAt] { startRecordingNow(pressedAt); });
 }
 
-void RecorderModel::startRecordingNow() {
-    const bool started = startNewCapture();
+void RecorderModel::startRecordingNow(std::optional<PressTime> pressedAt) {
+    const bool started = startNewCapture(pressedAt);
     services_.settings.startTime = services_.clock.now();
     if (!started) // the source cannot record: 录音 stays usable for another try
         setButtons(true, false, offline() ? std::optional(false) : std::nullopt,
@@ -165,12 +175,12 @@ void RecorderModel::startRecordingNow() {
     services_.settingsModel.refresh();
 }
 
-void RecorderModel::stop() {
+void RecorderModel::stop(std::optional<PressTime> pressedAt) {
     RecordingSettings& s = services_.settings;
     const bool endsPlayback = s.playingBack;
     captureRunning_ = false;
-    services_.engine.stopRecording();
-    setButtons(true, false, true, offline() ? std::optional(true) : std::nullopt);
+    services_.engine.stopRecording(pressedAt);
+    setButtons(true, false, true, std::nullopt);
 
     if (services_.engine.capturePosition() == 0)
         setSliderMaximum(100);
@@ -186,9 +196,24 @@ void RecorderModel::stop() {
     services_.settingsModel.refresh();
     if (endsPlayback)
         return; // the recording played back was already there before
-    setRecordingWaiting(true);
+    takeWaits();
     if (!offline())
         offerSaveDialog();
+}
+
+// The one end of every take, whatever stopped it (Stop, Settings, the programmed stop, the device
+// on its own, a power action whose save failed) and whichever window holds it after a hand-over:
+// the recording stays on the device and waits. It can be saved (the offline window's Save, the
+// main window's "保存录音"), and Record, Reset, Settings and closing ask before it is lost.
+void RecorderModel::takeWaits() {
+    captureRunning_ = false;
+    setRecordingWaiting(true);
+    setStopEnabled(false);
+    setThirdEnabled(true);
+}
+
+RecorderModel& RecorderModel::holder() {
+    return successor_ ? successor_->holder() : *this;
 }
 
 void RecorderModel::offerSaveDialog() {
@@ -201,7 +226,7 @@ void RecorderModel::offerSaveDialog() {
     QPointer<RecorderModel> self(this);
     services_.asker.askSaveFile(setup, [self](const std::optional<QString>& chosen) {
         if (self)
-            self->savedAs(chosen);
+            self->holder().savedAs(chosen);
     });
 }
 
@@ -230,10 +255,12 @@ void RecorderModel::saveWaitingRecording(const QString& path, std::function<void
 
 void RecorderModel::encodeStaged(const QString& path, SaveFormat format,
                                  std::function<void()> announce) {
-    const QString staged = stagedCapture_.isEmpty() ? newStagingPath(services_.spoolFolder)
-                                                    : std::exchange(stagedCapture_, QString());
+    // A copy kept by an earlier try is used again; it stays known until the encoding has it.
+    const QString staged =
+        stagedCapture_.isEmpty() ? newStagingPath(services_.spoolFolder) : stagedCapture_;
     if (!services_.engine.saveCapture(staged))
         return;
+    stagedCapture_.clear();
     // The staged copy is read at once: it takes its own name now, blanks or not.
     services_.engine.completePendingRename();
     const RecordingSettings& s = services_.settings;
@@ -245,10 +272,11 @@ void RecorderModel::encodeStaged(const QString& path, SaveFormat format,
                                                                       : services_.clock.now())};
     setSavingText(savingProgressText(0));
     const int captureNumber = captureNumber_;
+    // Progress and outcome go to whichever recorder holds the recording by then.
     services_.encoder.start(
-        job, this, [this](int percent) { setSavingText(savingProgressText(percent)); },
+        job, this, [this](int percent) { holder().setSavingText(savingProgressText(percent)); },
         [this, job, captureNumber, announce = std::move(announce)](const QString& error) {
-            encodingEnded(job, captureNumber, error, announce);
+            holder().encodingEnded(job, captureNumber, error, announce);
         });
 }
 
@@ -272,8 +300,10 @@ void RecorderModel::encodingEnded(const EncodingJob& job, int captureNumber, con
 
 void RecorderModel::recordingSaved() {
     setRecordingWaiting(false);
-    if (offline())
-        setSaveEnabled(false);
+    // Nothing of a saved recording stays among the spools: a copy staged for an earlier try that
+    // failed goes too, or the next start would offer it again.
+    if (!stagedCapture_.isEmpty())
+        QFile::remove(std::exchange(stagedCapture_, QString()));
 }
 
 void RecorderModel::setSavingText(const QString& text) {
@@ -322,21 +352,39 @@ void RecorderModel::resetNow() {
 
 void RecorderModel::openSettings() {
     QStringList questions;
-    const bool wasRecording = recording();
+    const bool wasRecording = takeUnderWay();
     if (wasRecording)
         questions << QStringLiteral("你正在录音，继续将导致录音停止！继续吗？");
     if (recordingWaiting_)
         questions << QStringLiteral("你刚才的录音还没有保存，继续将导致它不能再保存。") +
                          QLatin1Char('\r') + QStringLiteral("你确定不再保存它吗？");
     askAll(questions, [this, wasRecording] {
-        if (wasRecording)
-            services_.engine.stopRecording();
-        openSettingsNow();
+        // Yes to "录音停止" stops the recording, it does not give it up: it waits to be saved.
+        if (wasRecording && takeUnderWay())
+            stopTakeForSettings();
+        openSettingsNow(wasRecording && recordingWaiting_);
     });
 }
 
-void RecorderModel::openSettingsNow() {
-    resetButtonsAndSlider();
+void RecorderModel::stopTakeForSettings() {
+    RecordingSettings& s = services_.settings;
+    captureRunning_ = false;
+    services_.engine.stopRecording();
+    const qint32 position = services_.engine.capturePosition();
+    setSliderMaximum(position > 0 ? position : 100);
+    s.stopTime = services_.clock.now();
+    takeWaits();
+}
+
+void RecorderModel::openSettingsNow(bool keepTake) {
+    if (keepTake) {
+        // The stopped recording keeps the slider's span; Record starts anew once asked.
+        setSliderValue(0);
+        Q_EMIT sliderRedrawn();
+        setRecordEnabled(true);
+    } else {
+        resetButtonsAndSlider();
+    }
     RecordingSettings& s = services_.settings;
     loadSavingSettings(s, services_.store);
     returnToManualRecording(s);
@@ -345,17 +393,35 @@ void RecorderModel::openSettingsNow() {
 }
 
 void RecorderModel::takeOver(RecorderModel& previous) {
-    captureRunning_ = previous.captureRunning_;
-    previous.captureRunning_ = false;
+    if (&previous == this)
+        return;
+    previous.inCharge_ = false;
+    previous.successor_ = this;
+    inCharge_ = true;
+    successor_ = nullptr;
+    captureRunning_ = std::exchange(previous.captureRunning_, false);
+    // The same recording: an encoding of it that ends later is this recorder's to finish.
+    captureNumber_ = previous.captureNumber_;
+    stagedCapture_ = std::exchange(previous.stagedCapture_, QString());
     recordedStation_ = previous.recordedStation_;
-    setRecordingWaiting(previous.recordingWaiting_);
+    setCaptureNotice(previous.captureNotice_);
+    const QString savingText = previous.savingText_;
+    previous.setSavingText({});
+    setSavingText(savingText);
+    setSliderMaximum(previous.sliderMaximum_);
+    const bool waiting = previous.recordingWaiting_;
     previous.setRecordingWaiting(false);
-    if (captureRunning_)
+    setRecordingWaiting(false);
+    if (captureRunning_) {
         setButtons(false, true, false, std::nullopt);
+    } else if (waiting) {
+        takeWaits();
+        setRecordEnabled(true);
+    }
 }
 
 bool RecorderModel::saveBeforePowerAction() {
-    if (!recording())
+    if (!inCharge_ || !takeUnderWay())
         return false;
     RecordingSettings& s = services_.settings;
     captureRunning_ = false;
@@ -370,24 +436,28 @@ bool RecorderModel::saveBeforePowerAction() {
         offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix, s, services_.dateTimeText);
     const bool saved =
         services_.engine.saveCapture(QDir(services_.recordingsFolder).filePath(name));
-    setButtons(true, false, true, offline() ? std::optional(!saved) : std::nullopt);
-    setRecordingWaiting(!saved);
     setDevice(QStringLiteral("stopped"));
+    setRecordEnabled(true);
+    if (saved) {
+        recordingSaved();
+        setButtons(std::nullopt, false, true, std::nullopt);
+    } else {
+        takeWaits();
+    }
     return saved;
 }
 
 void RecorderModel::tick() {
-    // The display follows the device on every tick, also while a box of an earlier tick waits
-    // for its answer; only the programmed start and stop wait for the engine's messages.
+    // Nothing in a tick waits for the user: its boxes open after it has returned, so a tick never
+    // runs inside another one, and a programmed step marks itself done before anything is told.
     refreshDisplay();
-    if (services_.engine.showingMessage() || services_.programmedStepBusy)
+    // The recorder that handed over only shows the device: the steps are the other one's.
+    if (!inCharge_)
         return;
-    services_.programmedStepBusy = true;
     if (captureInterrupted())
         endInterruptedCapture();
     else
         runDueProgrammedSteps();
-    services_.programmedStepBusy = false;
 }
 
 bool RecorderModel::captureInterrupted() const {
@@ -458,11 +528,11 @@ void RecorderModel::runDueProgrammedSteps() {
 }
 
 void RecorderModel::programmedStart() {
-    // The flag is set first, so that no other tick can start the same recording again while a
-    // message of the engine is open.
+    // The flag is set first, so that no later tick starts the same recording again.
     RecordingSettings& s = services_.settings;
     s.programmedActive = true;
     s.stoppedAt = QDateTime();
+    keepWaitingTakeForTheNextStart();
     if (startNewCapture()) {
         // Later than planned when the program was stalled or the computer slept past the start.
         s.startedAt = services_.clock.now();
@@ -476,6 +546,16 @@ void RecorderModel::programmedStart() {
     services_.settingsModel.chooseManualRecording();
 }
 
+// A programmed start asks nobody, and its new device gives up the take that waits: a copy of it
+// is kept among the spools first, where the next start offers it. A copy kept by a failed
+// encoding is there already.
+void RecorderModel::keepWaitingTakeForTheNextStart() {
+    if (!recordingWaiting_ || !stagedCapture_.isEmpty())
+        return;
+    if (services_.engine.saveCapture(newStagingPath(services_.spoolFolder)))
+        services_.engine.completePendingRename();
+}
+
 void RecorderModel::programmedStop(const QString& cutShort) {
     RecordingSettings& s = services_.settings;
     s.programmedDone = true; // before any message box: the stop runs once
@@ -486,7 +566,7 @@ void RecorderModel::programmedStop(const QString& cutShort) {
     const qint32 position = services_.engine.capturePosition();
     setSliderMaximum(position > 0 ? position : 100);
     s.programmedActive = false;
-    setRecordingWaiting(true);
+    takeWaits();
     // A recording cut short says so, with how much it holds; one that started late says when.
     const QString shortNote =
         lateStartNote(s, services_.dateTimeText) +

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "platform/date_time_text.h"
+#include "platform/mci/mci.h"
 #include "platform/mci/recording_encoder.h"
 #include "recording/core/recording_texts.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -35,9 +37,6 @@ struct RecorderServices {
     DateTimeText dateTimeText;
     QString recordingsFolder; // where the save dialog opens
     QString spoolFolder;      // where recordings are kept while they are made
-    // Set while a programmed start or stop runs, so that a tick from inside one of the engine's
-    // message boxes, on this window or another, does not run it a second time.
-    bool& programmedStepBusy;
     // Makes the saved files in the formats other than WAV.
     RecordingEncoder& encoder;
     // The name of the station that plays, for the saved file's title; empty when not known.
@@ -88,8 +87,10 @@ public:
 
     bool recording() const { return deviceMode_ == DeviceMode::Recording; }
 
-    void record();
-    void stop();
+    // pressedAt: when the user pressed the button, where the event said; the recording starts
+    // (or ends) there rather than when the press is handled.
+    void record(std::optional<PressTime> pressedAt = std::nullopt);
+    void stop(std::optional<PressTime> pressedAt = std::nullopt);
     void play(); // the offline window's Play
     // Offers the save dialog for the recording that waits.
     void saveRecording();
@@ -98,12 +99,15 @@ public:
     // One tick of the monitor; startMonitor() runs it every 200 ms until the model goes.
     void tick();
     void startMonitor();
-    // Another window's recorder hands its recording over to this one: a recording under way or
-    // waiting to be saved is this window's from now on.
+    // The window of this recorder takes the user's place from previous's (the offline window
+    // standing in for the main window, and the main window again when the connection is back):
+    // a recording under way, waiting to be saved or being saved is this recorder's from now on,
+    // and previous only shows the device's state, running no programmed step and saving nothing.
     void takeOver(RecorderModel& previous);
 
     // The computer is about to shut down: a recording under way ends and is saved under its
-    // generated name in the recordings folder, without a question. True when one was saved.
+    // generated name in the recordings folder, without a question. True when one was saved;
+    // a recording whose save failed waits as any stopped one does.
     bool saveBeforePowerAction();
 
     void setSliderValue(int value);
@@ -141,14 +145,19 @@ private:
     // Asks each question in turn; then runs only when every answer was Yes.
     void askAll(QStringList questions, std::function<void()> then);
     QStringList lossQuestions(const QString& whileRecording) const;
-    void startRecordingNow();
+    void startRecordingNow(std::optional<PressTime> pressedAt);
     void resetNow();
-    void openSettingsNow();
-    bool startNewCapture();
+    void openSettingsNow(bool keepTake);
+    bool startNewCapture(std::optional<PressTime> pressedAt = std::nullopt);
     bool captureInterrupted() const;
     void endInterruptedCapture();
     QString interruptionText(int reason) const;
     void resetButtonsAndSlider();
+    bool takeUnderWay() const { return captureRunning_ || recording(); }
+    void takeWaits();
+    void stopTakeForSettings();
+    // The recorder that holds this one's take now: this one, or the one that took over.
+    RecorderModel& holder();
     void offerSaveDialog();
     void savedAs(const std::optional<QString>& chosen);
     void saveWaitingRecording(const QString& path, std::function<void()> announce);
@@ -163,6 +172,7 @@ private:
     void noticeDroppedSound();
     void runDueProgrammedSteps();
     void programmedStart();
+    void keepWaitingTakeForTheNextStart();
     // cutShort: why the recording ended before its stop time, when it did.
     void programmedStop(const QString& cutShort = QString());
     void saveAutomatically(const QString& shortNote, bool cutShort);
@@ -190,6 +200,8 @@ private:
     // The waiting recording's staged copy, kept after a failed encoding for the next try.
     QString stagedCapture_;
     QString recordedStation_; // what played when the capture began
+    bool inCharge_ = true;
+    QPointer<RecorderModel> successor_; // the recorder that took over from this one
 };
 
 } // namespace quillora

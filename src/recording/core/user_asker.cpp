@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/core/user_asker.h"
 
+#include <QPointer>
+
 namespace quillora {
 
 DeferredAsker::DeferredAsker(Dialogs& dialogs, QString questionTitle, QString messageTitle,
@@ -9,7 +11,32 @@ DeferredAsker::DeferredAsker(Dialogs& dialogs, QString questionTitle, QString me
       messageTitle_(std::move(messageTitle)) {}
 
 void DeferredAsker::later(std::function<void()> request) {
-    QMetaObject::invokeMethod(this, std::move(request), Qt::QueuedConnection);
+    waiting_.push_back(std::move(request));
+    if (opening_ || scheduled_)
+        return; // the requests under way take this one up after theirs
+    scheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scheduled_ = false;
+            openWaitingBoxes();
+        },
+        Qt::QueuedConnection);
+}
+
+void DeferredAsker::openWaitingBoxes() {
+    // A box runs its own event loop until it is answered: what is asked meanwhile joins the queue
+    // and opens once this box has closed and its answer has been taken.
+    const QPointer<DeferredAsker> self(this);
+    opening_ = true;
+    while (!waiting_.empty()) {
+        const std::function<void()> request = std::move(waiting_.front());
+        waiting_.pop_front();
+        request();
+        if (!self)
+            return; // an answer ended the asker's owner
+    }
+    opening_ = false;
 }
 
 void DeferredAsker::ask(const QString& question, std::function<void()> onYes) {
@@ -42,6 +69,10 @@ void DeferredAsker::askSaveFile(const FileDialogSetup& setup, Answer answered) {
 
 void DeferredAsker::askOpenFile(const FileDialogSetup& setup, Answer answered) {
     later([this, setup, answered = std::move(answered)] { answered(dialogs_.openFile(setup)); });
+}
+
+void DeferredAsker::afterAnswers(std::function<void()> then) {
+    later(std::move(then));
 }
 
 } // namespace quillora

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -29,10 +30,13 @@ public:
     // The file dialogs: the chosen file, or nothing when cancelled.
     virtual void askSaveFile(const FileDialogSetup& setup, Answer answered) = 0;
     virtual void askOpenFile(const FileDialogSetup& setup, Answer answered) = 0;
+    // Runs then once every request made before it has been answered.
+    virtual void afterAnswers(std::function<void()> then) = 0;
 };
 
-// Opens the boxes through the dialogs once the step that asked has returned to the event loop.
-// Answers that come after this object has gone are dropped.
+// Opens the boxes through the dialogs once the step that asked has returned to the event loop,
+// one at a time and in the order they were asked for: a request made while a box is open waits
+// until that box has been answered. Answers that come after this object has gone are dropped.
 class DeferredAsker final : public QObject, public UserAsker {
     Q_OBJECT
 public:
@@ -46,13 +50,18 @@ public:
                  Answer answered) override;
     void askSaveFile(const FileDialogSetup& setup, Answer answered) override;
     void askOpenFile(const FileDialogSetup& setup, Answer answered) override;
+    void afterAnswers(std::function<void()> then) override;
 
 private:
     void later(std::function<void()> request);
+    void openWaitingBoxes();
 
     Dialogs& dialogs_;
     QString questionTitle_;
     QString messageTitle_;
+    std::deque<std::function<void()>> waiting_;
+    bool opening_ = false;   // a request runs: the ones asked meanwhile wait for it
+    bool scheduled_ = false; // the event loop will open the waiting boxes
 };
 
 } // namespace quillora

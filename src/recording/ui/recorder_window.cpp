@@ -2,6 +2,7 @@
 #include "recording/ui/recorder_window.h"
 
 #include "recording/core/exit_sequence.h"
+#include "recording/ui/press_time.h"
 
 #include <QStyle>
 
@@ -29,8 +30,13 @@ void bindRecorder(RecorderModel& model, const RecorderButtons& buttons, QSlider*
     follow(buttons.stop, model.stopEnabled(), &RecorderModel::stopEnabledChanged);
     follow(buttons.third, model.thirdEnabled(), &RecorderModel::thirdEnabledChanged);
     follow(buttons.save, model.saveEnabled(), &RecorderModel::saveEnabledChanged);
-    QObject::connect(buttons.record, &QToolButton::clicked, &model, &RecorderModel::record);
-    QObject::connect(buttons.stop, &QToolButton::clicked, &model, &RecorderModel::stop);
+    // 录音 and 停止 act at the moment they were pressed, however late the click is handled.
+    const auto* recordPress = new ButtonPressTime(buttons.record);
+    const auto* stopPress = new ButtonPressTime(buttons.stop);
+    QObject::connect(buttons.record, &QToolButton::clicked, &model,
+                     [&model, recordPress] { model.record(recordPress->pressedAt()); });
+    QObject::connect(buttons.stop, &QToolButton::clicked, &model,
+                     [&model, stopPress] { model.stop(stopPress->pressedAt()); });
     QObject::connect(buttons.reset, &QToolButton::clicked, &model, &RecorderModel::reset);
     QObject::connect(buttons.settings, &QToolButton::clicked, &model, &RecorderModel::openSettings);
     if (model.kind() == RecorderWindowKind::Offline) {

@@ -50,6 +50,7 @@ StationSiteChoice resolveStationSite(const InstallationSettings& installation,
     }
     builtinServer.start();
     choice.site = stationSiteFrom(builtinServer.address());
+    choice.site.apiToken = builtinServer.token();
     return choice;
 }
 

@@ -3,6 +3,18 @@
 
 namespace quillora {
 
+std::optional<qsizetype> stationLinkFor(const QString& name, const QStringList& linkTexts) {
+    if (name.isEmpty())
+        return std::nullopt;
+    const qsizetype exact = linkTexts.indexOf(name);
+    if (exact >= 0)
+        return exact;
+    for (qsizetype i = 0; i < linkTexts.size(); ++i)
+        if (linkTexts[i].contains(name))
+            return i;
+    return std::nullopt;
+}
+
 QString playbackFailureReason(const PagePlayback& playback, bool timedOut) {
     if (!timedOut)
         return playback.reason.isEmpty() ? QStringLiteral("播放失败")

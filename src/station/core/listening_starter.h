@@ -4,9 +4,11 @@
 #include "station/core/station_availability.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace quillora {
 
@@ -22,7 +24,8 @@ struct PagePlayback {
 class ListeningPage {
 public:
     virtual ~ListeningPage() = default;
-    // Clicks every link whose text contains name; done gets how many.
+    // Clicks the one link that starts the station called name (stationLinkFor); done gets how
+    // many were clicked, 1 or 0.
     virtual void clickStation(const QString& name, std::function<void(int)> done) = 0;
     virtual void readPlayback(std::function<void(PagePlayback)> done) = 0;
 };
@@ -71,6 +74,11 @@ private:
     QTimer poll_;
     QTimer startDeadline_;
 };
+
+// Which of a page's links, by their texts in document order, starts the station called name: the
+// first whose text is the name itself, or else the first whose text contains it (names are
+// compared as they are, case and all). None for an empty name: it names no station.
+std::optional<qsizetype> stationLinkFor(const QString& name, const QStringList& linkTexts);
 
 inline const QString kPageReloadTooSlow = QStringLiteral("电台网页重新载入超时");
 

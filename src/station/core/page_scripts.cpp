@@ -13,20 +13,19 @@ QString scriptCalling(const QString& functionSource, const QJsonArray& arguments
         .arg(functionSource, QString::fromLatin1(encoded));
 }
 
-const QString kClickAnchorsContaining = QStringLiteral(R"JS(function (name) {
+const QString kAnchorTexts = QStringLiteral(R"JS(function () {
     var anchors = document.getElementsByTagName('a');
-    var count = anchors.length;
-    var clicked = 0;
-    for (var i = 0; i < count; i++) {
-        var anchor = anchors[i];
-        if (!anchor) continue;
-        var text = anchor.innerText;
-        if (text && text.indexOf(name) !== -1) {
-            anchor.click();
-            clicked++;
-        }
-    }
-    return clicked;
+    var texts = [];
+    for (var i = 0; i < anchors.length; i++)
+        texts.push(anchors[i].innerText || '');
+    return texts;
+})JS");
+
+const QString kClickAnchor = QStringLiteral(R"JS(function (index, text) {
+    var anchor = document.getElementsByTagName('a')[index];
+    if (!anchor || (anchor.innerText || '') !== text) return 0;
+    anchor.click();
+    return 1;
 })JS");
 
 const QString kSilenceMedia = QStringLiteral(R"JS(function () {

@@ -11,9 +11,12 @@ namespace quillora {
 // it stays data.
 QString scriptCalling(const QString& functionSource, const QJsonArray& arguments);
 
-// function(name): clicks every anchor whose visible text contains name (case-sensitive, an empty
-// text never matching), in document order; returns how many it clicked.
-extern const QString kClickAnchorsContaining;
+// function(): the visible text of every anchor of the page, in document order ("" for one
+// without text).
+extern const QString kAnchorTexts;
+// function(index, text): clicks the anchor at index of kAnchorTexts' list when its text is still
+// text (the page may have changed in between); returns how many it clicked, 1 or 0.
+extern const QString kClickAnchor;
 // function(): pauses every audio and video element of the page and its same-site frames and drops
 // its source, so that the stream's connection closes; returns how many it stopped.
 extern const QString kSilenceMedia;

@@ -7,7 +7,7 @@ StationSiteAddress stationSiteFrom(const QString& setting) {
     QString site = setting.trimmed();
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
-    return StationSiteAddress{site};
+    return StationSiteAddress{site, {}};
 }
 
 } // namespace quillora

@@ -58,13 +58,22 @@ QString folderRedirectTarget(const QString& siteFolder, const QString& requestPa
     return requestPath + QLatin1Char('/');
 }
 
-QByteArray pageWithToken(const QByteArray& page, const QString& token) {
-    const QByteArray meta = "<meta name=\"quillora-token\" content=\"" + token.toLatin1() + "\">";
-    const qsizetype headEnd = page.indexOf("</head>");
-    if (headEnd < 0)
-        return meta + page;
-    QByteArray result = page;
-    return result.insert(headEnd, meta);
+namespace {
+
+bool sameOrigin(const QUrl& one, const QUrl& other) {
+    const auto defaultPort = [](const QUrl& url) {
+        return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    };
+    return one.isValid() && other.isValid() && !one.host().isEmpty() &&
+           one.scheme() == other.scheme() && one.host() == other.host() &&
+           defaultPort(one) == defaultPort(other);
+}
+
+} // namespace
+
+bool carriesSiteToken(const QUrl& site, const QUrl& request, const QUrl& initiator) {
+    return sameOrigin(request, site) && sameOrigin(initiator, site) &&
+           request.path().startsWith(QStringLiteral("/api/"));
 }
 
 namespace {
@@ -112,6 +121,17 @@ QByteArray jsonBody(const QJsonObject& object) {
 
 QByteArray errorBody(const QString& error) {
     return jsonBody(QJsonObject{{QStringLiteral("error"), error}});
+}
+
+// Compares every byte whatever the first difference, so that the time taken tells a guesser
+// nothing.
+bool sameSecret(const QByteArray& given, const QByteArray& secret) {
+    if (given.size() != secret.size())
+        return false;
+    char difference = 0;
+    for (qsizetype i = 0; i < secret.size(); ++i)
+        difference = static_cast<char>(difference | (given[i] ^ secret[i]));
+    return difference == 0;
 }
 
 QString newToken() {
@@ -278,23 +298,20 @@ private:
         answer(socket, 404, QByteArray());
     }
 
-    // Only the site's own pages: the server's own host name, and the page's token (in a header,
-    // which another site's page cannot send without asking first; in the address only for a
-    // download of the list, which changes nothing).
-    bool fromOwnPage(const HttpRequest& request, const QUrlQuery& query, bool readOnly) const {
+    // Only the site's own pages: the server's own host name, and the token in the header the
+    // program's browser adds to their requests.
+    bool fromOwnPage(const HttpRequest& request) const {
         const QByteArray host = "127.0.0.1:" + QByteArray::number(port_);
-        if (request.headers.value("host") != host)
-            return false;
-        if (request.headers.value("x-quillora-token") == token_.toLatin1())
-            return true;
-        return readOnly && query.queryItemValue(QStringLiteral("token")) == token_;
+        return request.headers.value("host") == host &&
+               sameSecret(request.headers.value(QByteArray(kSiteTokenHeader).toLower()),
+                          token_.toLatin1());
     }
 
     void respondToApi(QTcpSocket* socket, const HttpRequest& request, const QString& path,
                       const QUrlQuery& query) {
         const bool get = request.method == "GET";
         const bool exporting = get && path == QStringLiteral("/api/stations/export");
-        if (!fromOwnPage(request, query, exporting))
+        if (!fromOwnPage(request))
             return answer(socket, 403, errorBody(QStringLiteral("拒绝访问")), "application/json");
         if (get && path == QStringLiteral("/api/stations"))
             return answerStations(socket, 200);
@@ -434,10 +451,6 @@ private:
         auto* file = new QFile(path, socket);
         if (!file->open(QIODevice::ReadOnly))
             return answer(socket, 404, QByteArray());
-        if (services_.listenerStations &&
-            QFileInfo(path).suffix().startsWith(QStringLiteral("htm")))
-            return answer(socket, 200, pageWithToken(file->readAll(), token_), contentTypeOf(path),
-                          head);
         writeHead(socket, 200, file->size(), contentTypeOf(path));
         if (head) {
             socket->disconnectFromHost();

@@ -4,6 +4,7 @@
 #include "station/core/station_directory.h"
 
 #include <QString>
+#include <QUrl>
 #include <memory>
 
 class QThread;
@@ -24,9 +25,10 @@ struct SiteServices {
 // request per connection. It runs on a thread of its own; stopping it never waits for clients.
 //
 // The "/api/" requests change the listener's files, so only the site's own pages may make them:
-// each carries the per-run token the server writes into every page it serves, and names the
-// server's own address as its host (a page of another site reached through a name that points
-// at 127.0.0.1 does not).
+// each carries the per-run token in a header, and names the server's own address as its host (a
+// page of another site reached through a name that points at 127.0.0.1 does not). The server
+// never sends the token: any local user can read what it serves. The program's own browser adds
+// it to its pages' requests (see carriesSiteToken).
 class StationSiteServer {
 public:
     explicit StationSiteServer(QString siteFolder, SiteServices services = {});
@@ -40,7 +42,7 @@ public:
     void stop();
     // "http://127.0.0.1:PORT" once started; empty before.
     QString address() const;
-    // The token the site's pages send with their "/api/" requests.
+    // The token the program adds to its pages' "/api/" requests.
     QString token() const { return token_; }
 
 private:
@@ -65,8 +67,12 @@ bool servesInside(const QString& siteRoot, const QString& requestPath);
 // The page the site answers with when its folder is missing.
 QString missingSitePage(const QString& siteFolder);
 
-// An HTML page with the token placed in its head, where the site's scripts read it
-// (<meta name="quillora-token">).
-QByteArray pageWithToken(const QByteArray& page, const QString& token);
+// The header that carries the token.
+inline constexpr char kSiteTokenHeader[] = "X-Quillora-Token";
+
+// Whether a request the program's browser makes gets the site's token: only one to the site's
+// "/api/" that a page of the site itself makes. A page of another site, a stream elsewhere or an
+// address the program opens by itself never gets it.
+bool carriesSiteToken(const QUrl& site, const QUrl& request, const QUrl& initiator);
 
 } // namespace quillora

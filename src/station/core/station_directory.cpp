@@ -13,14 +13,14 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrlQuery>
+#include <memory>
 
 namespace quillora {
 
 namespace {
 
-constexpr int kResultLimit = 40;
-constexpr int kTransferTimeoutMs = 10000;
 constexpr qint64 kCacheSeconds = 24 * 60 * 60;
 
 bool isWebAddress(const QString& address) {
@@ -39,13 +39,20 @@ QString directorySearchQuery(const QString& field, const QString& text) {
     query.addQueryItem(QStringLiteral("hidebroken"), QStringLiteral("true"));
     query.addQueryItem(QStringLiteral("order"), QStringLiteral("clickcount"));
     query.addQueryItem(QStringLiteral("reverse"), QStringLiteral("true"));
-    query.addQueryItem(QStringLiteral("limit"), QString::number(kResultLimit));
+    query.addQueryItem(QStringLiteral("limit"), QString::number(kDirectoryResultLimit));
     return QStringLiteral("/json/stations/search?") + query.toString(QUrl::FullyEncoded);
 }
 
-QJsonArray directoryStationsOf(const QByteArray& answer) {
+std::optional<QJsonArray> directoryStationsOf(const QByteArray& answer) {
+    const QJsonDocument document = QJsonDocument::fromJson(answer);
+    if (!document.isArray())
+        return std::nullopt;
     QJsonArray stations;
-    for (const QJsonValue& value : QJsonDocument::fromJson(answer).array()) {
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isObject())
+            return std::nullopt;
+        if (stations.size() >= kDirectoryResultLimit)
+            continue; // more than was asked for: only checked to be the directory's
         const QJsonObject entry = value.toObject();
         QString stream = entry.value(QStringLiteral("url_resolved")).toString();
         if (stream.isEmpty())
@@ -65,6 +72,22 @@ QJsonArray directoryStationsOf(const QByteArray& answer) {
             {QStringLiteral("hls"), entry.value(QStringLiteral("hls")).toInt() == 1}});
     }
     return stations;
+}
+
+QString directoryStatusProblem(int status) {
+    switch (status) {
+    case 413: // the search as a whole, its address or its header fields were too large
+    case 414:
+    case 431:
+        return kDirectorySearchTooLong;
+    case 429:
+    case 503:
+        return kDirectoryBusy;
+    default:
+        if (status >= 500 && status <= 599)
+            return QStringLiteral("电台目录出错（HTTP %1）：请稍后再试").arg(status);
+        return kDirectoryNotItsAnswer;
+    }
 }
 
 StationDirectory::StationDirectory(DirectorySettings settings, QObject* parent)
@@ -109,30 +132,77 @@ void StationDirectory::withServer(std::function<void(QUrl)> next) {
     });
 }
 
+namespace {
+
+// Why a fetch was given up before its answer was complete.
+enum class GivenUp { No, TooSlow, TooLarge };
+
+DirectoryAnswer failed(const QString& problem) {
+    return DirectoryAnswer{false, {}, problem};
+}
+
+DirectoryAnswer answerOf(QNetworkReply& reply, GivenUp givenUp) {
+    if (givenUp == GivenUp::TooSlow)
+        return failed(kDirectoryTooSlow);
+    if (givenUp == GivenUp::TooLarge)
+        return failed(kDirectoryNotItsAnswer);
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() / 100 != 2)
+        return failed(directoryStatusProblem(status.toInt()));
+    if (reply.error() != QNetworkReply::NoError)
+        return failed(kDirectoryUnreachable);
+    const std::optional<QJsonArray> stations = directoryStationsOf(reply.readAll());
+    if (!stations)
+        return failed(kDirectoryNotItsAnswer);
+    return DirectoryAnswer{true, *stations, {}};
+}
+
+} // namespace
+
 void StationDirectory::fetch(const QUrl& server, const QString& query,
                              std::function<void(DirectoryAnswer)> done) {
     QNetworkRequest request(
         QUrl(server.toString(QUrl::RemovePath | QUrl::StripTrailingSlash) + query));
     request.setHeader(QNetworkRequest::UserAgentHeader, settings_.userAgent);
-    request.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, query, done = std::move(done)] {
-        reply->deleteLater();
-        const QByteArray body = reply->readAll();
-        const QJsonDocument document = QJsonDocument::fromJson(body);
-        if (reply->error() != QNetworkReply::NoError || !document.isArray()) {
-            chosenServer_.clear(); // the next search may find a mirror that answers
-            return done(DirectoryAnswer{false, {}, kDirectoryUnreachable});
-        }
-        const QJsonArray stations = directoryStationsOf(body);
-        QDir().mkpath(QFileInfo(cacheFile(query)).absolutePath());
-        QSaveFile cache(cacheFile(query));
-        if (cache.open(QIODevice::WriteOnly)) {
-            cache.write(QJsonDocument(stations).toJson(QJsonDocument::Compact));
-            cache.commit();
-        }
-        done(DirectoryAnswer{true, stations, {}});
+    auto givenUp = std::make_shared<GivenUp>(GivenUp::No);
+    const auto giveUp = [reply, givenUp](GivenUp why) {
+        *givenUp = why;
+        reply->abort();
+    };
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [giveUp] { giveUp(GivenUp::TooSlow); });
+    deadline->start(settings_.answerTimeout);
+    // An answer larger than any the directory gives is not read to its end, nor at all when it
+    // says its length first.
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, giveUp] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() >
+            kDirectoryAnswerLimit)
+            giveUp(GivenUp::TooLarge);
     });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [giveUp](qint64 received, qint64 total) {
+                if (received > kDirectoryAnswerLimit || total > kDirectoryAnswerLimit)
+                    giveUp(GivenUp::TooLarge);
+            });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, deadline, givenUp, query, done = std::move(done)] {
+                deadline->stop();
+                reply->deleteLater();
+                const DirectoryAnswer answer = answerOf(*reply, *givenUp);
+                if (!answer.ok) {
+                    chosenServer_.clear(); // the next search may find a mirror that answers
+                    return done(answer);
+                }
+                QDir().mkpath(QFileInfo(cacheFile(query)).absolutePath());
+                QSaveFile cache(cacheFile(query));
+                if (cache.open(QIODevice::WriteOnly)) {
+                    cache.write(QJsonDocument(answer.stations).toJson(QJsonDocument::Compact));
+                    cache.commit();
+                }
+                done(answer);
+            });
 }
 
 QString StationDirectory::cacheFile(const QString& query) const {

@@ -4,7 +4,9 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QUrl>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -21,6 +23,8 @@ struct DirectorySettings {
     QString address;     // scheme and host of the directory's API; empty: switched off
     QString cacheFolder; // answers are kept here for a day
     QString userAgent;
+    // A whole answer must have come within this; a directory that stalls or trickles is given up.
+    std::chrono::milliseconds answerTimeout{10000};
 };
 
 // A client of the radio-browser.info directory's JSON API. A host named "all.<domain>" lists the
@@ -46,13 +50,27 @@ private:
     QUrl chosenServer_;
 };
 
+// The most stations a search asks for, and takes from an answer.
+inline constexpr int kDirectoryResultLimit = 40;
+// The largest answer taken: the directory's answer to a search is a few dozen kilobytes.
+inline constexpr qint64 kDirectoryAnswerLimit = 1024 * 1024;
+
 // The search's path and query on the directory, for one field and text.
 QString directorySearchQuery(const QString& field, const QString& text);
-// The directory's JSON answer, reduced to what the page shows; entries without an http or https
-// stream are left out.
-QJsonArray directoryStationsOf(const QByteArray& answer);
+// The directory's JSON answer, reduced to what the page shows and to at most
+// kDirectoryResultLimit stations; entries without an http or https stream are left out. None
+// when the answer is not the directory's: not a JSON list of station records.
+std::optional<QJsonArray> directoryStationsOf(const QByteArray& answer);
+// What the listener is told of an HTTP status other than success from the directory.
+QString directoryStatusProblem(int status);
 
 inline const QString kDirectoryUnreachable = QStringLiteral("无法连接电台目录：请检查网络连接");
+inline const QString kDirectoryTooSlow = QStringLiteral("电台目录没有及时回答：请稍后再试");
+inline const QString kDirectoryNotItsAnswer =
+    QStringLiteral("收到的回答不是电台目录的：可能需要先登录网络，或电台目录的地址有误");
+inline const QString kDirectorySearchTooLong =
+    QStringLiteral("电台目录拒绝了这次搜索：搜索的文字太长，请缩短后再试");
+inline const QString kDirectoryBusy = QStringLiteral("电台目录正忙：请稍后再试");
 inline const QString kDirectoryOff = QStringLiteral("电台目录搜索已关闭");
 
 } // namespace quillora

@@ -3,6 +3,7 @@
 
 #include "station/core/browser_engine.h"
 #include "station/core/page_scripts.h"
+#include "station/core/site_server.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,6 +18,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 
 namespace quillora {
 
@@ -47,6 +50,24 @@ protected:
 
 private:
     bool silent_ = false;
+};
+
+// Adds the site's token to the requests of the site's own pages to its "/api/"; the rule is
+// carriesSiteToken's.
+class SiteTokenInterceptor final : public QWebEngineUrlRequestInterceptor {
+public:
+    SiteTokenInterceptor(QUrl site, QByteArray token, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), site_(std::move(site)),
+          token_(std::move(token)) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (carriesSiteToken(site_, info.requestUrl(), info.initiator()))
+            info.setHttpHeader(kSiteTokenHeader, token_);
+    }
+
+private:
+    const QUrl site_;
+    const QByteArray token_;
 };
 
 namespace {
@@ -112,8 +133,27 @@ void StationPage::awaitStationsListed() {
                          });
 }
 
+// The page's link texts are read first and the link chosen here, then clicked: one click, so
+// that a longer name containing this one never plays in its place.
 void StationPage::clickStation(const QString& name, std::function<void(int)> done) {
-    clickAnchorsContaining(name, std::move(done));
+    QPointer<StationPage> self(this);
+    page_->runJavaScript(
+        scriptCalling(kAnchorTexts, {}), kScriptWorld,
+        [self, name, done = std::move(done)](const QVariant& answer) mutable {
+            const QStringList texts = answer.toStringList();
+            const std::optional<qsizetype> link = stationLinkFor(name, texts);
+            if (!self || !link) {
+                if (done)
+                    done(0);
+                return;
+            }
+            self->page_->runJavaScript(
+                scriptCalling(kClickAnchor, QJsonArray{static_cast<qint64>(*link), texts[*link]}),
+                kScriptWorld, [done = std::move(done)](const QVariant& clicked) {
+                    if (done)
+                        done(clicked.toInt());
+                });
+        });
 }
 
 void StationPage::readPlayback(std::function<void(PagePlayback)> done) {
@@ -158,6 +198,16 @@ void StationPage::contextMenuEvent(QContextMenuEvent* event) {
     menu->popup(event->globalPos());
 }
 
+void StationPage::admitSite(const StationSiteAddress& site) {
+    page_->setUrlRequestInterceptor(nullptr);
+    delete siteToken_;
+    siteToken_ = nullptr;
+    if (site.apiToken.isEmpty())
+        return;
+    siteToken_ = new SiteTokenInterceptor(QUrl(site.site), site.apiToken.toLatin1(), page_);
+    page_->setUrlRequestInterceptor(siteToken_);
+}
+
 void StationPage::navigate(const QString& url) {
     load(QUrl(url, QUrl::TolerantMode));
 }
@@ -174,14 +224,6 @@ void StationPage::stopPlaying() {
 
 bool StationPage::isSilent() const {
     return page_->silent();
-}
-
-void StationPage::clickAnchorsContaining(const QString& name, std::function<void(int)> done) {
-    page_->runJavaScript(scriptCalling(kClickAnchorsContaining, QJsonArray{name}), kScriptWorld,
-                         [done = std::move(done)](const QVariant& clicked) {
-                             if (done)
-                                 done(clicked.toInt());
-                         });
 }
 
 void StationPage::documentText(std::function<void(std::optional<QString>)> done) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "station/core/listening_starter.h"
+#include "station/core/site_address.h"
 
 #include <QTimer>
 #include <QUrl>
@@ -14,6 +15,7 @@ class QMenu;
 namespace quillora {
 
 class QuietPage;
+class SiteTokenInterceptor;
 
 // The embedded browser that shows the station site. The page's own player plays the stations;
 // this control starts them by clicking their links and stops them. When the page's renderer
@@ -24,14 +26,15 @@ class StationPage : public QWebEngineView, public ListeningPage {
 public:
     explicit StationPage(QWidget* parent = nullptr);
 
+    // Lets the site's own pages reach its "/api/": their requests there get the site's token,
+    // which the site never sends itself. A site without a token gets nothing.
+    void admitSite(const StationSiteAddress& site);
     void navigate(const QString& url);
     // Stops loading and silences every player of the page; the page itself stays.
     void stopPlaying();
     // True once the first download event has come: the page's own dialogs are then suppressed.
     bool isSilent() const;
 
-    // Clicks every link whose text contains name; done gets the number clicked.
-    void clickAnchorsContaining(const QString& name, std::function<void(int)> done = {});
     // The page's visible text; nothing when no document is loaded.
     void documentText(std::function<void(std::optional<QString>)> done);
 
@@ -61,6 +64,7 @@ private:
     void awaitStationsListed();
 
     QuietPage* page_;
+    SiteTokenInterceptor* siteToken_ = nullptr; // page_'s child, so it outlives the page's requests
     bool reloading_ = false;
     QTimer listedPoll_;
     int listedPollsLeft_ = 0;

@@ -5,6 +5,7 @@
 #include "station/ui/offline_window.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QPointer>
 
 using namespace quillora;
@@ -111,4 +112,29 @@ TEST_F(Exit, TheSessionsEndShowsNoBoxEvenWhenExitStepsFail) {
         << fake.dialogs->messageTexts().join(" | ").toStdString();
     EXPECT_EQ(fake.mci->commands.count("close capture"), 1);
     EXPECT_EQ(fake.process->ends, 1);
+}
+
+// An exit step that fails is told before the program ends, after the windows have closed; a later
+// start handed over while that box is open brings no window back.
+TEST_F(Exit, AFailedExitStepIsToldAndALaterStartMeanwhileBringsNoWindowBack) {
+    MainWindow& main = start(true);
+    fake.mci->results["close capture"] = mci::kInvalidDevice;
+    const auto mainWindows = [] {
+        int shown = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            shown += qobject_cast<MainWindow*>(window) && window->isVisible() ? 1 : 0;
+        return shown;
+    };
+    int mainWindowsWhileOpen = -1;
+    fake.dialogs->whileMessageOpen = [&](const QString&) {
+        windows->laterStart();
+        mainWindowsWhileOpen = mainWindows();
+    };
+
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(fake.process->ends, 0);
+    EXPECT_TRUE(waitUntil([&] { return fake.process->ends == 1; }, 5000));
+
+    EXPECT_EQ(fake.dialogs->messageTexts(), QStringList{"Closing MCI failed!"});
+    EXPECT_EQ(mainWindowsWhileOpen, 0);
 }

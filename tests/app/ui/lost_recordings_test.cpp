@@ -222,3 +222,57 @@ TEST_F(LostRecordings, TheStatusShowsTheEndWhileTheProgrammedStopMessageIsOpen) 
     ASSERT_TRUE(waitUntil([&] { return !modeWhileOpen.isEmpty(); }));
     EXPECT_EQ(modeWhileOpen, QStringLiteral("停止"));
 }
+
+// quillora --offline: 录音, then 设置 answered 是 and the settings window closed. The take waits:
+// 保存 is enabled and the next 录音 asks before it gives the take up.
+TEST_F(LostRecordings, TheOfflineWindowKeepsATakeStoppedBySettings) {
+    start(false);
+    OfflineWindow& offline = windows->offlineWindow();
+    child<QAbstractButton>(&offline, "cmdRecord")->click();
+    deviceMode("recording");
+    settle();
+    fake.dialogs->questionAnswers = {true};
+    child<QAbstractButton>(&offline, "cmdSettings")->click();
+    deviceMode("stopped");
+    settle();
+    QWidget* settingsWindow = openSettingsWindow();
+    ASSERT_NE(settingsWindow, nullptr);
+    settingsWindow->close();
+    settle();
+
+    EXPECT_TRUE(enabled(&offline, "cmdSave"));
+    fake.dialogs->shown.clear();
+    fake.dialogs->questionAnswers = {false};
+    child<QAbstractButton>(&offline, "cmdRecord")->click();
+    settle();
+    ASSERT_EQ(fake.dialogs->shown.size(), 1);
+    EXPECT_TRUE(
+        fake.dialogs->shown.front().text.startsWith(QStringLiteral("你刚才的录音还没有保存")));
+    EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
+}
+
+// Without a connection a shutdown that comes while the offline window records saves its take as
+// the offline window's (the hidden main window's recorder sees the same device recording, but the
+// take is not its own), once, and nothing afterwards says the recording ended on its own.
+TEST_F(LostRecordings, AShutdownWhileTheOfflineWindowRecordsSavesItsTakeOnce) {
+    start(false);
+    OfflineWindow& offline = windows->offlineWindow();
+    child<QAbstractButton>(&offline, "cmdRecord")->click();
+    deviceMode("recording");
+    settle();
+    ASSERT_TRUE(fake.power->shutdownComing);
+
+    fake.power->shutdownComing();
+    deviceMode("stopped");
+    settle();
+
+    const QStringList saves = fake.mci->commands.filter("save capture ");
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_TRUE(saves.front().contains(QStringLiteral("/录音文件/广播录音_从")))
+        << saves.front().toStdString();
+    EXPECT_TRUE(fake.dialogs->messageTexts().isEmpty())
+        << fake.dialogs->messageTexts().join('|').toStdString();
+    EXPECT_FALSE(offline.recorder().recordingWaiting());
+    EXPECT_TRUE(enabled(&offline, "cmdRecord"));
+    EXPECT_FALSE(enabled(&offline, "cmdSave"));
+}

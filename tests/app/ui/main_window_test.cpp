@@ -155,9 +155,13 @@ TEST_F(MainWindowTest, MenuItemsOpenTheirPagesHelpAndWindowsModeless) {
     EXPECT_EQ(fake.process->ends, 1);
 }
 
+// The open dialog and what it says about the file come through the asker: the menu's command
+// returns before any box opens.
 TEST_F(MainWindowTest, OpenAsksForAPlayableRecordingAndReportsOneThatCannotBeRead) {
     MainWindow& main = start(true);
     menuItem(&main, "mnuopen")->trigger(); // cancelled
+    EXPECT_TRUE(fake.dialogs->shown.isEmpty()) << "the command waited for its dialog";
+    test::waitUntil([&] { return !fake.dialogs->shown.isEmpty(); }, 2000);
     ASSERT_EQ(fake.dialogs->shown.size(), 1);
     const FileDialogSetup& dialog = fake.dialogs->shown.front().file;
     EXPECT_EQ(dialog.title, QStringLiteral("打开录音文件"));
@@ -167,6 +171,7 @@ TEST_F(MainWindowTest, OpenAsksForAPlayableRecordingAndReportsOneThatCannotBeRea
 
     fake.dialogs->fileAnswers = {programFolder.filePath("missing.wav")};
     menuItem(&main, "mnuopen")->trigger();
+    test::waitUntil([&] { return !fake.dialogs->messageTexts().isEmpty(); }, 2000);
     ASSERT_EQ(fake.dialogs->messageTexts().size(), 1);
     EXPECT_TRUE(fake.dialogs->messageTexts().front().contains("missing.wav"));
     EXPECT_TRUE(fake.dialogs->messageTexts().front().contains(QStringLiteral("文件不存在")));

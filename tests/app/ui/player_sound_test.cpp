@@ -62,10 +62,11 @@ protected:
     bool silent() {
         return waitUntil([] { return test::sourceLevel(test::kTestMonitor, 300) < 0.001; }, 10000);
     }
-    // Opens a file through the main window's "打开".
+    // Opens a file through the main window's "打开", whose dialog opens from the event loop.
     PlayerWindow& open(MainWindow& main, const QString& file) {
         fake.dialogs->fileAnswers = {file};
         child<QAction>(&main, "mnuopen")->trigger();
+        EXPECT_TRUE(waitUntil([&] { return fake.dialogs->fileAnswers.empty(); }));
         return windows->playerWindow();
     }
     QToolButton* button(PlayerWindow& player, const char* name) {
@@ -176,7 +177,7 @@ TEST_F(PlayerSound, PauseResumesWhereItStoppedAndScansMoveThePosition) {
 
 TEST_F(PlayerSound, OpeningThePlayerStopsTheStationOnThePage) {
     MainWindow& main = startWithToneStation(QStringLiteral("英国BBC World Service"), 440);
-    main.stationPage().clickAnchorsContaining(QStringLiteral("英国BBC"));
+    main.stationPage().clickStation(QStringLiteral("英国BBC"), {});
     ASSERT_TRUE(heard()) << "the station's tone never reached the sound server";
 
     const QString quiet = programFolder.filePath("quiet.wav");

@@ -3,6 +3,7 @@
 #include "platform/mci/mci_command.h"
 #include "platform/mci/sound_server_mci.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,13 @@ TEST(SoundServerMci, AnswersStatusAndErrorsWithoutRecording) {
     EXPECT_EQ(mci.send("fly capture"), mci::kUnrecognizedCommand);
     EXPECT_EQ(mci.send("seek capture to start"), mci::kOk);
     EXPECT_EQ(mci.send("save capture " + spool.filePath("missing/a.wav")), mci::kFileNotSaved);
+    // A press's moment is a number of milliseconds; a saved file's name may hold the word.
+    EXPECT_EQ(mci.send("record capture at once"), mci::kBadInteger);
+    EXPECT_EQ(mci.send("stop capture at 12.5"), mci::kBadInteger);
+    EXPECT_EQ(mci.send("status capture mode", &answer), mci::kOk);
+    EXPECT_EQ(answer, "stopped");
+    EXPECT_EQ(mci.send("save capture " + spool.filePath("look at this.wav")), mci::kOk);
+    EXPECT_TRUE(QFileInfo::exists(spool.filePath("look at this.wav")));
     EXPECT_EQ(mci.send("open /nonexistent.mid type sequencer alias midi"), mci::kFileNotFound);
     EXPECT_EQ(mci.send("close capture"), mci::kOk);
     EXPECT_EQ(mci.send("close capture"), mci::kInvalidDevice);

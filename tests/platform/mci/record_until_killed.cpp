@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Records the test sound server's monitor into a spool in the folder given, says "recording" once
-// the capture runs, and goes on until it is killed: a recorder that crashes.
+// Records the test sound server's monitor into a spool in the folder given, says "recording" and
+// the moment of its record press (microseconds of the steady clock) once the capture runs, and
+// goes on until it is killed: a recorder that crashes.
 //   record_until_killed SPOOL_FOLDER [SOURCE]   (the test server's monitor by default)
 #include "platform/mci/sound_server_mci.h"
 #include "support/sound.h"
@@ -19,9 +20,10 @@ int main(int argc, char* argv[]) {
     mci.send(QStringLiteral("open new type waveaudio alias capture"));
     mci.send(QStringLiteral("set capture alignment 4 bitspersample 16 samplespersec 44100 "
                             "channels 2 bytespersec 176400"));
-    if (mci.send(QStringLiteral("record capture")) != 0)
+    const qint64 pressMs = quillora::test::steadyMicroseconds() / 1000;
+    if (mci.send(QStringLiteral("record capture at %1").arg(pressMs)) != 0)
         return 1;
-    std::printf("recording\n");
+    std::printf("recording %lld\n", static_cast<long long>(pressMs * 1000));
     std::fflush(stdout);
     for (;;)
         std::this_thread::sleep_for(std::chrono::seconds(1));

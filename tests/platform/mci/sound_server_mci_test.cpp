@@ -115,16 +115,20 @@ TEST_F(WaveDeviceTest, RecordsTheToneInTheChosenFormatsAndSavesIt) {
         ASSERT_EQ(mci.send("save capture " + saved), mci::kOk);
         const SF_INFO info = infoOf(saved);
         EXPECT_EQ(info.format, SF_FORMAT_WAV | f.subformat);
-        // Plain PCM that every tool reads: format tag 1 and the sound right after a 44-byte header.
+        // Plain PCM that every tool reads: format tag 1, and the sound right after an 80-byte
+        // header whose JUNK chunk keeps room for RF64's sizes.
         QFile file(saved);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray header = file.read(44);
-        EXPECT_TRUE(header.startsWith("RIFF") && header.mid(8, 8) == "WAVEfmt ");
-        EXPECT_EQ(qFromLittleEndian<quint16>(header.constData() + 20), 1);
-        EXPECT_EQ(header.mid(36, 4), "data");
-        EXPECT_EQ(qFromLittleEndian<quint32>(header.constData() + 40), bytes);
-        EXPECT_GE(file.size(), 44 + bytes);
-        EXPECT_LE(file.size(), 44 + bytes + 1); // an odd length's pad byte
+        const QByteArray header = file.read(80);
+        EXPECT_TRUE(header.startsWith("RIFF") && header.mid(8, 8) == "WAVEJUNK");
+        EXPECT_EQ(qFromLittleEndian<quint32>(header.constData() + 4), 72 + bytes);
+        EXPECT_EQ(qFromLittleEndian<quint32>(header.constData() + 16), 28);
+        EXPECT_EQ(header.mid(48, 4), "fmt ");
+        EXPECT_EQ(qFromLittleEndian<quint16>(header.constData() + 56), 1);
+        EXPECT_EQ(header.mid(72, 4), "data");
+        EXPECT_EQ(qFromLittleEndian<quint32>(header.constData() + 76), bytes);
+        EXPECT_GE(file.size(), 80 + bytes);
+        EXPECT_LE(file.size(), 80 + bytes + 1); // an odd length's pad byte
         EXPECT_EQ(info.channels, f.channels);
         EXPECT_EQ(info.samplerate, f.rate);
         EXPECT_EQ(info.frames * align, bytes);
@@ -371,6 +375,68 @@ TEST_F(WaveDeviceTest, AFullDiskEndsTheRecordingAtOnceAndKeepsWhatIsOnDisk) {
     EXPECT_NEAR(test::toneFrequency(kept), 440, 15);
 }
 
+namespace {
+
+qint64 inodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0
+               ? static_cast<qint64>(info.st_ino)
+               : -1;
+}
+
+// What a command prints, trimmed; empty when it fails.
+QString outputOf(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+// A capture that passes what a plain WAV can hold (here made small) goes on in the same file,
+// now RF64, without a pause in the sound; the tools read it whole.
+TEST_F(WaveDeviceTest, ACapturePastThePlainLimitBecomesRf64InPlace) {
+    constexpr qint64 kLimit = 256 * 1024; // about 1.5 s of 16-bit stereo 44100 Hz
+    const QString spools = folder.filePath("large");
+    SoundServerMci device(test::kTestMonitor, spools, kLimit);
+    ASSERT_EQ(openStereo(device), mci::kOk);
+    test::TonePlayer tone(440);
+    ASSERT_TRUE(tone.playing());
+    ASSERT_EQ(device.send("record capture"), mci::kOk);
+    const QStringList made = QDir(spools).entryList(QDir::Files);
+    ASSERT_EQ(made.size(), 1);
+    const QString spool = QDir(spools).filePath(made.front());
+    const qint64 inode = inodeOf(spool);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    // While recording past the limit: RF64 already, its sizes up to date within half a second.
+    QFile file(spool);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(80);
+    EXPECT_EQ(head.left(4), "RF64");
+    EXPECT_EQ(head.mid(12, 4), "ds64");
+    EXPECT_LE(file.size() - 80 - qFromLittleEndian<qint64>(head.constData() + 28), 176400 / 2);
+    ASSERT_EQ(device.send("stop capture"), mci::kOk);
+
+    EXPECT_EQ(inodeOf(spool), inode);
+    EXPECT_EQ(QDir(spools).entryList(QDir::Files | QDir::Hidden), made);
+    QString answer;
+    device.send("set capture time format bytes");
+    device.send("status capture length", &answer);
+    const qint64 frames = answer.toLongLong() / 4;
+    EXPECT_GT(frames * 4, kLimit);
+    const QString saved = folder.filePath("large.wav");
+    ASSERT_EQ(device.send("save capture " + saved), mci::kOk);
+    EXPECT_EQ(infoOf(saved).frames, frames);
+    EXPECT_EQ(infoOf(saved).format, SF_FORMAT_RF64 | SF_FORMAT_PCM_16);
+    EXPECT_EQ(outputOf("soxi", {"-s", saved}), QString::number(frames));
+    EXPECT_EQ(outputOf("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts", "-of",
+                                   "csv=p=0", saved}),
+              QString::number(frames));
+    EXPECT_NEAR(test::toneFrequency(saved), 440, 15);
+}
+
 TEST_F(WaveDeviceTest, ASoundServerThatDiesEndsTheRecordingAndKeepsWhatCameBefore) {
     QTemporaryDir serverFolder;
     const QString script = QStringLiteral(QUILLORA_PULSE_SCRIPT);
@@ -473,6 +539,43 @@ TEST_P(RecordingTimeline, TheFileHoldsWhatPlayedBetweenRecordAndStop) {
 
 INSTANTIATE_TEST_SUITE_P(PlayerBuffers, RecordingTimeline, kPlayerBuffersMs);
 
+// Presses handled late, as on a busy machine: the record and the stop press each reach the device
+// 0.4 s after they happened, with their own moment. The file still holds what played from the one
+// press to the other.
+class LatePresses : public ::testing::TestWithParam<int> {};
+
+TEST_P(LatePresses, TheFileRunsFromThePressNotFromWhenItWasHandled) {
+    OwnSink sink(QStringLiteral("late"));
+    ASSERT_TRUE(sink.loaded());
+    QTemporaryDir folder;
+    ASSERT_GE(test::sourceLevel(sink.monitor(), 100), 0); // the monitor runs, as on a desktop
+    const qint64 startUs = test::steadyMicroseconds();
+    test::TimedTonePlayer player(sink.name(), GetParam(), 440, startUs + 2'600'000);
+    ASSERT_TRUE(player.playing());
+    SoundServerMci device(sink.monitor(), folder.filePath("spool"));
+    ASSERT_EQ(openStereo(device), mci::kOk);
+    sleepUntilUs(startUs + 1'000'000);
+
+    const qint64 pressMs = test::steadyMicroseconds() / 1000;
+    sleepUntilUs(pressMs * 1000 + 400'000);
+    ASSERT_EQ(device.send(QStringLiteral("record capture at %1").arg(pressMs)), mci::kOk);
+    sleepUntilUs(pressMs * 1000 + 3'500'000);
+    const qint64 stopMs = test::steadyMicroseconds() / 1000;
+    sleepUntilUs(stopMs * 1000 + 400'000);
+    ASSERT_EQ(device.send(QStringLiteral("stop capture at %1").arg(stopMs)), mci::kOk);
+
+    const QString saved = folder.filePath("late.wav");
+    ASSERT_EQ(device.send("save capture " + saved), mci::kOk);
+    ASSERT_GT(player.toneOnsetUs(), 0);
+    EXPECT_NEAR(test::toneOnsetSeconds(saved), secondsBetween(pressMs * 1000, player.toneOnsetUs()),
+                0.05);
+    EXPECT_NEAR(static_cast<double>(infoOf(saved).frames) / 44100,
+                secondsBetween(pressMs * 1000, stopMs * 1000), 0.05);
+    EXPECT_GT(test::tailLevel(saved, 100), 0.2); // the tone played up to the stop press is there
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerBuffers, LatePresses, kPlayerBuffersMs);
+
 // A recorder killed mid-recording leaves a spool that the next start finds, repairs and saves
 // with the sound up to the kill, short of half a second at most, whatever the players' buffers.
 class CrashedRecording : public ::testing::TestWithParam<int> {};
@@ -488,12 +591,13 @@ TEST_P(CrashedRecording, TheLeftSpoolHoldsTheSoundUpToTheKill) {
     QProcess recorder;
     recorder.start(QStringLiteral(QUILLORA_CRASHING_RECORDER), {spools, sink.monitor()});
     ASSERT_TRUE(recorder.waitForReadyRead(10000));
-    ASSERT_EQ(recorder.readAll().trimmed(), "recording");
-    const auto started = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+    // The recording runs from its press, which the recorder says.
+    const QByteArray said = recorder.readAll().trimmed();
+    ASSERT_TRUE(said.startsWith("recording ")) << said.toStdString();
+    const qint64 pressUs = said.mid(10).toLongLong();
+    sleepUntilUs(pressUs + 3'300'000);
     ::kill(static_cast<pid_t>(recorder.processId()), SIGKILL);
-    const double recorded =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double recorded = secondsBetween(pressUs, test::steadyMicroseconds());
     recorder.waitForFinished();
 
     const QList<LeftCapture> left = collectLeftCaptures(spools);

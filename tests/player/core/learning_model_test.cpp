@@ -17,6 +17,25 @@ SoundMap threeSentences() {
     return map;
 }
 
+// Speech at -20 dBFS over a -70 dBFS floor: one second of it, then each pause of the list
+// (seconds) followed by another second.
+QVector<float> levelsWithPauses(const QVector<double>& pauses) {
+    QVector<float> levels(100, -20.0F);
+    for (const double pause : pauses) {
+        levels += QVector<float>(static_cast<qsizetype>(pause * 100), -70.0F);
+        levels += QVector<float>(100, -20.0F);
+    }
+    levels += QVector<float>(50, -70.0F);
+    return levels;
+}
+
+QVector<qint64> startsOf(const SoundMap& map) {
+    QVector<qint64> starts;
+    for (const Span& sentence : map.sentences)
+        starts << sentence.startMs;
+    return starts;
+}
+
 } // namespace
 
 TEST(LearningModel, SentenceStepsLandOnSentenceStartsAndPlay) {
@@ -122,6 +141,69 @@ TEST(LearningModel, AnEndBeforeItsStartIsTurnedAroundAndASlipIsIgnored) {
     model.clearLoop();
     model.setLoop(5000, 5050);
     EXPECT_FALSE(model.looping());
+}
+
+TEST(LearningModel, TheShortestPauseFindsTheSentencesAgainInTheLevels) {
+    FakeMediaPlayer player;
+    LearningModel model(player);
+    // Sentences start at 0, 1.18, 2.44, 3.89 and 5.59 s.
+    model.setSoundMap(SoundMap::of(levelsWithPauses({0.18, 0.26, 0.45, 0.7}), PauseRules{}));
+    EXPECT_EQ(startsOf(model.soundMap()), (QVector<qint64>{0, 3890, 5590}));
+    int mapChanges = 0;
+    QVector<int> pauseChanges;
+    QObject::connect(&model, &LearningModel::soundMapChanged, [&] { ++mapChanges; });
+    QObject::connect(&model, &LearningModel::shortestPauseChanged,
+                     [&](int ms) { pauseChanges << ms; });
+    const struct {
+        int asked;
+        int kept;
+        QVector<qint64> starts;
+    } cases[] = {{150, 150, {0, 1180, 2440, 3890, 5590}},
+                 {200, 200, {0, 2440, 3890, 5590}},
+                 {40, 150, {0, 1180, 2440, 3890, 5590}},
+                 {600, 600, {0, 5590}},
+                 {4000, 1000, {0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        mapChanges = 0;
+        pauseChanges.clear();
+        model.setShortestPauseMs(c.asked);
+        EXPECT_EQ(model.shortestPauseMs(), c.kept);
+        EXPECT_EQ(pauseChanges, QVector<int>{c.kept});
+        EXPECT_EQ(mapChanges, 1);
+        EXPECT_EQ(startsOf(model.soundMap()), c.starts);
+    }
+    model.setShortestPauseMs(1000);
+    EXPECT_EQ(pauseChanges, QVector<int>{1000}) << "no change, no signal";
+
+    // The steps follow the sentences found again.
+    model.setShortestPauseMs(150);
+    player.reachPosition(100);
+    model.nextSentence();
+    EXPECT_EQ(player.position(), 1180);
+}
+
+TEST(LearningModel, AMapFoundUnderAnotherPauseIsFoundAgainUnderTheModelsAndGivenSentencesStay) {
+    FakeMediaPlayer player;
+    LearningModel model(player);
+    model.setShortestPauseMs(200);
+    model.setSoundMap(SoundMap::of(levelsWithPauses({0.18, 0.26, 0.45}), PauseRules{}));
+    EXPECT_EQ(startsOf(model.soundMap()), (QVector<qint64>{0, 2440, 3890}));
+    EXPECT_EQ(model.soundMap().shortestPauseMs, 200);
+
+    // Sentences given by hand (or by a transcript) are not the pauses' to change.
+    model.setSoundMap(threeSentences());
+    model.setShortestPauseMs(400);
+    EXPECT_EQ(startsOf(model.soundMap()), (QVector<qint64>{500, 2600, 4500}));
+}
+
+TEST(LearningModel, TheShortestPauseIsRememberedInTheSettings) {
+    fakes::MemorySettingsStore store;
+    EXPECT_EQ(rememberedShortestPause(store), 300) << "before any choice";
+    rememberShortestPause(store, 200);
+    EXPECT_EQ(rememberedShortestPause(store), 200);
+    store.write(QStringLiteral("SentencePauseMs"), QStringLiteral("lots"));
+    EXPECT_EQ(rememberedShortestPause(store), 300);
 }
 
 TEST(PositionMemory, RemembersTheLatestFiftyFiles) {

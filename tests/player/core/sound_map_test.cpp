@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/core/sentence_finder.h"
 #include "player/core/sound_map.h"
+#include "support/spoken_programme.h"
 #include "support/wait.h"
 
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -155,6 +157,157 @@ TEST(SoundMap, SentenceAtGivesTheSentenceOrTheOneBeforeThePause) {
         EXPECT_EQ(map.sentenceAt(c.at), c.sentence) << c.at;
 }
 
+TEST(SoundMap, FramesKeepToTheSoundsTimeAtRatesWhoseFrameIsNoWholeNumberOfSamples) {
+    // 10 ms are 220.5 samples at 22 050 Hz and 110.25 at 11 025 Hz: frames of whole samples
+    // would drift 0.2 %, a second in eight minutes.
+    for (const int rate : {22050, 11025, 16000}) {
+        SCOPED_TRACE(rate);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("long.wav");
+        const Recording recording = writeBursts(path, QVector<Burst>(120, {3.2, 0.8}), rate);
+        const auto map = analyse(path);
+        ASSERT_TRUE(map);
+        ASSERT_EQ(map->sentences.size(), 120);
+        for (const int i : {0, 60, 119})
+            EXPECT_LE(std::llabs(map->sentences[i].startMs - recording.onsetsMs[i]), 30)
+                << map->sentences[i].startMs << " sentence " << i;
+        EXPECT_LE(std::llabs(map->durationMs() - 480500), 20) << map->durationMs();
+    }
+}
+
+TEST(SoundMap, TheShortestPauseDecidesWhichPausesEndASentence) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("bursts.wav");
+    // Pauses of 0.18, 0.26, 0.45, 0.7 and 1.1 s after the first five bursts.
+    const Recording recording = writeBursts(
+        path, {{1.2, 0.18}, {1.0, 0.26}, {1.3, 0.45}, {0.9, 0.7}, {1.1, 1.1}, {1.0, 0.5}});
+    const auto map = analyse(path);
+    ASSERT_TRUE(map);
+    const struct {
+        int shortestPauseMs;
+        QVector<int> startingBursts;
+    } cases[] = {{150, {0, 1, 2, 3, 4, 5}},
+                 {200, {0, 2, 3, 4, 5}},
+                 {300, {0, 3, 4, 5}},
+                 {500, {0, 4, 5}},
+                 {1000, {0, 5}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shortestPauseMs);
+        PauseRules rules;
+        rules.shortestPauseMs = c.shortestPauseMs;
+        const QVector<Span> sentences = findSentences(map->levelsDb, map->music, rules);
+        ASSERT_EQ(sentences.size(), c.startingBursts.size());
+        for (int i = 0; i < sentences.size(); ++i)
+            EXPECT_LE(std::llabs(sentences[i].startMs - recording.onsetsMs[c.startingBursts[i]]),
+                      30)
+                << sentences[i].startMs;
+    }
+}
+
+// Speech by three voices with a jingle and a bed between them, as a news programme has. The
+// music is told from the speech when a pause of 150 ms or more lies between them: then it is
+// found from where its sound rises over the pauses' threshold to where it falls under it again,
+// its fades lost, and no sentence starts in it.
+TEST(SoundMap, MusicBetweenTheStoriesIsFoundAndIsNoSentence) {
+    QTemporaryDir folder;
+    test::ProgrammeMaker maker(folder.filePath("pieces"));
+    const test::Speaker first{"en-us", 170};
+    const test::Speaker second{"en-gb", 190};
+    const test::Speaker third{"en-gb-scotland", 160};
+    maker.pause(0.8);
+    const bool made = maker.say("Good evening and welcome to the news.", first, 0.5) &&
+                      maker.say("The council met today to talk about the schools.", first, 0.6) &&
+                      maker.say("It agreed to build two new ones.", first, 0.7) &&
+                      maker.playJingle(5.0, 0, 0.6) &&
+                      maker.say("In sport the home team won again.", second, 0.5) &&
+                      maker.say("The captain scored twice in the second half.", second, 0.6) &&
+                      maker.playBed(5.0, 1, 0.5) &&
+                      maker.say("Now the weather for tomorrow.", third, 0.5) &&
+                      maker.say("It will be dry and warm in the south.", third, 1.0);
+    ASSERT_TRUE(made) << maker.error().toStdString();
+    const QString path = folder.filePath("news.wav");
+    ASSERT_TRUE(maker.write(path));
+    const auto map = analyse(path);
+    ASSERT_TRUE(map);
+
+    const QVector<test::TimedSpan>& music = maker.musicMs();
+    ASSERT_EQ(map->music.size(), music.size());
+    // The fades: 0.05 s in and 0.5 s out for the jingle, 0.4 s and 0.8 s for the bed.
+    const qint64 fadeIn[] = {50, 400};
+    const qint64 fadeOut[] = {500, 800};
+    for (int i = 0; i < music.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(map->music[i].startMs, music[i].startMs - 20);
+        EXPECT_LE(map->music[i].startMs, music[i].startMs + fadeIn[i]);
+        EXPECT_LE(map->music[i].endMs, music[i].endMs + 20);
+        EXPECT_GE(map->music[i].endMs, music[i].endMs - fadeOut[i]);
+    }
+    const QVector<qint64>& starts = maker.sentenceStartsMs();
+    ASSERT_EQ(map->sentences.size(), starts.size());
+    for (int i = 0; i < starts.size(); ++i)
+        EXPECT_LE(std::llabs(map->sentences[i].startMs - starts[i]), 50)
+            << map->sentences[i].startMs << " sentence " << i;
+
+    // Found by the pauses alone, the music would be offered as sentences.
+    const QVector<Span> pausesOnly = findSentences(map->levelsDb, {}, PauseRules{});
+    for (const test::TimedSpan& piece : music)
+        EXPECT_TRUE(std::any_of(pausesOnly.begin(), pausesOnly.end(), [&](const Span& s) {
+            return s.startMs >= piece.startMs - 20 && s.startMs < piece.endMs;
+        }));
+}
+
+TEST(SoundMap, SpeechAtEverySpeedIsNoMusic) {
+    QTemporaryDir folder;
+    test::ProgrammeMaker maker(folder.filePath("pieces"));
+    const QString sentence = QStringLiteral(
+        "Today we will talk about the history of the river and how the people who lived beside "
+        "it made their living from its water and its boats.");
+    for (const int wordsPerMinute : {100, 140, 200, 260})
+        for (const char* voice : {"en-us", "en-gb-scotland", "en-us+f3"})
+            ASSERT_TRUE(maker.say(sentence, {QString::fromLatin1(voice), wordsPerMinute}, 0.6))
+                << maker.error().toStdString();
+    const QString path = folder.filePath("speech.wav");
+    ASSERT_TRUE(maker.write(path));
+    const auto map = analyse(path);
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(map->music.isEmpty()) << map->music.front().startMs;
+}
+
+// Stretches of steady sound hold no syllables: music, unless they would be most of the sound,
+// where the recording keeps them as its sentences.
+TEST(SoundMap, SteadySoundIsMusicOnlyWhereItIsNotMostOfTheSound) {
+    // Levels in 10 ms frames: syllables of 200 ms loud and 50 ms 18 dB down, or steady sound.
+    const auto speech = [](int seconds) {
+        QVector<float> levels;
+        for (int i = 0; i < seconds * 100; ++i)
+            levels << (i % 25 < 20 ? -12.0F : -30.0F);
+        return levels;
+    };
+    const auto steady = [](int seconds) { return QVector<float>(seconds * 100, -12.0F); };
+    const QVector<float> pause(60, -70.0F);
+    const struct {
+        const char* what;
+        int steadyStretches;
+        int speechStretches;
+        qsizetype music;
+        qsizetype sentences;
+    } cases[] = {{"one steady stretch among speech", 1, 6, 1, 6},
+                 {"steady stretches for half the sound", 3, 3, 3, 3},
+                 {"steady stretches for most of the sound", 4, 2, 0, 6},
+                 {"only steady stretches", 5, 0, 0, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVector<float> levels = pause;
+        for (int i = 0; i < c.speechStretches; ++i)
+            levels += speech(4) + pause;
+        for (int i = 0; i < c.steadyStretches; ++i)
+            levels += steady(4) + pause;
+        const SoundMap map = SoundMap::of(levels, PauseRules{});
+        EXPECT_EQ(map.music.size(), c.music);
+        EXPECT_EQ(map.sentences.size(), c.sentences);
+    }
+}
+
 TEST(SoundMap, AnUndecodableFileHasNoMap) {
     QTemporaryDir folder;
     const QString path = folder.filePath("text.wav");
@@ -254,6 +407,57 @@ TEST(SentenceFinder, ADamagedCacheFileIsAnalysedAgain) {
     finder.analyse(path);
     ASSERT_TRUE(test::waitUntil([&] { return found->size() == 1; }));
     EXPECT_EQ(found->front().second.sentences.size(), 3);
+}
+
+TEST(SentenceFinder, ACacheFileOfTheEarlierLayoutIsAnalysedAgainNotMisread) {
+    QTemporaryDir recordings;
+    QTemporaryDir cache;
+    const QString path = recordings.filePath("lesson.wav");
+    writeBursts(path, {{1.0, 0.5}, {1.0, 0.5}, {1.0, 0.5}});
+    // The earlier layout: its magic, the frame, the levels and the sentences' bounds.
+    const QString cacheFile = QDir(cache.path()).filePath(contentKey(path) + ".map");
+    QFile earlier(cacheFile);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    QDataStream out(&earlier);
+    out << quint32{0x51534d31} << qint32{10} << QVector<float>(450, -20.0F)
+        << QVector<qint64>{0, 4500};
+    earlier.close();
+    SentenceFinder finder(cache.path());
+    const auto found = answers(finder);
+    finder.analyse(path);
+    ASSERT_TRUE(test::waitUntil([&] { return found->size() == 1; }));
+    EXPECT_EQ(found->front().second.sentences.size(), 3);
+    const auto stored = SoundMapCache(cache.path()).load(contentKey(path));
+    ASSERT_TRUE(stored) << "the new layout was written in its place";
+    EXPECT_EQ(stored->sentences.size(), 3);
+}
+
+TEST(SentenceFinder, OtherRulesFindTheSentencesInTheCachedEnvelopeWithoutTheRecording) {
+    QTemporaryDir recordings;
+    QTemporaryDir cache;
+    const QString path = recordings.filePath("lesson.wav");
+    writeBursts(path, {{1.0, 0.2}, {1.0, 0.45}, {1.0, 0.8}, {1.0, 0.5}});
+    const QString key = contentKey(path);
+    {
+        SentenceFinder finder(cache.path());
+        const auto found = answers(finder);
+        finder.analyse(path);
+        ASSERT_TRUE(test::waitUntil([&] { return found->size() == 1; }));
+        EXPECT_EQ(found->front().second.sentences.size(), 3);
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    const struct {
+        int shortestPauseMs;
+        qsizetype sentences;
+    } cases[] = {{150, 4}, {300, 3}, {600, 2}};
+    for (const auto& c : cases) {
+        PauseRules rules;
+        rules.shortestPauseMs = c.shortestPauseMs;
+        const auto map = SoundMapCache(cache.path(), rules).load(key);
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->sentences.size(), c.sentences) << c.shortestPauseMs;
+        EXPECT_EQ(map->shortestPauseMs, c.shortestPauseMs);
+    }
 }
 
 TEST(SentenceFinder, RecordingsThatDifferOnlyBetweenTheSampledBlocksHaveTheirOwnKeys) {

@@ -2,6 +2,7 @@
 #include "platform/fakes/fakes.h"
 #include "player/core/recording_formats.h"
 #include "player/ui/player_window.h"
+#include "player/ui/waveform_strip.h"
 #include "recording/core/engine.h"
 #include "recording/core/exit_sequence.h"
 #include "recording/ui/recorder_window.h"
@@ -41,16 +42,21 @@ protected:
     PlayerWindowTest() {
         writeFile("earlier.wav");
         writeFile("next.wav");
-        window = new PlayerWindow(PlayerWindowServices{
+        window = makeWindow();
+    }
+    ~PlayerWindowTest() override { delete window.data(); }
+
+    PlayerWindow* makeWindow() {
+        auto* made = new PlayerWindow(PlayerWindowServices{
             programExitServices(*fake.session, *fake.dialogs, exit), *fake.mediaPlayer,
             *fake.dialogs, folder.filePath("录音文件"), pxSize(4890, 5235),
             [this] { return recorderRecording; }, [this] { calls << "stop listening"; },
             [this](QWidget* player) { trayWindow = player; }, [this] { calls << "launcher"; },
             [this] { calls << "to tray"; }, [this] { calls << "centre main"; },
             [this] { calls << "show main"; }, menusCalling(calls), *fake.settings, cache.path()});
-        window->setAttribute(Qt::WA_DeleteOnClose);
+        made->setAttribute(Qt::WA_DeleteOnClose);
+        return made;
     }
-    ~PlayerWindowTest() override { delete window.data(); }
 
     void writeFile(const char* name) {
         QFile file(folder.filePath(name));
@@ -67,7 +73,7 @@ protected:
     QTemporaryDir cache;
     fakes::FakePlatform fake;
     RecordingSettings settings;
-    Engine engine{*fake.mci, *fake.dialogs, settings};
+    Engine engine{*fake.mci, settings};
     ExitSequence exit{settings, engine, *fake.settings, *fake.process};
     bool recorderRecording = false;
     QWidget* trayWindow = nullptr;
@@ -329,4 +335,62 @@ TEST_F(PlayerWindowTest, TheLearnersKeys) {
               QStringLiteral("复读 A 0:01.2 – B 0:03.4"));
     press(Qt::Key_Escape);
     EXPECT_TRUE(child<QLabel>(window, "StatusBar1Panel3")->text().isEmpty());
+}
+
+TEST_F(PlayerWindowTest, TheShortestPauseBoxFindsTheSentencesAgainAndIsRemembered) {
+    auto* box = child<QComboBox>(window, "shortestPauseBox");
+    EXPECT_EQ(box->accessibleName(), QStringLiteral("停顿长度"));
+    const auto labels = window->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* label) {
+        return label->buddy() == box && label->text() == QStringLiteral("停顿长度");
+    }));
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    EXPECT_EQ(items, (QStringList{"0.15 秒", "0.2 秒", "0.25 秒", "0.3 秒", "0.4 秒", "0.5 秒",
+                                  "0.6 秒", "0.8 秒", "1 秒"}));
+    EXPECT_EQ(box->currentText(), QStringLiteral("0.3 秒"));
+
+    // Half a second of silence, a second of speech, a 0.2 s pause, another second, silence.
+    QVector<float> levels(50, -70.0F);
+    levels += QVector<float>(100, -20.0F);
+    levels += QVector<float>(20, -70.0F);
+    levels += QVector<float>(100, -20.0F);
+    levels += QVector<float>(50, -70.0F);
+    window->openAndPlay(folder.filePath("earlier.wav"));
+    window->learning().setSoundMap(SoundMap::of(levels, PauseRules{}));
+    EXPECT_EQ(window->learning().soundMap().sentences.size(), 1);
+    box->setCurrentIndex(0);
+    Q_EMIT box->activated(0);
+    EXPECT_EQ(window->learning().soundMap().sentences.size(), 2);
+
+    delete window.data();
+    window = makeWindow();
+    EXPECT_EQ(child<QComboBox>(window, "shortestPauseBox")->currentText(),
+              QStringLiteral("0.15 秒"));
+    EXPECT_EQ(window->learning().shortestPauseMs(), 150);
+}
+
+TEST_F(PlayerWindowTest, AClickOnTheWaveformPlaysFromThereAndADragRepeatsTheRange) {
+    window->show();
+    window->openAndPlay(folder.filePath("earlier.wav"));
+    fake.mediaPlayer->setDuration(60000);
+    auto* strip = child<WaveformStrip>(window, "waveformStrip");
+    const auto mouse = [&](QEvent::Type type, int x) {
+        const QPointF at(x, strip->height() / 2);
+        QMouseEvent event(type, at, strip->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(strip, &event);
+    };
+    fake.mediaPlayer->calls.clear();
+    mouse(QEvent::MouseButtonPress, strip->width() / 2);
+    mouse(QEvent::MouseButtonRelease, strip->width() / 2);
+    EXPECT_EQ(fake.mediaPlayer->calls,
+              QStringList{QStringLiteral("position %1").arg(strip->timeAt(strip->width() / 2))});
+    mouse(QEvent::MouseButtonPress, 20);
+    mouse(QEvent::MouseMove, 80);
+    mouse(QEvent::MouseButtonRelease, 80);
+    EXPECT_EQ(window->learning().loopStart(), strip->timeAt(20));
+    EXPECT_EQ(window->learning().loopEnd(), strip->timeAt(80));
 }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fakes/fakes.h"
+#include "product/titles.h"
 #include "recording/core/engine.h"
+#include "recording/core/user_asker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,14 +15,39 @@ using namespace quillora;
 
 namespace {
 
-class EngineTest : public ::testing::Test {
-protected:
-    void fail(const QString& command, int code = 263) { fake.mci->results[command] = code; }
-    QStringList messages() const { return fake.dialogs->messageTexts(); }
+// Lets the boxes asked for open and be answered.
+void settle() {
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
+}
+
+// An engine on fake devices whose reports reach the fake dialogs through the recorder's asker.
+struct ReportingEngine {
+    explicit ReportingEngine(Mci* device = nullptr)
+        : engine(device ? *device : *fake.mci, settings) {
+        engine.reportThrough(&asker);
+    }
+    // What reached the user once the boxes had their turn.
+    QStringList messages() {
+        settle();
+        return fake.dialogs->messageTexts();
+    }
 
     fakes::FakePlatform fake;
     RecordingSettings settings;
-    Engine engine{*fake.mci, *fake.dialogs, settings};
+    DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
+    Engine engine;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void fail(const QString& command, int code = 263) { fake.mci->results[command] = code; }
+    QStringList messages() { return parts.messages(); }
+
+    ReportingEngine parts;
+    fakes::FakePlatform& fake = parts.fake;
+    RecordingSettings& settings = parts.settings;
+    Engine& engine = parts.engine;
 };
 
 struct OperationCase {
@@ -88,23 +116,21 @@ TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         {
-            fakes::FakePlatform clean;
-            RecordingSettings s;
-            Engine e(*clean.mci, *clean.dialogs, s);
-            c.run(e, s);
-            EXPECT_EQ(clean.mci->commands, c.commands);
-            EXPECT_TRUE(clean.dialogs->shown.isEmpty());
+            ReportingEngine clean;
+            c.run(clean.engine, clean.settings);
+            EXPECT_EQ(clean.fake.mci->commands, c.commands);
+            EXPECT_TRUE(clean.messages().isEmpty());
         }
         for (const auto& [command, shown] : c.failures) {
             SCOPED_TRACE(command.toStdString());
-            fakes::FakePlatform failing;
-            failing.mci->results[command] = 263;
-            RecordingSettings s;
-            Engine e(*failing.mci, *failing.dialogs, s);
-            c.run(e, s);
-            EXPECT_EQ(failing.mci->commands, c.commands) << "every step runs after a failure";
-            EXPECT_EQ(failing.dialogs->messageTexts(), shown);
-            for (const auto& box : failing.dialogs->shown)
+            ReportingEngine failing;
+            failing.fake.mci->results[command] = 263;
+            c.run(failing.engine, failing.settings);
+            EXPECT_EQ(failing.fake.mci->commands, c.commands) << "every step runs after a failure";
+            // The step does not wait for anybody: its reports open once it has returned.
+            EXPECT_TRUE(failing.fake.dialogs->shown.isEmpty());
+            EXPECT_EQ(failing.messages(), shown);
+            for (const auto& box : failing.fake.dialogs->shown)
                 EXPECT_EQ(box.title, QStringLiteral("岚舟英语听力收音机"));
         }
     }
@@ -136,7 +162,7 @@ TEST_F(EngineTest, StatisticsTextOfATenSecondStereoRecording) {
         fakes::RecordingMci& inner_;
         bool bytes_ = false;
     } mci(*fake.mci);
-    Engine statistics(mci, *fake.dialogs, settings);
+    Engine statistics(mci, settings);
 
     statistics.refreshStatistics();
 
@@ -209,18 +235,16 @@ TEST_F(EngineTest, EachFailingStatisticsStepIsShownOnceWhileItFails) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        fakes::FakePlatform failing;
-        failing.mci->answers = {{"status capture length", "10000"},
-                                {"status capture channels", "2"},
-                                {"status capture bitspersample", "16"},
-                                {"status capture samplespersec", "44100"}};
-        failing.mci->results[c.command] = 263;
-        RecordingSettings s;
-        Engine e(*failing.mci, *failing.dialogs, s);
+        ReportingEngine failing;
+        failing.fake.mci->answers = {{"status capture length", "10000"},
+                                     {"status capture channels", "2"},
+                                     {"status capture bitspersample", "16"},
+                                     {"status capture samplespersec", "44100"}};
+        failing.fake.mci->results[c.command] = 263;
         for (int tick = 0; tick < 5; ++tick)
-            e.refreshStatistics();
-        EXPECT_EQ(failing.dialogs->messageTexts(), c.messages);
-        EXPECT_EQ(failing.mci->commands.size(), 5 * 7); // every step still runs on every tick
+            failing.engine.refreshStatistics();
+        EXPECT_EQ(failing.messages(), c.messages);
+        EXPECT_EQ(failing.fake.mci->commands.size(), 5 * 7); // every step still runs on every tick
     }
 }
 
@@ -283,4 +307,29 @@ TEST(ShortPathOf, BlankFreeAliasUnusedInItsFolder) {
     taken.close();
     EXPECT_EQ(shortPathOf(path), folder.filePath("with blank/录音文件一~2.WAV"));
     EXPECT_FALSE(containsBlank(QFileInfo(shortPathOf(path)).fileName()));
+}
+
+// A press handled late starts and stops the capture at its own moment; with a MIDI file to play
+// first (and perhaps a box to answer), the recording starts with the file instead.
+TEST_F(EngineTest, RecordAndStopCarryThePressesMoment) {
+    const PressTime pressed{std::chrono::milliseconds(123'456'789)};
+    const struct {
+        const char* name;
+        QString midiFile;
+        QStringList commands;
+    } cases[] = {
+        {"no MIDI file", {}, {"record capture at 123456789", "stop capture at 123456789"}},
+        {"a MIDI file first",
+         "/m/SONG~1.MID",
+         {"open /m/SONG~1.MID type sequencer alias midi", "play midi", "record capture",
+          "stop capture at 123456789", "stop midi"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.mci->commands.clear();
+        settings.midiFileName = c.midiFile;
+        EXPECT_TRUE(engine.startRecording(pressed));
+        engine.stopRecording(pressed);
+        EXPECT_EQ(fake.mci->commands, c.commands);
+    }
 }

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fakes/fakes.h"
+#include "platform/mci/mci.h"
+#include "product/titles.h"
 #include "recording/core/engine.h"
 #include "recording/core/exit_sequence.h"
+#include "recording/core/user_asker.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace quillora;
@@ -48,7 +52,7 @@ TEST(ExitSequence, RunsItsStepsOnceInOrderAndEndsTheProcessOnce) {
     fakes::FakePlatform fake;
     RecordingSettings settings;
     settings.sampleRate = 8000;
-    Engine engine(*fake.mci, *fake.dialogs, settings);
+    Engine engine(*fake.mci, settings);
     ExitSequence exit(settings, engine, *fake.settings, *fake.process);
     QStringList order;
     const auto closeOthers = [&] {
@@ -66,21 +70,48 @@ TEST(ExitSequence, RunsItsStepsOnceInOrderAndEndsTheProcessOnce) {
     EXPECT_EQ(fake.process->ends, 1);
 }
 
-TEST(ExitSequence, ASettingsStoreThatCannotBeWrittenIsReportedAndTheExitGoesOn) {
-    for (const bool writable : {true, false}) {
-        SCOPED_TRACE(writable ? "writable store" : "unwritable store");
+// A failing exit step is told, and the program ends once the user has seen every box; nothing
+// waits for an answer on the way, and at the session's end nothing is shown at all.
+TEST(ExitSequence, FailingStepsAreToldBeforeTheProgramEndsAndTheExitGoesOn) {
+    const struct {
+        const char* what;
+        bool writable;
+        bool closes;
+        bool sessionEnding;
+        QStringList told;
+    } cases[] = {
+        {"every step succeeds", true, true, false, {}},
+        {"unwritable store", false, true, false, {QStringLiteral("设置无法保存！")}},
+        {"device that does not close", true, false, false, {"Closing MCI failed!"}},
+        {"both", false, false, false, {"Closing MCI failed!", QStringLiteral("设置无法保存！")}},
+        {"both at the session's end", false, false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         fakes::FakePlatform fake;
-        fake.settings->writable = writable;
+        fake.settings->writable = c.writable;
+        if (!c.closes)
+            fake.mci->results["close capture"] = mci::kInvalidDevice;
         RecordingSettings settings;
-        Engine engine(*fake.mci, *fake.dialogs, settings);
+        Engine engine(*fake.mci, settings);
+        DeferredAsker asker(*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle);
+        engine.reportThrough(&asker);
+        if (c.sessionEnding)
+            engine.reportToLogOnly();
         ExitSequence exit(settings, engine, *fake.settings, *fake.process);
+        QList<int> endsWhileOpen;
+        fake.dialogs->whileMessageOpen = [&](const QString&) {
+            endsWhileOpen << fake.process->ends;
+        };
 
         exit.run();
 
-        QStringList messages;
-        for (const auto& box : fake.dialogs->shown)
-            messages << box.text;
-        EXPECT_EQ(messages.contains(QStringLiteral("设置无法保存！")), !writable);
+        EXPECT_TRUE(fake.dialogs->shown.isEmpty()) << "no box opens inside the exit's steps";
+        EXPECT_EQ(fake.process->ends, c.told.isEmpty() ? 1 : 0);
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(fake.dialogs->messageTexts(), c.told);
+        EXPECT_EQ(endsWhileOpen, QList<int>(c.told.size(), 0)) << "the program ended under a box";
         EXPECT_EQ(fake.process->ends, 1);
     }
 }

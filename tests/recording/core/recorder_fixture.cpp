@@ -34,7 +34,6 @@ void RecorderFixture::remake(const DateTimeText& form) {
                          .dateTimeText = form,
                          .recordingsFolder = QStringLiteral("/program/录音文件"),
                          .spoolFolder = spoolFolder,
-                         .programmedStepBusy = programmedStepBusy,
                          .encoder = *fake.encoder,
                          .stationName = [this] { return stationName; }},
         kind_);

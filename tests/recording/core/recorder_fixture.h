@@ -32,7 +32,6 @@ protected:
     explicit RecorderFixture(RecorderWindowKind kind = RecorderWindowKind::Main);
 
     RecorderWindowKind kind_;
-    bool programmedStepBusy = false;
     // What the settings model asked of the main window's Record button, last.
     bool mainRecordEnabled = true;
     int settingsWindowRequests = 0;

@@ -298,21 +298,27 @@ TEST_F(OfflineRecorder, SettingsAsksAboutTheUnsavedRecordingAndShowsTheWindowMod
     EXPECT_EQ(settingsWindowRequests, 1);
 }
 
-TEST_F(MainRecorder, TicksInsideAnEngineMessageDoNotReenterAndTheDueStartRunsOnce) {
+// A command that fails in the middle of a tick is told after the tick, through the asker, once;
+// the monitor goes on ticking while the box is open and starts nothing a second time.
+TEST_F(MainRecorder, AFailureInATickIsToldOnceAfterItAndTheDueStartRunsOnce) {
     arm();
     fake.clock->set(settings.startTime.addSecs(2));
-    fake.mci->results["record capture"] = 262; // the start shows a message box
-    int nestedTicks = 0;
+    fake.mci->results["record capture"] = mci::kCannotLoadDriver;
+    int ticksWhileOpen = 0;
     fake.dialogs->whileMessageOpen = [&](const QString&) {
-        ++nestedTicks;
-        model().tick(); // the timer fires inside the box
-        settle();
+        ++ticksWhileOpen;
+        model().tick(); // the timer fires while the box is open
     };
+
     model().tick();
+
+    EXPECT_TRUE(fake.dialogs->shown.isEmpty()) << "the tick waited for a box";
     settle();
     model().tick();
     settle();
-    EXPECT_EQ(nestedTicks, 1);
+    EXPECT_EQ(fake.dialogs->messageTexts(),
+              QStringList{"Recording not possible, please restart your computer..."});
+    EXPECT_EQ(ticksWhileOpen, 1);
     EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
     // A start the device refused ends the plan: nothing would be recorded to save at its end.
     EXPECT_FALSE(settings.programmedActive);

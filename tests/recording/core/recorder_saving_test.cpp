@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving a recording in the formats other than WAV: staged among the spools, encoded off the
 // user-interface thread, its progress shown, and nothing lost when the encoding fails.
+#include "platform/mci/mci.h"
 #include "recorder_fixture.h"
 
 #include <QDir>
@@ -169,4 +170,53 @@ TEST_F(SavingRecorder, ASaveBeforeTheComputerShutsDownStaysWav) {
     EXPECT_TRUE(model().saveBeforePowerAction());
     EXPECT_TRUE(fake.mci->commands.last().endsWith(".wav"));
     EXPECT_TRUE(fake.encoder->jobs.empty());
+}
+
+// A failed encoding keeps its copy for the next try; a next try whose copying fails keeps knowing
+// it, so the try after that uses it again and it goes once the recording is saved.
+TEST_F(OfflineSavingRecorder, ACopyKeptForTheNextTrySurvivesATryWhoseCopyingFailed) {
+    recordAndSaveAs(QString());
+    fake.dialogs->fileAnswers = {QStringLiteral("/full/news.mp3")};
+    model().saveRecording();
+    settle();
+    const QString staged = stagedCopy();
+    fake.encoder->finish(QStringLiteral("磁盘已满"));
+    settle();
+
+    fake.mci->onceResults["save capture " + staged] = mci::kFileWriteFailed;
+    fake.dialogs->fileAnswers = {QStringLiteral("/music/news.mp3")};
+    model().saveRecording();
+    settle();
+    ASSERT_EQ(fake.encoder->jobs.size(), 1u);
+    EXPECT_TRUE(model().recordingWaiting());
+
+    fake.dialogs->fileAnswers = {QStringLiteral("/music/news.mp3")};
+    model().saveRecording();
+    settle();
+    ASSERT_EQ(fake.encoder->jobs.size(), 2u);
+    EXPECT_EQ(lastJob().capture, staged);
+    fake.encoder->finish();
+    settle();
+    EXPECT_FALSE(model().recordingWaiting());
+    EXPECT_TRUE(QDir(spools.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A WAV save after a failed encoding is the device's own save: the copy kept for the encoding
+// goes with it.
+TEST_F(OfflineSavingRecorder, AWavSaveAfterAFailedEncodingLeavesNoCopyAmongTheSpools) {
+    recordAndSaveAs(QString());
+    fake.dialogs->fileAnswers = {QStringLiteral("/full/news.flac")};
+    model().saveRecording();
+    settle();
+    const QString staged = stagedCopy();
+    fake.encoder->finish(QStringLiteral("磁盘已满"));
+    settle();
+    ASSERT_TRUE(QFile::exists(staged));
+
+    fake.dialogs->fileAnswers = {QStringLiteral("/music/C.wav")};
+    model().saveRecording();
+    settle();
+    EXPECT_EQ(fake.mci->commands.last(), "save capture /music/C.wav");
+    EXPECT_FALSE(model().recordingWaiting());
+    EXPECT_FALSE(QFile::exists(staged));
 }

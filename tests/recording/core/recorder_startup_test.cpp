@@ -16,7 +16,7 @@ TEST(PrepareRecorder, OpensTheDeviceLoadsTheSettingsAndSetsTheProgrammedTimes) {
     settings.programmedDone = settings.programmedActive = settings.playingBack = true;
     settings.midiFileName = QStringLiteral("a.mid");
     settings.renamePending = true;
-    Engine engine(*fake.mci, *fake.dialogs, settings);
+    Engine engine(*fake.mci, settings);
 
     prepareRecorder(settings, engine, *fake.settings, *fake.clock);
 

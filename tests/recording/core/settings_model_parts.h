@@ -9,11 +9,14 @@
 
 namespace quillora::test {
 
-// A recording settings model on fake platform services, with what it is made of.
+// A recording settings model on fake platform services, with what it is made of. The engine
+// reports through the asker, as in the program.
 struct SettingsModelParts {
+    SettingsModelParts() { engine.reportThrough(&asker); }
+
     fakes::FakePlatform fake;
     RecordingSettings settings;
-    Engine engine{*fake.mci, *fake.dialogs, settings};
+    Engine engine{*fake.mci, settings};
     DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
     RecordingSettingsModel settingsModel{
         RecordingSettingsServices{.engine = engine,

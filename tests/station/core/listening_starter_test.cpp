@@ -124,3 +124,28 @@ TEST_F(Starts, AStartWhileThePageReloadsWaitsForItAndGivesUpAfterTheLimit) {
     starter.pageReady();
     EXPECT_EQ(page.clicked.size(), 1) << "a start given up on does not start later";
 }
+
+TEST(StationLink, TheNameItselfWinsOverLongerNamesElseTheFirstThatHoldsIt) {
+    const QStringList page{QStringLiteral("英国BBC World Service"),
+                           QStringLiteral("英国BBC"),
+                           QStringLiteral("环球资讯"),
+                           QStringLiteral("环球资讯 晚间新闻"),
+                           QString(),
+                           QStringLiteral("CRI新闻")};
+    const struct {
+        const char* name;
+        std::optional<qsizetype> link;
+    } cases[] = {
+        {"英国BBC", 1},               // the exact one, though a longer one comes first
+        {"英国BBC World Service", 0}, // exact
+        {"BBC", 0},                   // only contained: the first of two
+        {"环球资讯", 2},              // exact, before a longer one
+        {"晚间新闻", 3},              // only contained
+        {"cri新闻", std::nullopt},    // case counts
+        {"英国BBC World Service 2", std::nullopt},
+        {"", std::nullopt}, // names no station, though every text holds it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stationLinkFor(QString::fromUtf8(c.name), page), c.link) << c.name;
+    EXPECT_EQ(stationLinkFor(QStringLiteral("英国BBC"), {}), std::nullopt);
+}

@@ -7,12 +7,15 @@
 #include "support/wait.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -36,14 +39,15 @@ class SiteApi : public ::testing::Test {
 protected:
     void SetUp() override { startServer(directory.url("")); }
 
-    void startServer(const QString& directoryAddress) {
+    void startServer(const QString& directoryAddress,
+                     std::chrono::milliseconds directoryTimeout = std::chrono::seconds(10)) {
         server.reset();
         store = std::make_unique<UserStationStore>(data.filePath("stations.json"));
         store->load();
         server = std::make_unique<StationSiteServer>(
             QStringLiteral(QUILLORA_SITE_FOLDER),
             SiteServices{store.get(), DirectorySettings{directoryAddress, data.filePath("cache"),
-                                                        "Quillora/test"}});
+                                                        "Quillora/test", directoryTimeout}});
         ASSERT_TRUE(server->start());
         client = std::make_unique<httplib::Client>("127.0.0.1", QUrl(server->address()).port());
         client->set_read_timeout(15);
@@ -81,25 +85,62 @@ QJsonObject station(const QString& name, const QString& stream) {
 
 } // namespace
 
-TEST_F(SiteApi, OnlyTheSitesOwnPagesReachIt) {
-    auto page = client->Get("/radio/english/");
-    ASSERT_TRUE(page);
-    EXPECT_NE(page->body.find(server->token().toStdString()), std::string::npos)
-        << "the page carries the token";
+// Whatever anyone fetches from the site (its files, its folders, a redirect, a missing page, a
+// refused "/api/" request), the token is in none of it: it stays with the program.
+TEST_F(SiteApi, NothingTheSiteSendsHoldsTheToken) {
+    const QDir site(QStringLiteral(QUILLORA_SITE_FOLDER));
+    QStringList paths{"/",        "/radio",   "/radio/",       "/radio/english",
+                      "/guangbo", "/missing", "/api/stations", "/api/stations/export?format=json"};
+    QDirIterator files(site.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths << "/" + site.relativeFilePath(files.next());
+    ASSERT_GT(paths.size(), 15);
+    const std::string token = server->token().toStdString();
+    for (const QString& path : std::as_const(paths)) {
+        SCOPED_TRACE(path.toStdString());
+        auto answer = client->Get(QUrl::toPercentEncoding(path, "/?=&").toStdString());
+        ASSERT_TRUE(answer);
+        EXPECT_NE(answer->status, 500);
+        EXPECT_EQ(answer->body.find(token), std::string::npos) << "in the body";
+        for (const auto& [name, value] : answer->headers)
+            EXPECT_EQ(value.find(token), std::string::npos) << "in the header " << name;
+    }
+}
 
-    EXPECT_EQ(client->Get("/api/stations")->status, 403);
-    EXPECT_EQ(client->Get("/api/stations", {{"X-Quillora-Token", "guess"}})->status, 403);
-    httplib::Headers rebound = withToken();
-    rebound.emplace("Host", "evil.example:80");
-    EXPECT_EQ(client->Get("/api/stations", rebound)->status, 403) << "another host name";
-    EXPECT_EQ(
-        client
-            ->Put("/api/stations?token=" + server->token().toStdString(), "{}", "application/json")
-            ->status,
-        403)
-        << "a change needs the header, not the address";
+TEST_F(SiteApi, OnlyTheProgramsOwnRequestsReachIt) {
+    ASSERT_EQ(putStations({station("Kept", "https://e.org/kept")})->status, 200);
+    const std::string token = server->token().toStdString();
+    const std::string emptyList = R"({"stations": []})";
+    const struct {
+        const char* what;
+        std::string target;
+        httplib::Headers headers;
+    } refused[] = {
+        {"no token", "/api/stations", {}},
+        {"a guessed token", "/api/stations", {{"X-Quillora-Token", "guess"}}},
+        {"a token one letter short", "/api/stations", {{"X-Quillora-Token", token.substr(1)}}},
+        {"the token in the address", "/api/stations?token=" + token, {}},
+        {"another host name",
+         "/api/stations",
+         {{"X-Quillora-Token", token}, {"Host", "evil.example:80"}}},
+    };
+    for (const auto& attempt : refused) {
+        SCOPED_TRACE(attempt.what);
+        EXPECT_EQ(
+            client->Put(attempt.target, attempt.headers, emptyList, "application/json")->status,
+            403);
+        EXPECT_EQ(client->Get(attempt.target, attempt.headers)->status, 403);
+        EXPECT_EQ(client
+                      ->Post("/api/stations/import?format=m3u", attempt.headers,
+                             "#EXTM3U\nhttp://e.org/in\n", "text/plain")
+                      ->status,
+                  403);
+    }
+    EXPECT_EQ(client->Get("/api/stations/export?format=json&token=" + token)->status, 403)
+        << "a download needs the header too";
+    ASSERT_EQ(store->stations().size(), 1) << "a refused request changed the list";
+    EXPECT_EQ(store->stations()[0].name, "Kept");
     EXPECT_EQ(client->Get("/api/stations", withToken())->status, 200);
-    EXPECT_TRUE(store->stations().isEmpty());
 }
 
 TEST_F(SiteApi, StationsAreReplacedWholeOnlyWhenEverySoundAndKeptInTheFile) {
@@ -130,8 +171,7 @@ TEST_F(SiteApi, PlaylistsComeInAddingOnlyNewWebStreamsAndGoOutAsFiles) {
     ASSERT_EQ(store->stations().size(), 2);
     EXPECT_EQ(store->stations()[1].name, "New");
 
-    auto exported =
-        client->Get("/api/stations/export?format=pls&token=" + server->token().toStdString());
+    auto exported = client->Get("/api/stations/export?format=pls", withToken());
     ASSERT_EQ(exported->status, 200);
     EXPECT_NE(exported->get_header_value("Content-Disposition").find("stations.pls"),
               std::string::npos);
@@ -195,4 +235,79 @@ TEST_F(SiteApi, AnUnreachableOrSwitchedOffDirectorySaysSo) {
     auto off = search("field=name&q=bbc");
     EXPECT_EQ(off->status, 404);
     EXPECT_EQ(json(off)["error"].toString(), kDirectoryOff);
+}
+
+namespace {
+
+// A directory answer of count sound stations.
+QByteArray directoryAnswerOf(int count) {
+    QJsonArray answer;
+    for (int i = 0; i < count; ++i)
+        answer.append(QJsonObject{{"name", QStringLiteral("Station %1").arg(i)},
+                                  {"url_resolved", QStringLiteral("http://e.org/%1").arg(i)},
+                                  {"country", "Testland"}});
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+TEST_F(SiteApi, AnAnswerWithMoreStationsThanAskedForIsCutToTheNumberAsked) {
+    directory.serve("/json/stations/search", directoryAnswerOf(100), "application/json");
+    auto found = search("field=name&q=station");
+    ASSERT_EQ(found->status, 200) << found->body;
+    const int asked = directory.lastQuery().value("limit").toInt();
+    ASSERT_GT(asked, 0);
+    const QJsonArray stations = json(found)["stations"].toArray();
+    ASSERT_EQ(stations.size(), asked);
+    EXPECT_EQ(stations[0].toObject()["name"].toString(), "Station 0") << "the first ones, in order";
+    EXPECT_EQ(json(search("field=name&q=station"))["stations"].toArray().size(), asked)
+        << "from the cache as well";
+}
+
+// No network, no answer in time and an answer that is not the directory's are told apart, and
+// the directory's refusals are said in words.
+TEST_F(SiteApi, EachWayADirectorySearchFailsIsSaidInItsOwnWords) {
+    QByteArray huge = directoryAnswerOf(60000);
+    ASSERT_GT(huge.size(), 4 * 1024 * 1024);
+    // Each answer goes with its type; the huge one as plain bytes, which the test server sends as
+    // they are instead of spending long compressing them.
+    const struct {
+        const char* what;
+        QByteArray body;
+        int status;
+        QString said;
+        const char* type = "application/json";
+    } cases[] = {
+        {"a login page", "<html><body>请先登录</body></html>", 200, kDirectoryNotItsAnswer},
+        {"not json", "\x89PNG\r\n garbage", 200, kDirectoryNotItsAnswer},
+        {"json, but no list", R"({"error": "no"})", 200, kDirectoryNotItsAnswer},
+        {"a list of no records", "[1, 2, 3]", 200, kDirectoryNotItsAnswer},
+        {"a huge list", huge, 200, kDirectoryNotItsAnswer, "application/octet-stream"},
+        {"413", "too large", 413, kDirectorySearchTooLong},
+        {"429", "", 429, kDirectoryBusy},
+        {"500", "", 500, QStringLiteral("电台目录出错（HTTP 500）：请稍后再试")},
+        {"404", "not here", 404, kDirectoryNotItsAnswer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        directory.serve("/json/stations/search", c.body, c.type, c.status);
+        auto failed = search("field=name&q=bbc");
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->status, 503);
+        EXPECT_EQ(json(failed)["error"].toString(), c.said);
+    }
+    const QSet<QString> distinct{kDirectoryUnreachable, kDirectoryTooSlow, kDirectoryNotItsAnswer,
+                                 kDirectorySearchTooLong};
+    EXPECT_EQ(distinct.size(), 4);
+
+    // A directory that takes longer than it may: a short limit, so that the test need not wait.
+    startServer(directory.url(""), std::chrono::milliseconds(500));
+    directory.stall("/json/stations/search");
+    auto stalled = search("field=name&q=bbc");
+    ASSERT_TRUE(stalled);
+    EXPECT_EQ(stalled->status, 503);
+    EXPECT_EQ(json(stalled)["error"].toString(), kDirectoryTooSlow);
+
+    directory.serve("/json/stations/search", kDirectoryAnswer, "application/json");
+    EXPECT_EQ(search("field=name&q=bbc")->status, 200) << "a later search still works";
 }

@@ -202,6 +202,47 @@ TEST(StationSiteSetting, ARefusedSettingUsesTheBuiltinSite) {
     EXPECT_FALSE(choice.refusal.isEmpty());
     EXPECT_EQ(choice.site.homePage(), server.address());
     EXPECT_TRUE(choice.site.homePage().startsWith("http://127.0.0.1:"));
+    EXPECT_EQ(choice.site.apiToken, server.token()) << "the program's page needs it";
+}
+
+TEST(StationSiteSetting, AnOutsideSiteIsGivenNoToken) {
+    InstallationSettings installation;
+    installation.stationSite = QStringLiteral("http://radio.example");
+    StationSiteServer server{QStringLiteral(QUILLORA_SITE_FOLDER)};
+    const StationSiteChoice choice = resolveStationSite(installation, server);
+    EXPECT_EQ(choice.site.homePage(), "http://radio.example");
+    EXPECT_TRUE(choice.site.apiToken.isEmpty());
+}
+
+TEST(SiteToken, OnlyTheSitesOwnPagesAskingItsApiGetIt) {
+    const QUrl site(QStringLiteral("http://127.0.0.1:4100"));
+    const struct {
+        const char* request;
+        const char* initiator;
+        bool carries;
+    } cases[] = {
+        {"http://127.0.0.1:4100/api/stations", "http://127.0.0.1:4100", true},
+        {"http://127.0.0.1:4100/api/stations/export?format=m3u", "http://127.0.0.1:4100", true},
+        {"http://127.0.0.1:4100/radio/english/", "http://127.0.0.1:4100", false},
+        {"http://127.0.0.1:4100/apistations", "http://127.0.0.1:4100", false},
+        {"http://127.0.0.1:4100/api/stations", "", false},                      // the program's own
+        {"http://127.0.0.1:4100/api/stations", "http://evil.example", false},   // another site
+        {"http://127.0.0.1:4100/api/stations", "http://127.0.0.1:4101", false}, // another port
+        {"http://127.0.0.1:4100/api/stations", "https://127.0.0.1:4100", false}, // another scheme
+        {"http://127.0.0.1:4100/api/stations", "http://localhost:4100", false},
+        {"http://localhost:4100/api/stations", "http://localhost:4100", false},
+        {"http://stream.example/api/live", "http://127.0.0.1:4100", false}, // a stream elsewhere
+        {"http://127.0.0.1:4101/api/stations", "http://127.0.0.1:4100", false},
+        {"https://127.0.0.1:4100/api/stations", "http://127.0.0.1:4100", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(carriesSiteToken(site, QUrl(QString::fromLatin1(c.request)),
+                                   QUrl(QString::fromLatin1(c.initiator))),
+                  c.carries)
+            << c.request << " from " << c.initiator;
+    const QUrl noSite;
+    EXPECT_FALSE(carriesSiteToken(noSite, QUrl(QStringLiteral("http:///api/stations")),
+                                  QUrl(QStringLiteral("http://"))));
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The listener's own stations and the directory search on the built-in site's page, with the
 // page's player heard on the private sound server: a station added through the page plays when
-// started by name, is still there after a restart, and a search finds, plays and adds stations.
+// started by name, is still there after a restart, goes out in an exported file, and a search
+// finds, plays and adds stations. Another site's page in the same browser reaches none of it.
 #include "station/core/listening_starter.h"
 #include "station/core/site_server.h"
 #include "station/core/user_stations.h"
@@ -12,11 +13,15 @@
 #include "support/wait.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <gtest/gtest.h>
 
 using namespace quillora;
@@ -40,16 +45,26 @@ protected:
         ASSERT_TRUE(silent()) << "the private sound server cannot be read, or is not silent";
     }
 
-    void startSite() {
+    void startSite(const QString& directoryAddress = {}) {
         server.reset();
         store = std::make_unique<UserStationStore>(folder.filePath("data/stations.json"));
         store->load();
         server = std::make_unique<StationSiteServer>(
-            site, SiteServices{store.get(), DirectorySettings{directory.url(""),
-                                                              folder.filePath("cache"), "test"}});
+            site, SiteServices{store.get(),
+                               DirectorySettings{directoryAddress.isEmpty() ? directory.url("")
+                                                                            : directoryAddress,
+                                                 folder.filePath("cache"), "test"}});
         ASSERT_TRUE(server->start());
+        page.admitSite(StationSiteAddress{server->address(), server->token()});
         page.resize(800, 600);
+        // The page of the server before lists its stations too: only the new page's mark counts.
+        bool loaded = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(&page, &QWebEngineView::loadFinished, [&loaded] { loaded = true; });
         page.navigate(server->address() + "/radio/english");
+        const bool finished = waitUntil([&] { return loaded; }, 30000);
+        QObject::disconnect(connection);
+        ASSERT_TRUE(finished);
         ASSERT_TRUE(waitUntil(
             [&] {
                 return run("document.documentElement.dataset.stations") == QStringLiteral("listed");
@@ -182,10 +197,20 @@ TEST_F(MyStations, ASearchShowsTheDirectorysStationsPlaysOneAndAddsOne) {
 }
 
 TEST_F(MyStations, WithoutTheDirectoryTheSearchSaysSoAndTheRestWorks) {
-    // The stand-in knows no search: the directory cannot be reached.
-    run("var f = document.querySelector('.search-form'); f.elements.q.value = 'bbc';"
-        "f.querySelector('button').click();");
-    EXPECT_TRUE(waitUntil([&] { return text().contains(QStringLiteral("无法连接电台目录")); }));
+    const auto searchFor = [&](const char* words) {
+        run(QStringLiteral("var f = document.querySelector('.search-form'); f.elements.q.value = "
+                           "'%1'; f.querySelector('button').click();")
+                .arg(QString::fromLatin1(words)));
+    };
+    // The stand-in knows no search: what answers is not the directory.
+    searchFor("bbc");
+    EXPECT_TRUE(waitUntil([&] { return text().contains(kDirectoryNotItsAnswer); }))
+        << text().toStdString();
+    // Nothing listens there: what a machine without network gets.
+    startSite(QStringLiteral("http://127.0.0.1:1"));
+    searchFor("bbc");
+    EXPECT_TRUE(waitUntil([&] { return text().contains(kDirectoryUnreachable); }))
+        << text().toStdString();
     addThroughForm(QStringLiteral("Still works"), tone());
     EXPECT_TRUE(waitUntil([&] { return myStationNames() == QStringList{"Still works"}; }));
 }
@@ -205,4 +230,59 @@ TEST_F(MyStations, APageWhoseRendererEndsComesBackAndPlaysItsStationAgain) {
         << text().toStdString();
     EXPECT_TRUE(heard());
     stop();
+}
+
+TEST_F(MyStations, TheExportButtonsSaveTheListIntoTheDownloadsFolder) {
+    addThroughForm(QStringLiteral("Export FM"), tone());
+    ASSERT_TRUE(waitUntil([&] { return myStationNames() == QStringList{"Export FM"}; }));
+    const struct {
+        const char* button;
+        const char* file;
+        QString holds;
+    } kinds[] = {{"export-json", "stations.json", QStringLiteral("\"name\": \"Export FM\"")},
+                 {"export-m3u", "stations.m3u", QStringLiteral("#EXTINF:-1,Export FM")},
+                 {"export-pls", "stations.pls", QStringLiteral("Title1=Export FM")}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.button);
+        QPointer<QWebEngineDownloadRequest> download;
+        const QMetaObject::Connection requested =
+            QObject::connect(page.page()->profile(), &QWebEngineProfile::downloadRequested,
+                             [&](QWebEngineDownloadRequest* request) { download = request; });
+        run(QStringLiteral("document.querySelector('button[name=%1]').click()")
+                .arg(QString::fromLatin1(kind.button)));
+        const bool finished = waitUntil([&] { return download && download->isFinished(); });
+        QObject::disconnect(requested);
+        ASSERT_TRUE(finished) << text().toStdString();
+        ASSERT_EQ(download->state(), QWebEngineDownloadRequest::DownloadCompleted);
+        EXPECT_TRUE(download->downloadFileName().startsWith(
+            QFileInfo(QString::fromLatin1(kind.file)).completeBaseName()));
+        QFile saved(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << saved.fileName().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(saved.readAll()).contains(kind.holds)) << kind.file;
+    }
+}
+
+// A page of another site, shown in the program's own browser, asks the built-in site to change
+// the list as a form could, and to hand the list over: both are refused.
+TEST_F(MyStations, AnotherSitesPageInTheSameBrowserReachesNoneOfIt) {
+    addThroughForm(QStringLiteral("Mine"), tone());
+    ASSERT_TRUE(waitUntil([&] { return myStationNames() == QStringList{"Mine"}; }));
+    directory.serve("/other", "<!DOCTYPE html><title>other</title><p>other site</p>",
+                    "text/html; charset=utf-8");
+    page.navigate(directory.url("/other"));
+    ASSERT_TRUE(waitUntil([&] { return run("document.title").toString() == "other"; }, 30000));
+
+    run(QStringLiteral(
+            "fetch(%1, {method: 'POST', mode: 'no-cors', body: '#EXTM3U\\nhttp://e.org/x\\n'})"
+            ".then(function () { document.title = 'sent'; },"
+            " function () { document.title = 'failed'; })")
+            .arg(js(server->address() + "/api/stations/import?format=m3u")));
+    ASSERT_TRUE(waitUntil([&] { return run("document.title").toString() != "other"; }));
+    run(QStringLiteral("location.href = %1")
+            .arg(js(server->address() + "/api/stations/export?format=json")));
+    EXPECT_TRUE(waitUntil([&] { return text().contains(QStringLiteral("拒绝访问")); }, 30000))
+        << text().toStdString();
+    EXPECT_FALSE(text().contains(QStringLiteral("Mine")));
+    ASSERT_EQ(store->stations().size(), 1);
+    EXPECT_EQ(store->stations()[0].name, "Mine");
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in site's own page plays its stations in the page's player: an HLS stream through the
 // site's HLS client and an MP3 stream through the audio element, heard on the private sound
-// server; a broken address says so and the page stays usable.
+// server; a broken address says so and the page stays usable; a name that is part of other
+// stations' names starts the right one.
 #include "station/core/site_server.h"
 #include "station/ui/station_page.h"
 #include "support/files.h"
@@ -46,6 +47,8 @@ protected:
         ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
         ASSERT_TRUE(test::writeToneFile(QDir(site).filePath("test/tone.mp3"), 660, 30,
                                         test::ToneFormat::Mp3));
+        ASSERT_TRUE(test::writeToneFile(QDir(site).filePath("test/low.mp3"), 440, 30,
+                                        test::ToneFormat::Mp3));
         const QJsonObject catalogue{
             {"groups",
              QJsonArray{QJsonObject{
@@ -55,6 +58,10 @@ protected:
                   QJsonArray{station("HLS测试台", "/test/tone.m3u8", "hls"),
                              station("MP3测试台", "/test/tone.mp3", "mp3"),
                              station("坏台", "/test/missing.mp3", "mp3"),
+                             // A name that is part of longer ones, and two longer ones.
+                             station("英国BBC", "/test/tone.mp3", "mp3"),
+                             station("英国BBC World Service", "/test/low.mp3", "mp3"),
+                             station("美国BBC World Service 转播", "/test/missing.mp3", "mp3"),
                              QJsonObject{{"name", QStringLiteral("无地址台")},
                                          {"stream", ""},
                                          {"reason", QStringLiteral("暂无直播地址")}}}}}}}};
@@ -88,7 +95,7 @@ protected:
     }
     int click(const QString& name) {
         int clicked = -1;
-        page.clickAnchorsContaining(name, [&](int count) { clicked = count; });
+        page.clickStation(name, [&](int count) { clicked = count; });
         waitUntil([&] { return clicked >= 0; });
         return clicked;
     }
@@ -133,4 +140,24 @@ TEST_F(SiteStations, ABrokenStreamSaysSoAndTheNextStationStillPlays) {
     ASSERT_EQ(click(QStringLiteral("MP3测试台")), 1);
     EXPECT_TRUE(heard());
     EXPECT_TRUE(silenced());
+}
+
+TEST_F(SiteStations, TheStationNamedExactlyPlaysElseTheFirstThatHoldsTheName) {
+    const struct {
+        const char* name;
+        const char* playing;
+        double frequency;
+    } cases[] = {{"英国BBC", "英国BBC", 660},
+                 {"BBC World Service", "英国BBC World Service", 440},
+                 {"英国BBC World Service", "英国BBC World Service", 440}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(click(QString::fromUtf8(c.name)), 1);
+        ASSERT_TRUE(heard()) << pageText().toStdString();
+        EXPECT_NEAR(test::sourceFrequency(test::kTestMonitor, 500), c.frequency, 25);
+        EXPECT_TRUE(waitUntil([&] {
+            return pageText().contains(QStringLiteral("正在播放：") + QString::fromUtf8(c.playing));
+        })) << pageText().toStdString();
+        EXPECT_TRUE(silenced()) << "listening did not stop";
+    }
 }

@@ -23,6 +23,8 @@ const QByteArray kStationsPage = R"(<!DOCTYPE html><html><head><meta charset="ut
 <a id="later" href="#" onclick="log(this); return false;">环球资讯 晚间新闻</a>
 <a id="upper" href="#" onclick="log(this); return false;">CRI新闻</a>
 <a id="quoted" href="#" onclick="log(this); return false;">It's "\n" &lt;/script&gt;</a>
+<a id="longer" href="#" onclick="log(this); return false;">英国BBC World Service</a>
+<a id="bbc" href="#" onclick="log(this); return false;">英国BBC</a>
 <div id="log"></div>
 <script>
 function log(a) { var d = document.getElementById('log'); d.textContent += a.id + ' '; }
@@ -60,7 +62,7 @@ protected:
 
     int click(const QString& name) {
         int clicked = -1;
-        page.clickAnchorsContaining(name, [&](int count) { clicked = count; });
+        page.clickStation(name, [&](int count) { clicked = count; });
         test::waitUntil([&] { return clicked >= 0; });
         return clicked;
     }
@@ -75,10 +77,25 @@ protected:
 
 } // namespace
 
-TEST_F(StationPageTest, ClicksEveryAnchorContainingTheNameInDocumentOrder) {
+TEST_F(StationPageTest, TheLinkNamedExactlyIsClickedElseTheFirstContainingTheName) {
     load("/stations");
-    EXPECT_EQ(click(QStringLiteral("环球资讯")), 2);
-    EXPECT_EQ(clickLog(), QStringLiteral("first later "));
+    const struct {
+        const char* name;
+        const char* clicked;
+    } cases[] = {
+        {"环球资讯", "first "},               // exact, before a longer one
+        {"英国BBC", "bbc "},                  // exact, after a longer one
+        {"英国BBC World Service", "longer "}, // exact
+        {"BBC", "longer "},                   // contained only: the first
+        {"晚间", "later "},                   // contained only
+        {"英国BBC World Service 2", ""},      // no link
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        evaluate(QStringLiteral("document.getElementById('log').textContent = ''"));
+        EXPECT_EQ(click(QString::fromUtf8(c.name)), *c.clicked ? 1 : 0);
+        EXPECT_EQ(clickLog(), QString::fromUtf8(c.clicked));
+    }
 }
 
 TEST_F(StationPageTest, MatchingIsCaseSensitive) {
@@ -88,10 +105,10 @@ TEST_F(StationPageTest, MatchingIsCaseSensitive) {
     EXPECT_EQ(clickLog(), QStringLiteral("upper "));
 }
 
-TEST_F(StationPageTest, EmptyNameClicksEveryAnchorWithText) {
+TEST_F(StationPageTest, AnEmptyNameClicksNothing) {
     load("/stations");
-    EXPECT_EQ(click(QString()), 5);
-    EXPECT_EQ(clickLog(), QStringLiteral("first other later upper quoted "));
+    EXPECT_EQ(click(QString()), 0);
+    EXPECT_EQ(clickLog(), QString());
 }
 
 TEST_F(StationPageTest, NameWithQuotesAndScriptTextStaysData) {

@@ -29,7 +29,7 @@ return false;">英国BBC World Service</a></body></html>)",
     ASSERT_GE(before, 0) << "the private sound server cannot be read";
     EXPECT_LT(before, 0.001);
 
-    page.clickAnchorsContaining(QStringLiteral("英国BBC"));
+    page.clickStation(QStringLiteral("英国BBC"), {});
     double playing = 0;
     test::waitUntil([&] { return (playing = test::sourceLevel(test::kTestMonitor, 300)) > 0.05; },
                     15000);
