@@ -39,11 +39,11 @@ def gui_class_headers():
 def gui_free(path):
     """True for logic that must build without Qt Gui: the subsystems' core folders, and the
     platform layer but for its desktop implementations (dialogs, default programs, session,
-    media, tray) and fakes."""
+    media, tray)."""
     if fnmatchcase(path, "*/core/*"):
         return True
     desktop = ["src/platform/qt_*", "src/platform/desktop_platform.*",
-               "src/platform/desktop_shell.*", "src/platform/fakes/*"]
+               "src/platform/desktop_shell.*"]
     if any(fnmatchcase(path, pattern) for pattern in desktop):
         return False
     return fnmatchcase(path, "src/platform/*")

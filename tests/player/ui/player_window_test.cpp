@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "player/core/recording_formats.h"
 #include "player/ui/player_window.h"
 #include "player/ui/waveform_strip.h"
 #include "recording/core/engine.h"
 #include "recording/core/exit_sequence.h"
 #include "recording/ui/recorder_window.h"
+#include "support/fakes.h"
 #include "support/wait.h"
 #include "support/widgets.h"
 #include "ui/twips.h"
