@@ -20,7 +20,7 @@ export PULSE_SERVER=unix:$server/native
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache
+export XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state
 mkdir -p "$HOME/Desktop"
 # The program writes into its own folder: run a copy from the temporary one.
 cp "$build/bench_player" "$work/"

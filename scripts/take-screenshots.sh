@@ -36,6 +36,7 @@ chmod 700 "$work/runtime"
 run_program() {
   env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache" \
+    XDG_STATE_HOME="$work/home/.local/state" \
     XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
     QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu QUILLORA_INSTALLATION="$work/installation.ini" \
     "$build/quillora" "$@" >"$work/program.log" 2>&1 &

@@ -4,6 +4,7 @@
 #include "platform/instance_hand_over.h"
 #include "platform/instance_lock.h"
 #include "platform/program_language.h"
+#include "platform/program_log.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -36,6 +37,9 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // Started from the desktop's menu or the notification area, the program has no terminal:
+    // its messages go to a log file as well.
+    const quillora::ProgramLog log(quillora::programLogFolder());
     quillora::prepareProgramEnvironment();
     QApplication app(argc, argv);
     quillora::useChineseThroughout(app);

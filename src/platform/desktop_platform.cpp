@@ -7,6 +7,7 @@
 #include "platform/mpv_media_player.h"
 #include "platform/platform.h"
 #include "platform/private_folder.h"
+#include "platform/program_log.h"
 #include "platform/qt_desktop_session.h"
 #include "platform/qt_dialogs.h"
 
@@ -35,6 +36,7 @@ Platform makeDesktopPlatform(const InstallationSettings& installation, bool star
         qCWarning(platformLog) << "cannot make the user's cache folder private" << cache;
     // The capture is spooled in the user's cache, on disk: a long recording never sits in memory.
     platform.spoolFolder = QDir(cache).filePath(QStringLiteral("capture"));
+    platform.logFolder = programLogFolder();
     platform.mci =
         std::make_unique<SoundServerMci>(installation.captureSource, platform.spoolFolder);
     platform.encoder = std::make_unique<ThreadedRecordingEncoder>();

@@ -41,6 +41,8 @@ struct Platform {
     std::unique_ptr<VoiceRecorder> voiceRecorder;
     // Where recordings are kept on disk while they are made (the capture spools).
     QString spoolFolder;
+    // Where the program's log files are (see ProgramLog).
+    QString logFolder;
 };
 
 // Started offline, the program's probe finds no connection without trying one.

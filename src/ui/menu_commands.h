@@ -17,6 +17,8 @@ struct MenuCommands {
     std::function<void()> showSettings;
     std::function<void()> showShutdownTimer;
     std::function<void()> showHelp;
+    // Opens the folder of the program's log files in the desktop's file manager.
+    std::function<void()> openLogFolder;
     std::function<void()> openStationSite;
     std::function<void()> openTimetable;
     std::function<void()> openMakerHomePage;

@@ -31,7 +31,8 @@ mkdir -p "$home/Desktop" "$work/runtime"
 chmod 700 "$work/runtime"
 printf '[General]\nProbeUrl=http://127.0.0.1:9/\n' >"$work/installation.ini"
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
-  XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
+  XDG_CACHE_HOME=$home/.cache XDG_STATE_HOME=$home/.local/state XDG_RUNTIME_DIR=$work/runtime \
+  QT_QPA_PLATFORM=offscreen \
   QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu QUILLORA_INSTALLATION=$work/installation.ini \
   "$root/bin/quillora" >"$work/log" 2>&1 &
 program=$!

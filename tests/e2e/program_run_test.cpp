@@ -46,6 +46,7 @@ protected:
         env.insert("XDG_CONFIG_HOME", home.filePath(".config"));
         env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
         env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+        env.insert("XDG_STATE_HOME", home.filePath(".local/state"));
         env.insert("QUILLORA_INSTALLATION", installation.fileName());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
@@ -121,6 +122,17 @@ TEST_F(ProgramRun, OnlineStartMakesItsLauncherAndSessionEndSavesTheSettings) {
     // The schedule, loaded at the first display, is written into the program's own folder.
     EXPECT_TRUE(QFile::exists(programFolder.filePath("ZarudEdad.ini")));
     EXPECT_TRUE(QFileInfo(programFolder.filePath("录音文件")).isDir());
+    // What it said on standard error is in its log too, which only the user can read.
+    const QString logFolder = home.filePath(".local/state/Quillora");
+    const QString log = QDir(logFolder).filePath("quillora.log");
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(logFile.readAll().contains(" info qt.webenginecontext: "));
+    const auto mode = [](const QString& path) {
+        return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    };
+    EXPECT_EQ(mode(logFolder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(mode(log), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // 50 000 stations of the listener's own: the program starts, loads its schedule window (which

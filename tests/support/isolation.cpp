@@ -14,6 +14,7 @@ void isolateFromTheUser(const QString& root) {
                    {"XDG_CONFIG_HOME", "home/.config"},
                    {"XDG_DATA_HOME", "home/.local/share"},
                    {"XDG_CACHE_HOME", "home/.cache"},
+                   {"XDG_STATE_HOME", "home/.local/state"},
                    {"XDG_RUNTIME_DIR", "runtime"}};
     for (const auto& entry : folders) {
         const QString path = QDir(root).filePath(QString::fromLatin1(entry.folder));

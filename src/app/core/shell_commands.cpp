@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QUrl>
 
 namespace quillora {
 
@@ -14,6 +15,10 @@ void openWebPage(Shell& shell, const QString& url) {
 
 void showHelpFile(Shell& shell, const QString& programFolder) {
     shell.startProgram(QStringLiteral("xdg-open"), {QDir(programFolder).filePath(kHelpFileName)});
+}
+
+void openFolder(Shell& shell, const QString& folder) {
+    shell.openUrl(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
 }
 
 QString aboutVersionText(const QString& version) {

@@ -17,6 +17,9 @@ void openWebPage(Shell& shell, const QString& url);
 // as one argument.
 void showHelpFile(Shell& shell, const QString& programFolder);
 
+// Opens a folder in the desktop's file manager.
+void openFolder(Shell& shell, const QString& folder);
+
 // The about box's version: major.minor.revision, each as a plain number ("5.02.0001" is 5.2.1).
 QString aboutVersionText(const QString& version);
 

@@ -21,6 +21,7 @@ void fillMainMenuBar(QMenuBar* bar, const MenuCommands& c) {
 
     QMenu* help = addNamedMenu(bar, "mnuhelp", QStringLiteral("帮助(&H)"));
     addNamedItem(help, "mnuhelpcontent", QStringLiteral("帮助内容"), c.showHelp);
+    addNamedItem(help, "mnuOpenLogFolder", QStringLiteral("打开日志文件夹"), c.openLogFolder);
     help->addSeparator();
     addNamedItem(help, "mnu_daohang", QStringLiteral("岚舟网络收音机网页版"), c.openStationSite);
     addNamedItem(help, "mnu_JiemuShijianBiao", QStringLiteral("节目时间表"), c.openTimetable);

@@ -73,6 +73,8 @@ void OfflineWindow::makeMenus() {
     addNamedItem(file, "mnuPodcasts", QStringLiteral("播客"), services_.menus.showPodcasts);
     QMenu* help = addNamedMenu(menuBar(), "mnuhelp", QStringLiteral("帮助"));
     addNamedItem(help, "mnuhelpcontent", QStringLiteral("帮助内容"), services_.menus.showHelp);
+    addNamedItem(help, "mnuOpenLogFolder", QStringLiteral("打开日志文件夹"),
+                 services_.menus.openLogFolder);
     help->addSeparator();
     addNamedItem(help, "mnu_website", QStringLiteral("官网"), services_.menus.openMakerHomePage);
     help->addSeparator();

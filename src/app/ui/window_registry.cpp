@@ -209,6 +209,7 @@ MenuCommands WindowRegistry::menuCommands() {
     c.showSettings = [this] { showSettingsWindow(); };
     c.showShutdownTimer = [this] { showShutdownTimer(); };
     c.showHelp = [this, &shell] { showHelpFile(shell, context_.folder.filesFolder); };
+    c.openLogFolder = [this, &shell] { openFolder(shell, context_.platform.logFolder); };
     c.openStationSite = [&shell, site] { openWebPage(shell, site.homePage()); };
     c.openTimetable = [&shell, site] { openWebPage(shell, site.timetablePage()); };
     c.openMakerHomePage = [&shell, homePage] { openWebPage(shell, homePage); };

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTcpServer>
+#include <QUrl>
 
 using namespace quillora;
 using quillora::test::child;
@@ -132,6 +133,10 @@ TEST_F(ConnectionWatch, OfflineWindowHasItsHelpMenuAndEightSlots) {
     EXPECT_EQ(fake.shell->openedUrls, QStringList{context->installation.makerHomePage});
     child<QAction>(&offline, "mnuhelpcontent")->trigger();
     EXPECT_EQ(fake.shell->startedPrograms.size(), 1);
+    child<QAction>(&offline, "mnuOpenLogFolder")->trigger();
+    ASSERT_EQ(fake.shell->openedUrls.size(), 2);
+    EXPECT_EQ(QUrl(fake.shell->openedUrls.back(), QUrl::TolerantMode).toLocalFile(),
+              fake.platform.logFolder);
     child<QAction>(&offline, "mnuabout")->trigger();
     EXPECT_TRUE(windows->isAboutBoxLoaded());
     child<QAction>(&offline, "mnuPodcasts")->trigger();

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QUrl>
 
 using namespace quillora;
 using quillora::test::child;
@@ -61,8 +62,8 @@ TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorWithItsCaption) {
     EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuPlan")),
               (QStringList{"mnuShouting", "MnuRecord", "mnuGuanji"}));
     EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuhelp")),
-              (QStringList{"mnuhelpcontent", "-", "mnu_daohang", "mnu_JiemuShijianBiao", "-",
-                           "mnu_website", "-", "mnu_about"}));
+              (QStringList{"mnuhelpcontent", "mnuOpenLogFolder", "-", "mnu_daohang",
+                           "mnu_JiemuShijianBiao", "-", "mnu_website", "-", "mnu_about"}));
     EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuTray")),
               (QStringList{"mnudaohang", "mnu_jiemubiao", "mnuTrayPodcasts", "-", "mnu_settings",
                            "Mnu_DingshiShouting", "Mnu_DingshiGuanji", "-", "mnu_traymaxmized", "-",
@@ -79,6 +80,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorWithItsCaption) {
                     {"MnuRecord", "定时录音"},
                     {"mnuGuanji", "定时关机"},
                     {"mnuhelpcontent", "帮助内容"},
+                    {"mnuOpenLogFolder", "打开日志文件夹"},
                     {"mnu_daohang", "岚舟网络收音机网页版"},
                     {"mnu_JiemuShijianBiao", "节目时间表"},
                     {"mnu_website", "官方主页"},
@@ -120,6 +122,12 @@ TEST_F(MainWindowTest, MenuItemsOpenTheirPagesHelpAndWindowsModeless) {
     ASSERT_EQ(fake.shell->startedPrograms.size(), 1);
     EXPECT_EQ(fake.shell->startedPrograms.front(),
               (QStringList{"xdg-open", programFolder.filePath("help.txt")}));
+
+    fake.shell->openedUrls.clear();
+    menuItem(&main, "mnuOpenLogFolder")->trigger();
+    ASSERT_EQ(fake.shell->openedUrls.size(), 1);
+    EXPECT_EQ(QUrl(fake.shell->openedUrls.front(), QUrl::TolerantMode).toLocalFile(),
+              fake.platform.logFolder);
 
     for (const char* item : {"mnuShouting", "Mnu_DingshiShouting"}) {
         windows->scheduleWindow().hide();

@@ -25,6 +25,8 @@ ProgramFixture::ProgramFixture() {
     site.serve("/radio/english", kStartPage, "text/html; charset=utf-8");
     fake.shell->desktop = home.filePath(QStringLiteral("Desktop"));
     QDir().mkpath(fake.shell->desktop);
+    // A blank and a hash in the path: the folder is opened by a file address.
+    fake.platform.logFolder = home.filePath(QStringLiteral("state #1/Quillora"));
     makeProgram();
 }
 

@@ -4,7 +4,7 @@
 #include "app/core/program_context.h"
 #include "app/ui/main_window.h"
 #include "app/ui/window_registry.h"
-#include "platform/fakes/fakes.h"
+#include "support/fakes.h"
 #include "support/loopback_server.h"
 
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bookmarks and saved loops per recording, kept in the settings store, and the keys' steps.
-#include "platform/fakes/fakes.h"
 #include "player/core/bookmarks.h"
 #include "player/core/learning_model.h"
 #include "player/core/position_steps.h"
+#include "support/fakes.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's media controls on a private session bus of the test's own.
-#include "platform/fakes/fakes.h"
 #include "player/core/desktop_media_controls.h"
 #include "player/core/learning_model.h"
+#include "support/fakes.h"
 #include "support/wait.h"
 
 #include <QDBusArgument>

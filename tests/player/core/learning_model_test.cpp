@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "player/core/learning_model.h"
+#include "support/fakes.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

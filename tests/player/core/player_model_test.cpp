@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "player/core/player_model.h"
 #include "player/core/recording_formats.h"
 #include "recording/core/user_asker.h"
+#include "support/fakes.h"
 #include "support/wait.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shadowing: the attempts kept beside a recording, and a round's steps over the player and the
 // voice recorder (the platform's fakes; the real ones are in the sound tests).
-#include "platform/fakes/fakes.h"
 #include "player/core/shadowing_attempts.h"
 #include "player/core/shadowing_session.h"
+#include "support/fakes.h"
 #include "support/files.h"
 
 #include <QDateTime>

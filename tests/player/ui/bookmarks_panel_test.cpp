@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The bookmarks panel shows its model and hands the learner's clicks and keys to it.
-#include "platform/fakes/fakes.h"
 #include "player/core/bookmarks.h"
 #include "player/ui/bookmarks_panel.h"
+#include "support/fakes.h"
 #include "support/widgets.h"
 
 #include <QCoreApplication>

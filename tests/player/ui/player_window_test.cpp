@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "player/core/recording_formats.h"
 #include "player/ui/player_window.h"
 #include "player/ui/waveform_strip.h"
@@ -8,6 +7,7 @@
 #include "recording/core/user_asker.h"
 #include "recording/ui/recorder_window.h"
 #include "skin/ui/skinner.h"
+#include "support/fakes.h"
 #include "support/wait.h"
 #include "support/widgets.h"
 #include "ui/twips.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shadowing panel shows its session: which buttons work, the meter and what the round does.
-#include "platform/fakes/fakes.h"
 #include "player/core/shadowing_session.h"
 #include "player/ui/shadowing_panel.h"
+#include "support/fakes.h"
 #include "support/widgets.h"
 
 #include <QLabel>

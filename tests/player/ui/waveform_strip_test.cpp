@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "player/core/learning_model.h"
 #include "player/ui/waveform_strip.h"
+#include "support/fakes.h"
 #include "support/wait.h"
 
 #include <QImage>

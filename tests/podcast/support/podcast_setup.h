@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/fakes/fakes.h"
 #include "podcast/core/podcast_model.h"
 #include "podcast/support/feed_fixtures.h"
 #include "podcast/support/podcast_server.h"
 #include "podcast/support/recording_delays.h"
 #include "recording/core/user_asker.h"
+#include "support/fakes.h"
 
 #include <QHash>
 #include <QTemporaryDir>

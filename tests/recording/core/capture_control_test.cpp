@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "product/titles.h"
 #include "recording/core/capture_control.h"
 #include "recording/core/user_asker.h"
+#include "support/fakes.h"
 
 #include <QCoreApplication>
 #include <QDir>

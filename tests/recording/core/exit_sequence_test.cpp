@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "platform/mci/mci.h"
 #include "product/titles.h"
 #include "recording/core/capture_control.h"
 #include "recording/core/exit_sequence.h"
 #include "recording/core/user_asker.h"
+#include "support/fakes.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

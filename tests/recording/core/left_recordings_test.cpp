@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // At start, recordings that an earlier run left unsaved are offered once each.
-#include "platform/fakes/fakes.h"
 #include "product/titles.h"
 #include "recording/core/left_recordings.h"
 #include "recording/core/user_asker.h"
+#include "support/fakes.h"
 #include "support/sound.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/fakes/fakes.h"
 #include "recording/core/capture_control.h"
 #include "recording/core/recorder_model.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
 #include "settings_model_parts.h"
+#include "support/fakes.h"
 
 #include <gtest/gtest.h>
 #include <memory>

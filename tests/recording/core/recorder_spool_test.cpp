@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder on the real media control layer and the private sound server: what stays of a
 // take in the spool folder, which the next start searches for recordings left unsaved.
-#include "platform/fakes/fakes.h"
 #include "platform/mci/left_captures.h"
 #include "platform/mci/recording_encoder.h"
 #include "platform/mci/sound_server_mci.h"
@@ -11,6 +10,7 @@
 #include "recording/core/recorder_startup.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
+#include "support/fakes.h"
 #include "support/sound.h"
 #include "support/wait.h"
 

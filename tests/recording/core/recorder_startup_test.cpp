@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "recording/core/capture_control.h"
 #include "recording/core/recorder_startup.h"
+#include "support/fakes.h"
 
 #include <gtest/gtest.h>
 

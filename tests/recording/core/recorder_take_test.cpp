@@ -3,7 +3,6 @@
 // in, and nothing gives it up without asking first. The program's two recorders are both here:
 // the main window's, made first, and the offline window's, which stands in for it without a
 // connection and hands back when the connection returns.
-#include "platform/fakes/fakes.h"
 #include "platform/mci/mci.h"
 #include "product/titles.h"
 #include "recording/core/capture_control.h"
@@ -11,6 +10,7 @@
 #include "recording/core/recording_names.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
+#include "support/fakes.h"
 
 #include <QCoreApplication>
 #include <QDir>

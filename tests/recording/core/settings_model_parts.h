@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/fakes/fakes.h"
 #include "product/titles.h"
 #include "recording/core/capture_control.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
+#include "support/fakes.h"
 
 namespace quillora::test {
 

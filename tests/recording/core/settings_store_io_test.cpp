@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "recording/core/settings_store_io.h"
+#include "support/fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "recording/core/capture_control.h"
 #include "recording/core/exit_sequence.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
 #include "recording/ui/press_time.h"
 #include "recording/ui/recorder_window.h"
+#include "support/fakes.h"
 #include "support/wait.h"
 #include "support/widgets.h"
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "../core/settings_model_parts.h"
-#include "platform/fakes/fakes.h"
 #include "recording/core/capture_control.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/settings_store_io.h"
 #include "recording/core/user_asker.h"
 #include "recording/ui/settings_window.h"
+#include "support/fakes.h"
 #include "support/widgets.h"
 
 #include <QAccessible>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "platform/second_ticker.h"
 #include "schedule/core/listening_host.h"
 #include "schedule/core/schedule_rules.h"
 #include "schedule/ui/plan_editor.h"
 #include "schedule/ui/schedule_window.h"
 #include "skin/ui/skinner.h"
+#include "support/fakes.h"
 #include "support/wait.h"
 #include "support/widgets.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "shutdown/core/exit_window.h"
 #include "shutdown/core/shutdown_timer.h"
+#include "support/fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "shutdown/core/shutdown_timer_model.h"
+#include "support/fakes.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

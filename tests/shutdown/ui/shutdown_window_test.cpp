@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "platform/second_ticker.h"
 #include "shutdown/ui/shutdown_window.h"
+#include "support/fakes.h"
 #include "support/widgets.h"
 
 #include <QKeyEvent>

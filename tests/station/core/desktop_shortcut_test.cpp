@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
 #include "platform/program_folder.h"
 #include "station/core/desktop_shortcut.h"
+#include "support/fakes.h"
 
 #include <QDir>
 #include <QFile>

@@ -22,8 +22,6 @@ public:
         now_ = when;
     }
     void advanceSeconds(qint64 seconds) { set(now_.addSecs(seconds)); }
-    // The machine sleeps: the wall clock moves on, the awake time does not.
-    void suspendSeconds(qint64 seconds) { now_ = now_.addSecs(seconds); }
 
 private:
     QDateTime now_;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fakes/fakes.h"
+#include "support/fakes.h"
 
 #include <QFile>
 #include <QPointer>
