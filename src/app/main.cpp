@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/core/command_line.h"
+#include "app/core/display_choice.h"
 #include "app/ui/program.h"
 #include "platform/instance_hand_over.h"
 #include "platform/instance_lock.h"
@@ -34,6 +35,14 @@ int main(int argc, char* argv[]) {
     if (early.action == CommandLine::Action::ShowVersion) {
         print(stdout, quillora::versionText(QStringLiteral(QUILLORA_VERSION)) + '\n');
         return 0;
+    }
+
+    // Qt would abort without a display, with a message that sends the user the wrong way.
+    const QString noDisplay = quillora::missingDisplayProblem(
+        quillora::displayEnvironmentOfThisProcess(argumentList(argc, argv)));
+    if (!noDisplay.isEmpty()) {
+        print(stderr, noDisplay + '\n');
+        return 1;
     }
 
     quillora::prepareProgramEnvironment();

@@ -21,9 +21,7 @@ namespace {
 
 // On a Wayland session the program runs through XWayland: see forcedDisplayPlatform.
 void chooseDisplayPlatform() {
-    const QString platform = forcedDisplayPlatform(DisplayEnvironment{
-        qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_SESSION_TYPE"),
-        qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY")});
+    const QString platform = forcedDisplayPlatform(displayEnvironmentOfThisProcess());
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform.toUtf8());
 }

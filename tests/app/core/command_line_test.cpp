@@ -65,3 +65,33 @@ TEST(DisplayChoiceTest, AWaylandSessionRunsThroughXWaylandUnlessTheUserChose) {
             << c.environment.sessionType.toStdString() << " "
             << c.environment.x11Display.toStdString();
 }
+
+TEST(DisplayChoiceTest, WithoutADisplayToReachItSaysSoInsteadOfStarting) {
+    struct Case {
+        DisplayEnvironment environment;
+        bool missing;
+    };
+    const Case cases[] = {
+        {{"", "", "", ""}, true},
+        {{"", "tty", "", ""}, true},
+        {{"", "", "", ":0"}, false},
+        {{"", "wayland", "wayland-0", ""}, false},
+        // The platform the user chose needs its own display.
+        {{"xcb", "", "wayland-0", ""}, true},
+        {{"wayland-egl", "", "", ":0"}, true},
+        {{"xcb:nograb", "", "", ":0"}, false},
+        // Platforms that need no display at all.
+        {{"offscreen", "", "", ""}, false},
+        {{"vnc:size=800x600", "", "", ""}, false},
+    };
+    for (const Case& c : cases) {
+        const QString problem = missingDisplayProblem(c.environment);
+        SCOPED_TRACE(c.environment.qpaPlatform.toStdString() + "|" +
+                     c.environment.waylandDisplay.toStdString() + "|" +
+                     c.environment.x11Display.toStdString());
+        const QString expected =
+            c.missing ? QString::fromUtf8("需要图形桌面（DISPLAY 或 WAYLAND_DISPLAY 未设置）")
+                      : QString();
+        EXPECT_EQ(problem, expected);
+    }
+}
