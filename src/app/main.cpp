@@ -4,7 +4,9 @@
 #include "app/ui/program.h"
 #include "platform/instance_hand_over.h"
 #include "platform/instance_lock.h"
+#include "platform/memory_arenas.h"
 #include "platform/program_language.h"
+#include "platform/time_zone_follower.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -26,6 +28,7 @@ void print(std::FILE* stream, const QString& text) {
 
 int main(int argc, char* argv[]) {
     using quillora::CommandLine;
+    quillora::limitMemoryArenas();
     // Help and version need no display: they answer before the application object is made.
     const CommandLine early = quillora::readCommandLine(argumentList(argc, argv));
     if (early.action == CommandLine::Action::ShowHelp) {
@@ -47,6 +50,7 @@ int main(int argc, char* argv[]) {
 
     quillora::prepareProgramEnvironment();
     QApplication app(argc, argv);
+    const quillora::TimeZoneFollower timeZone; // before the program's threads start
     quillora::useChineseThroughout(app);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORA_VERSION));
     // By now Qt has taken its own options (-platform, -style, ...) out of the arguments.
