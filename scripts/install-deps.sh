@@ -33,8 +33,9 @@ packages=(
   # the station tests make their HLS stream; the encoding benchmark's references
   ffmpeg lame
   # the transcript and sentence tests and benchmark: speech said by espeak-ng, music made by sox;
-  # the capture tests read the spool with ffprobe and sox as other programs do
-  espeak-ng sox
+  # the capture tests read the spool with ffprobe and sox as other programs do; the podcast
+  # tests' episodes are MP3 files made by sox; the feed benchmark's reference parser
+  espeak-ng sox libsox-fmt-mp3 python3-feedparser
 )
 
 sudo=""

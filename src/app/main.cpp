@@ -61,10 +61,13 @@ int main(int argc, char* argv[]) {
     }
     // A copy that holds the lock but does not listen yet is still starting: it is waited for.
     quillora::InstanceHandOver handOver;
-    if (handOver.passToRunningCopy([] { return quillora::runtimeFolderLockHeld(); }))
+    if (handOver.passToRunningCopy([] { return quillora::runtimeFolderLockHeld(); },
+                                   quillora::wishesOf(line)))
         return 0;
     quillora::Program program(line.offline);
     program.start();
+    if (!line.subscribe.isEmpty())
+        program.subscribeToPodcast(line.subscribe);
     program.serveLaterStarts(handOver);
     return QApplication::exec();
 }

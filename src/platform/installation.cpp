@@ -45,6 +45,9 @@ InstallationSettings loadInstallationSettings(const QString& programFolder) {
     if (file.contains(QStringLiteral("StationDirectory")))
         settings.stationDirectory =
             file.value(QStringLiteral("StationDirectory")).toString().trimmed();
+    if (file.contains(QStringLiteral("PodcastDirectory")))
+        settings.podcastDirectory =
+            file.value(QStringLiteral("PodcastDirectory")).toString().trimmed();
     return settings;
 }
 
@@ -82,6 +85,9 @@ QStringList refuseUnusableSettings(InstallationSettings& settings) {
     if (!isPlainMailAddress(settings.makerMailAddress))
         refuse(settings.makerMailAddress, defaults.makerMailAddress,
                QStringLiteral("邮件地址 MakerMailAddress"), refusals);
+    if (!settings.podcastDirectory.isEmpty() && !isWebPageAddress(settings.podcastDirectory))
+        refuse(settings.podcastDirectory, defaults.podcastDirectory,
+               QStringLiteral("播客目录地址 PodcastDirectory"), refusals);
     return refusals;
 }
 

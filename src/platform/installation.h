@@ -20,6 +20,9 @@ struct InstallationSettings {
     QString powerActions = QStringLiteral("system");
     // The public station directory the built-in site searches; empty switches the search off.
     QString stationDirectory = QStringLiteral("https://all.api.radio-browser.info");
+    // The podcast directory's search address, answering in the iTunes Search API's form; empty
+    // switches 搜索播客 off.
+    QString podcastDirectory = QStringLiteral("https://itunes.apple.com/search");
 };
 
 inline const QString kBuiltinSite = QStringLiteral("builtin");
@@ -37,7 +40,8 @@ bool isPlainMailAddress(const QString& address);
 bool isProbeAddress(const QString& address);
 
 // Puts every value that cannot be used back to its default: a probe address that cannot be
-// probed, a home page that is not a web page, a mail address that is not plain. Gives one
+// probed, a home page or podcast directory that is not a web address, a mail address that is
+// not plain. Gives one
 // message for each, for the user to be told once.
 QStringList refuseUnusableSettings(InstallationSettings& settings);
 

@@ -11,8 +11,18 @@ namespace quillora {
 
 namespace {
 
-const QByteArray kComeForward = QByteArrayLiteral("come-forward\n");
+// "come-forward", then each wish percent-encoded after a blank, on one line.
+const QByteArray kComeForward = QByteArrayLiteral("come-forward");
 const QByteArray kTaken = QByteArrayLiteral("taken\n");
+// A request longer than this is no request of the program's.
+constexpr qint64 kLongestRequest = 64 * 1024;
+
+QByteArray requestLine(const QStringList& wishes) {
+    QByteArray line = kComeForward;
+    for (const QString& wish : wishes)
+        line += ' ' + wish.toUtf8().toPercentEncoding();
+    return line + '\n';
+}
 
 } // namespace
 
@@ -26,10 +36,11 @@ QString InstanceHandOver::defaultPath() {
     return QDir(folder).filePath(QStringLiteral("quillora.socket"));
 }
 
-bool InstanceHandOver::passToRunningCopy(const std::function<bool()>& anotherCopyStarting) {
+bool InstanceHandOver::passToRunningCopy(const std::function<bool()>& anotherCopyStarting,
+                                         const QStringList& wishes) {
     const QDeadlineTimer deadline(kStartingCopyWaitMs);
     for (;;) {
-        const Request request = ask();
+        const Request request = ask(wishes);
         if (request != Request::NobodyListens)
             return request == Request::Taken;
         if (!anotherCopyStarting || !anotherCopyStarting() || deadline.hasExpired())
@@ -38,12 +49,12 @@ bool InstanceHandOver::passToRunningCopy(const std::function<bool()>& anotherCop
     }
 }
 
-InstanceHandOver::Request InstanceHandOver::ask() {
+InstanceHandOver::Request InstanceHandOver::ask(const QStringList& wishes) {
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (!socket.waitForConnected(answerWaitMs_))
         return Request::NobodyListens;
-    socket.write(kComeForward);
+    socket.write(requestLine(wishes));
     if (!socket.waitForBytesWritten(answerWaitMs_))
         return Request::NotTaken;
     while (!socket.canReadLine())
@@ -53,6 +64,10 @@ InstanceHandOver::Request InstanceHandOver::ask() {
 }
 
 bool InstanceHandOver::serve(std::function<void()> comeForward) {
+    return serve([comeForward = std::move(comeForward)](const QStringList&) { comeForward(); });
+}
+
+bool InstanceHandOver::serve(std::function<void(const QStringList& wishes)> comeForward) {
     comeForward_ = std::move(comeForward);
     QLocalServer::removeServer(path_);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
@@ -66,14 +81,21 @@ bool InstanceHandOver::serve(std::function<void()> comeForward) {
 }
 
 void InstanceHandOver::answer(QLocalSocket* request) {
-    if (!request->canReadLine())
+    if (!request->canReadLine()) {
+        if (request->bytesAvailable() > kLongestRequest)
+            request->disconnectFromServer();
         return;
+    }
     // Anything else the socket carries is no request of the program's and is dropped.
-    if (request->readLine() == kComeForward) {
+    const QList<QByteArray> words = request->readLine(kLongestRequest).trimmed().split(' ');
+    if (words.first() == kComeForward) {
+        QStringList wishes;
+        for (qsizetype i = 1; i < words.size(); ++i)
+            wishes << QString::fromUtf8(QByteArray::fromPercentEncoding(words[i]));
         request->write(kTaken);
         request->flush();
         if (comeForward_)
-            comeForward_();
+            comeForward_(wishes);
     }
     request->disconnectFromServer();
 }

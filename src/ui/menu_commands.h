@@ -8,6 +8,8 @@ namespace quillora {
 // What the program windows' menus and the tray menu do; each window uses the commands it shows.
 struct MenuCommands {
     std::function<void()> openRecordingFile;
+    // The podcasts window.
+    std::function<void()> showPodcasts;
     // Saves the recording that waits to be saved.
     std::function<void()> saveRecording;
     std::function<void()> exit;

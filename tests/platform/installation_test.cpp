@@ -39,6 +39,16 @@ TEST_F(InstallationTest, ProgramFolderFileSetsKeysAndMissingKeysKeepDefaults) {
     EXPECT_EQ(settings.captureSource, InstallationSettings().captureSource);
 }
 
+TEST_F(InstallationTest, AnEmptyPodcastDirectorySwitchesTheSearchOff) {
+    EXPECT_EQ(loadInstallationSettings(folder.path()).podcastDirectory,
+              "https://itunes.apple.com/search");
+    writeFile(folder.filePath("installation.ini"), "PodcastDirectory=http://127.0.0.1:9/search\n");
+    EXPECT_EQ(loadInstallationSettings(folder.path()).podcastDirectory,
+              "http://127.0.0.1:9/search");
+    writeFile(folder.filePath("installation.ini"), "PodcastDirectory=\n");
+    EXPECT_EQ(loadInstallationSettings(folder.path()).podcastDirectory, "");
+}
+
 TEST_F(InstallationTest, EnvironmentVariableNamesAnotherFile) {
     writeFile(folder.filePath("installation.ini"), "ProbeUrl=http://ignored/\n");
     writeFile(folder.filePath("other.ini"), "ProbeUrl=http://127.0.0.1:9/\n");
@@ -75,6 +85,10 @@ TEST(InstallationChecks, UnusableValuesGoBackToTheirDefaultsAndAreEachSaidOnce) 
         {"ProbeUrl", QStringLiteral("http://"), false},
         {"ProbeUrl", QStringLiteral("http://host.example:0/"), false},
         {"ProbeUrl", QStringLiteral("http://host.example:70000/"), false},
+        {"PodcastDirectory", QStringLiteral("https://itunes.apple.com/search"), true},
+        {"PodcastDirectory", QStringLiteral(""), true}, // switched off
+        {"PodcastDirectory", QStringLiteral("file:///srv/answers.json"), false},
+        {"PodcastDirectory", QStringLiteral("itunes.apple.com/search"), false},
     };
     for (const auto& c : cases) {
         InstallationSettings settings;
@@ -83,6 +97,8 @@ TEST(InstallationChecks, UnusableValuesGoBackToTheirDefaultsAndAreEachSaidOnce) 
             field = &InstallationSettings::makerHomePage;
         else if (QLatin1String(c.key) == QLatin1String("MakerMailAddress"))
             field = &InstallationSettings::makerMailAddress;
+        else if (QLatin1String(c.key) == QLatin1String("PodcastDirectory"))
+            field = &InstallationSettings::podcastDirectory;
         settings.*field = c.value;
         const QStringList refusals = refuseUnusableSettings(settings);
         if (c.usable) {

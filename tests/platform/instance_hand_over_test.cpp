@@ -19,10 +19,10 @@ namespace {
 // that the running copy's event loop can answer it meanwhile.
 class LaterStart {
 public:
-    LaterStart(const QString& path, int waitMs) {
-        thread_.reset(QThread::create([this, path, waitMs] {
+    LaterStart(const QString& path, int waitMs, const QStringList& wishes = {}) {
+        thread_.reset(QThread::create([this, path, waitMs, wishes] {
             InstanceHandOver later(path, waitMs);
-            handedOver_ = later.passToRunningCopy();
+            handedOver_ = later.passToRunningCopy({}, wishes);
         }));
         thread_->start();
     }
@@ -51,6 +51,20 @@ TEST(InstanceHandOverTest, EachLaterStartBringsTheRunningCopyForward) {
     EXPECT_EQ(broughtForward, 1);
     EXPECT_TRUE(LaterStart(path, 3000).handedOver());
     EXPECT_EQ(broughtForward, 2);
+}
+
+TEST(InstanceHandOverTest, TheRunningCopyTakesWhatTheLaterStartWasAskedToDo) {
+    QTemporaryDir runtime;
+    const QString path = runtime.filePath("quillora.socket");
+    InstanceHandOver running(path);
+    QList<QStringList> taken;
+    ASSERT_TRUE(running.serve([&](const QStringList& wishes) { taken << wishes; }));
+
+    const QStringList wishes{"--subscribe", "https://example.org/feed.xml?a=1&b=%20 x",
+                             "中文 with\nnew line"};
+    EXPECT_TRUE(LaterStart(path, 3000, wishes).handedOver());
+    EXPECT_TRUE(LaterStart(path, 3000).handedOver());
+    EXPECT_EQ(taken, (QList<QStringList>{wishes, QStringList()}));
 }
 
 TEST(InstanceHandOverTest, WithNoCopyRunningTheStartGoesOn) {

@@ -11,6 +11,7 @@ namespace {
 const QCommandLineOption kHelp(QStringList{QStringLiteral("h"), QStringLiteral("help")});
 const QCommandLineOption kVersion(QStringList{QStringLiteral("v"), QStringLiteral("version")});
 const QCommandLineOption kOffline(QStringLiteral("offline"));
+const QCommandLineOption kSubscribe(QStringLiteral("subscribe"), QString(), QStringLiteral("URL"));
 
 } // namespace
 
@@ -19,7 +20,7 @@ CommandLine readCommandLine(const QStringList& arguments) {
     // "-platform" and Qt's other single-dash options are words, not runs of letters: "-reverse"
     // must not read as -v.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions({kHelp, kVersion, kOffline});
+    parser.addOptions({kHelp, kVersion, kOffline, kSubscribe});
     const bool understood = parser.parse(arguments);
     CommandLine line;
     if (parser.isSet(kHelp))
@@ -31,7 +32,14 @@ CommandLine readCommandLine(const QStringList& arguments) {
         line.problem = QStringLiteral("命令行有误 Bad command line: ") + parser.errorText();
     }
     line.offline = parser.isSet(kOffline);
+    line.subscribe = parser.value(kSubscribe).trimmed();
     return line;
+}
+
+QStringList wishesOf(const CommandLine& line) {
+    if (line.subscribe.isEmpty())
+        return {};
+    return {QStringLiteral("--subscribe"), line.subscribe};
 }
 
 QString versionText(const QString& version) {
@@ -52,9 +60,13 @@ QString helpText() {
         "  --offline      以离线窗口启动，不打开电台网页（适合按流量计费的网络）。\n"
         "                 Start with the offline window and load no station page\n"
         "                 (for metered connections).\n"
+        "  --subscribe URL\n"
+        "                 订阅这个播客（RSS 或 Atom 订阅源的 http/https 地址）。\n"
+        "                 Subscribe to the podcast feed at URL (http or https).\n"
         "\n"
-        "程序已在运行时，再次启动会把它的窗口带到前台。\n"
-        "Started while it runs, the program brings its window to the front.\n");
+        "程序已在运行时，再次启动会把它的窗口带到前台（--subscribe 交给它订阅）。\n"
+        "Started while it runs, the program brings its window to the front (and\n"
+        "subscribes there with --subscribe).\n");
 }
 
 } // namespace quillora

@@ -12,9 +12,14 @@ struct CommandLine {
     Action action = Action::Run;
     // Start with the offline window and never load the station page.
     bool offline = false;
+    // A podcast feed to subscribe to, in this copy or the one that runs already.
+    QString subscribe;
     // Why the command line was refused, in both languages.
     QString problem;
 };
+
+// The arguments a later start hands to the copy that runs: what it was asked to do there.
+QStringList wishesOf(const CommandLine& line);
 
 // Reads the arguments (the program's name first). Help and version win over everything else,
 // so that they answer even beside options this reading does not know. Arguments that are not

@@ -8,6 +8,7 @@ namespace quillora {
 void fillMainMenuBar(QMenuBar* bar, const MenuCommands& c) {
     QMenu* file = addNamedMenu(bar, "mnuwenjian", QStringLiteral("文件(&F)"));
     addNamedItem(file, "mnuopen", QStringLiteral("打开"), c.openRecordingFile);
+    addNamedItem(file, "mnuPodcasts", QStringLiteral("播客"), c.showPodcasts);
     addNamedItem(file, "mnuSaveRecording", QStringLiteral("保存录音"), c.saveRecording)
         ->setEnabled(false);
     file->addSeparator();
@@ -34,6 +35,7 @@ QMenu* makeTrayMenu(QWidget* owner, const MenuCommands& c) {
     tray->setObjectName(QStringLiteral("mnuTray"));
     addNamedItem(tray, "mnudaohang", QStringLiteral("网址导航"), c.openStationSite);
     addNamedItem(tray, "mnu_jiemubiao", QStringLiteral("节目时间表"), c.openTimetable);
+    addNamedItem(tray, "mnuTrayPodcasts", QStringLiteral("播客"), c.showPodcasts);
     tray->addSeparator();
     addNamedItem(tray, "mnu_settings", QStringLiteral("录音设置"), c.showSettings);
     addNamedItem(tray, "Mnu_DingshiShouting", QStringLiteral("定时收听"), c.showSchedule);

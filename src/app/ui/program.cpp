@@ -48,7 +48,7 @@ InstallationSettings checkedInstallation(const QString& folder, QStringList& ref
 } // namespace
 
 Program::Program(bool startOffline)
-    : folder_(ProgramFolder::ofRunningProgram()),
+    : startOffline_(startOffline), folder_(ProgramFolder::ofRunningProgram()),
       installation_(checkedInstallation(folder_.filesFolder, installationRefusals_)),
       listenerStations_(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                             .filePath(kListenerStationsFileName)),
@@ -103,13 +103,18 @@ StationAvailability Program::builtinSiteAvailability() {
 
 void Program::start() {
     windows_->mainWindow();
+    windows_->startPodcasts(!startOffline_);
     // Asked once the first window shows: a recording an earlier run could not save.
     QTimer::singleShot(0, &windows_->mainWindow(), [this] { windows_->offerLeftRecordings(); });
 }
 
 void Program::serveLaterStarts(InstanceHandOver& handOver) {
     if (!platform_.instance->anotherInstanceRunning())
-        handOver.serve([this] { windows_->laterStart(); });
+        handOver.serve([this](const QStringList& wishes) { windows_->laterStart(wishes); });
+}
+
+void Program::subscribeToPodcast(const QString& feedUrl) {
+    windows_->subscribeToPodcast(feedUrl);
 }
 
 } // namespace quillora

@@ -22,6 +22,8 @@ public:
     ~Program();
 
     void start();
+    // Subscribes to a podcast feed, as --subscribe asks.
+    void subscribeToPodcast(const QString& feedUrl);
     // Later starts of the program bring its window to the front; only the copy that holds the
     // instance lock takes them.
     void serveLaterStarts(InstanceHandOver& handOver);
@@ -32,6 +34,8 @@ private:
     SiteServices siteServices();
     StationAvailability builtinSiteAvailability();
 
+    // Started for a metered connection: nothing is downloaded by itself.
+    bool startOffline_;
     ProgramFolder folder_;
     // Values of installation.ini that could not be used, told once the dialogs are there.
     QStringList installationRefusals_;

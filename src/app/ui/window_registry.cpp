@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/window_registry.h"
 
+#include "app/core/command_line.h"
 #include "app/core/program_context.h"
 #include "app/core/shell_commands.h"
 #include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
 #include "app/ui/menus.h"
 #include "player/core/desktop_media_controls.h"
+#include "player/core/learning_model.h"
 #include "player/ui/player_window.h"
+#include "podcast/core/podcast_model.h"
+#include "podcast/core/podcast_paths.h"
+#include "podcast/ui/podcast_window.h"
 #include "product/icon.h"
 #include "recording/core/exit_sequence.h"
 #include "recording/core/left_recordings.h"
@@ -37,7 +42,8 @@ WindowRegistry::WindowRegistry(ProgramContext& context)
                                                .clock = *context.platform.clock,
                                                .asker = asker_,
                                                .dateTimeText = context.dateTimeText}),
-      tray_(*context.platform.session) {
+      tray_(*context.platform.session),
+      podcastAsker_(*context.platform.dialogs, kApplicationTitle, kApplicationTitle) {
     // The engine's failures are told in the recorder's boxes, after the step that failed.
     context_.engine.reportThrough(&asker_);
     context_.platform.power->onShutdownComing([this] { saveRecordingBeforePowerAction(); });
@@ -201,6 +207,7 @@ MenuCommands WindowRegistry::menuCommands() {
         openRecordingFile(asker_, context_.folder.recordingsFolder(),
                           [this](const QString& path) { playRecording(path); });
     };
+    c.showPodcasts = [this] { showPodcastWindow(); };
     c.saveRecording = [this] { mainWindow().recorder().saveRecording(); };
     c.exit = [this] { mainWindow().close(); };
     c.showSchedule = [this] { showScheduleWindow(); };
@@ -395,12 +402,74 @@ void WindowRegistry::bringToFront() {
     window->activateWindow();
 }
 
-void WindowRegistry::laterStart() {
+void WindowRegistry::laterStart(const QStringList& wishes) {
     // The program is ending (its last boxes may still be open): no window comes back for it.
     if (context_.exit.running())
         return;
     bringToFront();
     offerLeftRecordings();
+    const CommandLine line =
+        readCommandLine(QStringList{QCoreApplication::applicationFilePath()} + wishes);
+    if (!line.subscribe.isEmpty())
+        subscribeToPodcast(line.subscribe);
+}
+
+PodcastModel& WindowRegistry::podcasts() {
+    if (podcasts_)
+        return *podcasts_;
+    const QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    SettingsStore& settings = *context_.platform.settings;
+    PodcastServices services{
+        .asker = podcastAsker_,
+        .clock = *context_.platform.clock,
+        .delays = podcastDelays_,
+        .storePath = data.filePath(QStringLiteral("podcasts.json")),
+        .podcastFolder = data.filePath(kPodcastFolderName),
+        .artworkFolder = cache.filePath(QStringLiteral("podcast-artwork")),
+        .directoryAddress = context_.installation.podcastDirectory,
+        .userAgent =
+            QStringLiteral("Quillora/%1").arg(QCoreApplication::applicationVersion()).toUtf8(),
+        // The player opens the sound; it finds the transcript beside it by its name. Once it
+        // takes a transcript named to it, the transcript goes with the sound here.
+        .play = [this](const QString& sound, const QString&) { playRecording(sound); },
+        .rememberedPosition =
+            [&settings](const QString& file) { return PositionMemory(settings).positionOf(file); },
+        .feedPolicy = {},
+        .downloadPolicy = {},
+        .feedsAtOnce = 4};
+    services.feedPolicy.userAgent = services.userAgent;
+    services.downloadPolicy.userAgent = services.userAgent;
+    podcasts_ = std::make_unique<PodcastModel>(std::move(services));
+    podcasts_->start(podcastsRefreshByThemselves_);
+    return *podcasts_;
+}
+
+void WindowRegistry::startPodcasts(bool refreshByThemselves) {
+    podcastsRefreshByThemselves_ = refreshByThemselves;
+    podcasts();
+}
+
+PodcastWindow& WindowRegistry::podcastWindow() {
+    if (!podcastWindow_)
+        track(podcastWindow_, new PodcastWindow(podcasts(), skin_));
+    return *podcastWindow_;
+}
+
+bool WindowRegistry::isPodcastWindowLoaded() const {
+    return !podcastWindow_.isNull();
+}
+
+void WindowRegistry::showPodcastWindow() {
+    PodcastWindow& window = podcastWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void WindowRegistry::subscribeToPodcast(const QString& feedUrl) {
+    showPodcastWindow();
+    podcasts().addSubscription(feedUrl);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ui/tray.h"
+#include "podcast/core/delays.h"
 #include "recording/core/left_recordings.h"
 #include "recording/core/recorder_model.h"
 #include "recording/core/recording_settings_model.h"
@@ -24,6 +25,8 @@ struct MenuCommands;
 class OfflineWindow;
 class DesktopMediaControls;
 class PlayerWindow;
+class PodcastModel;
+class PodcastWindow;
 class ShutdownWindow;
 class ScheduleWindow;
 class SettingsWindow;
@@ -60,6 +63,16 @@ public:
     void saveRecordingBeforePowerAction();
     // Hands a recording to the player window, which plays it.
     void playRecording(const QString& path);
+
+    // The podcasts, read and started on first use: refreshing and downloading by themselves,
+    // unless startPodcasts said otherwise first (a metered connection).
+    PodcastModel& podcasts();
+    void startPodcasts(bool refreshByThemselves);
+    PodcastWindow& podcastWindow();
+    bool isPodcastWindowLoaded() const;
+    void showPodcastWindow();
+    // Shows the podcasts window, subscribing there to the feed.
+    void subscribeToPodcast(const QString& feedUrl);
     // Closes every open window but one, in the order they were opened.
     void closeOtherWindows(QWidget* except);
     // The desktop's media controls, which drive the player window once it exists.
@@ -68,9 +81,10 @@ public:
     // in for the main window, or the window of MainTray) comes to the front, also from the
     // notification area.
     void bringToFront();
-    // A later start of the program, handed over to this one: the window comes to the front, and
-    // recordings that copies which have ended since left unsaved are offered, as at a start.
-    void laterStart();
+    // A later start of the program, handed over to this one: the window comes to the front,
+    // recordings that copies which have ended since left unsaved are offered, as at a start, and
+    // what the later start was asked to do (its wishes, command line arguments) is done here.
+    void laterStart(const QStringList& wishes = {});
     // Offers the recordings that runs which ended without cleaning up left behind.
     void offerLeftRecordings();
     // The session or a termination signal ends the program: it closes as if the user had closed
@@ -119,6 +133,12 @@ private:
     // The station the main window's page plays, empty when none: recordings take it as title.
     QString playingStation_;
     QPointer<ShutdownWindow> shutdown_;
+    // Lives as long as the program: feeds refresh and episodes download with no window open.
+    DeferredAsker podcastAsker_;
+    TimerDelays podcastDelays_;
+    std::unique_ptr<PodcastModel> podcasts_;
+    bool podcastsRefreshByThemselves_ = true;
+    QPointer<PodcastWindow> podcastWindow_;
     // While recordings of earlier runs are offered: its own asker and the offer.
     std::unique_ptr<DeferredAsker> leftRecordingsAsker_;
     std::unique_ptr<LeftRecordingsOffer> leftRecordings_;

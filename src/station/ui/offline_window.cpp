@@ -53,7 +53,7 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
     auto* statisticsLabel = new QLabel(area);
     statisticsLabel->hide();
     bindRecorderControls(slider, statisticsLabel);
-    makeHelpMenu();
+    makeMenus();
     connect(shutdownButton(), &QToolButton::clicked, this,
             [this] { services_.menus.showShutdownTimer(); });
 
@@ -68,7 +68,9 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
     watch_.start();
 }
 
-void OfflineWindow::makeHelpMenu() {
+void OfflineWindow::makeMenus() {
+    QMenu* file = addNamedMenu(menuBar(), "mnuwenjian", QStringLiteral("文件"));
+    addNamedItem(file, "mnuPodcasts", QStringLiteral("播客"), services_.menus.showPodcasts);
     QMenu* help = addNamedMenu(menuBar(), "mnuhelp", QStringLiteral("帮助"));
     addNamedItem(help, "mnuhelpcontent", QStringLiteral("帮助内容"), services_.menus.showHelp);
     help->addSeparator();

@@ -31,7 +31,8 @@ struct OfflineWindowServices {
     std::function<void()> showMainWindow;
     std::function<StationPage&()> mainStationPage;
     QString radioPage;
-    // The menu "帮助" (help, home page, about box) and the shutdown timer button.
+    // The menus "文件" (the podcasts) and "帮助" (help, home page, about box) and the shutdown
+    // timer button.
     MenuCommands menus;
 };
 
@@ -53,7 +54,7 @@ protected:
     void layoutPass() override;
 
 private:
-    void makeHelpMenu();
+    void makeMenus();
     void handOver();
 
     OfflineWindowServices services_;

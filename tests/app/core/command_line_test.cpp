@@ -37,10 +37,36 @@ TEST(CommandLineTest, ReadsWhatEachStartAsksFor) {
     }
 }
 
+TEST(CommandLineTest, SubscribeTakesTheFeedAddressAndHandsItOver) {
+    const struct {
+        QStringList arguments;
+        Action action;
+        QString subscribe;
+    } cases[] = {
+        {{"--subscribe", "https://example.org/feed.xml"},
+         Action::Run,
+         "https://example.org/feed.xml"},
+        {{"--subscribe=http://example.org/a?b=1"}, Action::Run, "http://example.org/a?b=1"},
+        {{"--offline", "--subscribe", " https://e.org/f "}, Action::Run, "https://e.org/f"},
+        {{"--subscribe"}, Action::Refuse, ""},
+        {{}, Action::Run, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = readCommandLine(QStringList{"quillora"} + c.arguments);
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.subscribe, c.subscribe);
+        const QStringList wishes = wishesOf(line);
+        EXPECT_EQ(wishes.isEmpty(), c.subscribe.isEmpty());
+        // What is handed over reads back the same in the copy that runs.
+        EXPECT_EQ(readCommandLine(QStringList{"quillora"} + wishes).subscribe, c.subscribe);
+    }
+}
+
 TEST(CommandLineTest, HelpSpeaksBothLanguagesAndNamesEveryOption) {
     const QString help = helpText();
-    for (const char* part :
-         {"用法", "Usage", "--help", "--version", "--offline", "离线", "metered"})
+    for (const char* part : {"用法", "Usage", "--help", "--version", "--offline", "离线", "metered",
+                             "--subscribe", "订阅"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(part))) << part;
     EXPECT_EQ(versionText("1.2.3"), "Quillora 1.2.3");
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An offline start hands over to the main window once the connection is back.
+#include "podcast/ui/podcast_window.h"
 #include "program_fixture.h"
 #include "schedule/core/schedule_rules.h"
 #include "schedule/ui/schedule_window.h"
@@ -126,13 +127,15 @@ TEST_F(ConnectionWatch, OfflineWindowHasItsHelpMenuAndEightSlots) {
     QStringList titles;
     for (const QAction* entry : offline.menuBar()->actions())
         titles << entry->text();
-    EXPECT_EQ(titles, QStringList{QStringLiteral("帮助")});
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("文件"), QStringLiteral("帮助")}));
     child<QAction>(&offline, "mnu_website")->trigger();
     EXPECT_EQ(fake.shell->openedUrls, QStringList{context->installation.makerHomePage});
     child<QAction>(&offline, "mnuhelpcontent")->trigger();
     EXPECT_EQ(fake.shell->startedPrograms.size(), 1);
     child<QAction>(&offline, "mnuabout")->trigger();
     EXPECT_TRUE(windows->isAboutBoxLoaded());
+    child<QAction>(&offline, "mnuPodcasts")->trigger();
+    EXPECT_TRUE(windows->isPodcastWindowLoaded() && windows->podcastWindow().isVisible());
 
     EXPECT_EQ(child<QToolButton>(&offline, "cmdSave")->x(), px(1833.75));
     EXPECT_EQ(child<QToolButton>(&offline, "cmdShijian")->x(), px(3667.5));

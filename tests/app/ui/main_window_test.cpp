@@ -2,6 +2,7 @@
 // The main window's menus, views, notification-area icon and about box, on real windows.
 #include "app/ui/about_box.h"
 #include "player/core/recording_formats.h"
+#include "podcast/ui/podcast_window.h"
 #include "program_fixture.h"
 #include "recording/ui/settings_window.h"
 #include "schedule/core/schedule_rules.h"
@@ -56,20 +57,22 @@ TEST_F(MainWindowTest, MenusHoldEveryItemAndSeparatorWithItsCaption) {
         titles << caption(entry);
     EXPECT_EQ(titles, (QStringList{"文件(F)", "计划(P)", "帮助(H)"}));
     EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuwenjian")),
-              (QStringList{"mnuopen", "mnuSaveRecording", "-", "mnuExit"}));
+              (QStringList{"mnuopen", "mnuPodcasts", "mnuSaveRecording", "-", "mnuExit"}));
     EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuPlan")),
               (QStringList{"mnuShouting", "MnuRecord", "mnuGuanji"}));
     EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuhelp")),
               (QStringList{"mnuhelpcontent", "-", "mnu_daohang", "mnu_JiemuShijianBiao", "-",
                            "mnu_website", "-", "mnu_about"}));
     EXPECT_EQ(itemNames(child<QMenu>(&main, "mnuTray")),
-              (QStringList{"mnudaohang", "mnu_jiemubiao", "-", "mnu_settings",
+              (QStringList{"mnudaohang", "mnu_jiemubiao", "mnuTrayPodcasts", "-", "mnu_settings",
                            "Mnu_DingshiShouting", "Mnu_DingshiGuanji", "-", "mnu_traymaxmized", "-",
                            "mnu_TrayWebsite", "mnupophelp", "mnu_TrayAbout", "-", "mnuTrayexit"}));
     const struct {
         const char* name;
         const char* caption;
     } captions[] = {{"mnuopen", "打开"},
+                    {"mnuPodcasts", "播客"},
+                    {"mnuTrayPodcasts", "播客"},
                     {"mnuSaveRecording", "保存录音"},
                     {"mnuExit", "退出"},
                     {"mnuShouting", "定时收听"},
@@ -128,6 +131,13 @@ TEST_F(MainWindowTest, MenuItemsOpenTheirPagesHelpAndWindowsModeless) {
         EXPECT_TRUE(windows->settingsWindow().isVisible()) << item;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << item;
         windows->settingsWindow().hide();
+    }
+    for (const char* item : {"mnuPodcasts", "mnuTrayPodcasts"}) {
+        menuItem(&main, item)->trigger();
+        ASSERT_TRUE(windows->isPodcastWindowLoaded()) << item;
+        EXPECT_TRUE(windows->podcastWindow().isVisible()) << item;
+        EXPECT_EQ(windows->podcastWindow().windowTitle(), "播客_岚舟网络收音机");
+        windows->podcastWindow().close();
     }
     for (const char* item : {"mnu_about", "mnu_TrayAbout"}) {
         menuItem(&main, item)->trigger();
