@@ -66,8 +66,7 @@ int main(int argc, char* argv[]) {
         return 0;
     quillora::Program program(line.offline);
     program.start();
-    if (!line.subscribe.isEmpty())
-        program.subscribeToPodcast(line.subscribe);
+    program.carryOut(line);
     program.serveLaterStarts(handOver);
     return QApplication::exec();
 }

@@ -113,8 +113,8 @@ void Program::serveLaterStarts(InstanceHandOver& handOver) {
         handOver.serve([this](const QStringList& wishes) { windows_->laterStart(wishes); });
 }
 
-void Program::subscribeToPodcast(const QString& feedUrl) {
-    windows_->subscribeToPodcast(feedUrl);
+void Program::carryOut(const CommandLine& line) {
+    windows_->carryOut(line);
 }
 
 } // namespace quillora

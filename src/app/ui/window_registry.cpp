@@ -408,10 +408,15 @@ void WindowRegistry::laterStart(const QStringList& wishes) {
         return;
     bringToFront();
     offerLeftRecordings();
-    const CommandLine line =
-        readCommandLine(QStringList{QCoreApplication::applicationFilePath()} + wishes);
+    carryOut(readCommandLine(QStringList{QCoreApplication::applicationFilePath()} + wishes));
+}
+
+void WindowRegistry::carryOut(const CommandLine& line) {
     if (!line.subscribe.isEmpty())
         subscribeToPodcast(line.subscribe);
+    // The player plays one file at a time: the first named.
+    if (!line.files.isEmpty())
+        playRecording(line.files.first());
 }
 
 PodcastModel& WindowRegistry::podcasts() {

@@ -2,6 +2,9 @@
 #include "app/core/command_line.h"
 #include "app/core/display_choice.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quillora;
@@ -120,4 +123,27 @@ TEST(DisplayChoiceTest, WithoutADisplayToReachItSaysSoInsteadOfStarting) {
                       : QString();
         EXPECT_EQ(problem, expected);
     }
+}
+
+TEST(CommandLineTest, SoundFilesNamedAreToBePlayedAndHandedOnWholePaths) {
+    QTemporaryDir folder;
+    const QString sound = folder.filePath("lesson one.mp3");
+    const QString program = folder.filePath("quillora");
+    for (const QString& path : {sound, program}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    // A relative name, the program's own path (the launchers pass it) and a name that is no file.
+    const CommandLine line = readCommandLine(
+        {"quillora", "lesson one.mp3", program, "missing.wav", "--subscribe", "https://a.b/f"});
+    QDir::setCurrent(before);
+
+    EXPECT_EQ(line.action, Action::Run);
+    EXPECT_EQ(line.files, QStringList{sound});
+    EXPECT_EQ(wishesOf(line), (QStringList{"--subscribe", "https://a.b/f", sound}));
+    // What the running copy reads back is the same wish.
+    EXPECT_EQ(readCommandLine(QStringList{"quillora"} + wishesOf(line)).files, line.files);
 }
