@@ -5,6 +5,7 @@
 #include "ui/placed.h"
 
 #include <QHash>
+#include <QKeyEvent>
 
 namespace quillora {
 
@@ -169,6 +170,14 @@ void SettingsWindow::showModel() {
 void SettingsWindow::confirm() {
     model_.confirm();
     close();
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SettingsWindow::cancel() {
