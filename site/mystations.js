@@ -3,11 +3,14 @@
 // own site. Every change goes to the program's site server, which keeps the list; every text is
 // put into the page as text, never as markup.
 window.QuilloraMyStations = function (site) {
-  var stations = [];
-  var editing = -1;
+  var stations = []; // as the list shows them, each with its number ("id")
+  var editing = 0; // the number of the station the form edits; 0 while it adds
+  var limits = {maxImportBytes: Infinity, tooLarge: ''};
   var section = site.groupSection('我的电台');
   section.id = 'my-stations';
-  var listElement = section.querySelector('ul');
+  // The list, in parts (see "the list" below).
+  var pages = element('div', 'station-pages');
+  section.replaceChild(pages, section.querySelector('ul'));
   var notice = element('p', 'notice');
   section.appendChild(notice);
 
@@ -62,14 +65,14 @@ window.QuilloraMyStations = function (site) {
     event.preventDefault();
     var station = {};
     Object.keys(fields).forEach(function (name) { station[name] = fields[name].value; });
-    var next = stations.slice();
-    if (editing >= 0) next[editing] = station; else next.push(station);
-    save(next, function () { clearForm(); say('已保存：' + station.name); });
+    var done = function () { clearForm(); say('已保存：' + station.name); };
+    if (editing) change('PUT', '/api/stations/' + editing, station, replaced, done);
+    else add(station, done);
   });
   section.appendChild(form);
 
   function clearForm() {
-    editing = -1;
+    editing = 0;
     form.reset();
     submit.textContent = '添加电台';
   }
@@ -83,12 +86,18 @@ window.QuilloraMyStations = function (site) {
   chooser.addEventListener('change', function () {
     var file = chooser.files[0];
     if (!file) return;
+    // A file too large for any list the program keeps is not sent at all.
+    if (file.size > limits.maxImportBytes) {
+      chooser.value = '';
+      return say(limits.tooLarge, true);
+    }
     var kind = /\.pls$/i.test(file.name) ? 'pls' : /\.m3u8?$/i.test(file.name) ? 'm3u' : 'json';
+    say('正在导入……');
     file.text().then(function (text) {
       site.sendJson('POST', '/api/stations/import?format=' + kind, text, function (status, answer) {
         chooser.value = '';
         if (status !== 200) return say('导入失败：' + (answer.error || status), true);
-        show(answer);
+        append(answer.addedStations || []);
         say('已导入 ' + answer.added + ' 个电台');
       });
     });
@@ -105,50 +114,207 @@ window.QuilloraMyStations = function (site) {
   section.appendChild(files);
 
   // --- the list ---
-  function show(answer) {
-    stations = answer.stations || [];
-    while (listElement.firstChild) listElement.removeChild(listElement.firstChild);
-    stations.forEach(function (station, index) {
-      var item = site.stationItem(station);
-      item.appendChild(button('编辑', function () { edit(index); }, 'edit'));
-      item.appendChild(button('删除', function () { remove(index); }, 'remove'));
-      item.appendChild(button('上移', function () { move(index, -1); }, 'up'));
-      item.appendChild(button('下移', function () { move(index, 1); }, 'down'));
-      listElement.appendChild(item);
-    });
-    if (answer.problem) say(answer.problem, true);
+  // A long list is shown a page at a time: the other pages are in the document (so that every
+  // station can be started by its name) but not displayed, which costs the engine no layout.
+  // The stations go in a page at a time, between which the page answers the listener. The
+  // buttons of a station are made once its page is shown, and answered by one listener.
+  var kStationsAPage = 500;
+  var itemsOf = {}; // the list item of each station, by its number
+  var waiting = []; // stations still to be put in, in order
+  var shown = null; // called once nothing is waiting
+  var current = null; // the page shown
+  // Yields to the page's other work without the delay timers get in a hidden page.
+  var next = new MessageChannel();
+  next.port1.onmessage = function () { putWaiting(); };
+
+  var pager = element('div', 'station-pager');
+  var previousPage = button('上一页', function () { showPage(current.previousElementSibling); }, 'previous-page');
+  var pageNumber = element('input');
+  pageNumber.type = 'number';
+  pageNumber.name = 'page';
+  pageNumber.min = 1;
+  pageNumber.addEventListener('change', function () {
+    var wanted = pages.children[Math.round(pageNumber.value) - 1];
+    if (wanted) showPage(wanted); else showPage(current);
+  });
+  var pageCount = element('span', 'page-count');
+  var nextPage = button('下一页', function () { showPage(current.nextElementSibling); }, 'next-page');
+  [previousPage, pageNumber, pageCount, nextPage].forEach(function (part) { pager.appendChild(part); });
+  section.insertBefore(pager, pages);
+
+  function itemOf(station) {
+    var item = site.stationItem(station);
+    item.dataset.id = station.id;
+    return item;
   }
 
-  function save(next, done) {
-    site.sendJson('PUT', '/api/stations', {stations: next}, function (status, answer) {
+  function furnish(item) {
+    if (item.querySelector('button')) return;
+    [['编辑', 'edit'], ['删除', 'remove'], ['上移', 'up'], ['下移', 'down']].forEach(function (pair) {
+      var made = element('button', 'small', pair[0]);
+      made.type = 'button';
+      made.name = pair[1];
+      item.appendChild(made);
+    });
+  }
+
+  function showPage(page) {
+    if (!page) return;
+    if (current && current !== page) current.classList.remove('current');
+    current = page;
+    page.classList.add('current');
+    Array.prototype.forEach.call(page.children, furnish);
+    tellPages();
+  }
+
+  function tellPages() {
+    var count = pages.childElementCount;
+    pager.hidden = count < 2;
+    if (!current) return;
+    pageNumber.max = count;
+    pageNumber.value = Array.prototype.indexOf.call(pages.children, current) + 1;
+    pageCount.textContent = '/ ' + count + ' 页，共 ' + stations.length + ' 个电台';
+  }
+
+  function placed(item) {
+    if (item.parentNode === current) furnish(item);
+  }
+
+  function lastPage() {
+    var last = pages.lastElementChild;
+    if (last && last.childElementCount < kStationsAPage) return last;
+    last = pages.appendChild(element('ul', 'stations'));
+    if (!current) showPage(last);
+    return last;
+  }
+
+  function putWaiting() {
+    var page = lastPage();
+    var part = waiting.splice(0, kStationsAPage - page.childElementCount);
+    var items = document.createDocumentFragment();
+    part.forEach(function (station) {
+      var item = itemOf(station);
+      itemsOf[station.id] = item;
+      items.appendChild(item);
+    });
+    page.appendChild(items);
+    if (page === current) Array.prototype.forEach.call(page.children, furnish);
+    tellPages();
+    if (waiting.length) return next.port2.postMessage(null);
+    var done = shown;
+    shown = null;
+    if (done) done();
+  }
+
+  function append(added, done) {
+    added.forEach(function (station) { stations.push(station); });
+    var idle = !waiting.length;
+    waiting = waiting.concat(added);
+    if (done) shown = done;
+    if (idle) putWaiting();
+  }
+
+  function positionOf(id) {
+    for (var i = 0; i < stations.length; i++) if (stations[i].id === id) return i;
+    return -1;
+  }
+
+  pages.addEventListener('click', function (event) {
+    var pressed = event.target.closest('button[name]');
+    var item = pressed && pressed.closest('li[data-id]');
+    if (!item) return;
+    var id = Number(item.dataset.id);
+    var at = positionOf(id);
+    if (at < 0) return;
+    if (pressed.name === 'edit') edit(at);
+    else if (pressed.name === 'remove') remove(id);
+    else if (pressed.name === 'up') move(id, at - 1);
+    else if (pressed.name === 'down') move(id, at + 1);
+  });
+
+  // Sends one change; the answer names the station and where it is (or was).
+  function change(method, address, body, apply, done) {
+    site.sendJson(method, address, body, function (status, answer) {
       if (status !== 200) return say('无法保存：' + (answer.error || status), true);
-      show(answer);
+      apply(answer.station, answer.position);
       if (done) done();
     });
   }
 
-  function edit(index) {
-    editing = index;
-    Object.keys(fields).forEach(function (name) { fields[name].value = stations[index][name] || ''; });
+  // A station added is shown on its page.
+  function add(station, done) {
+    change('POST', '/api/stations', station, function (added) {
+      append([added], function () { showPage(itemsOf[added.id].parentNode); });
+    }, done);
+  }
+
+  function replaced(station, position) {
+    stations[position] = station;
+    var old = itemsOf[station.id];
+    if (!old) return;
+    var item = itemOf(station);
+    itemsOf[station.id] = item;
+    old.replaceWith(item);
+    placed(item);
+  }
+
+  function removed(station, position) {
+    stations.splice(position, 1);
+    var item = itemsOf[station.id];
+    delete itemsOf[station.id];
+    if (!item) return;
+    var page = item.parentNode;
+    item.remove();
+    if (!page.childElementCount) {
+      if (page === current) showPage(page.previousElementSibling || page.nextElementSibling);
+      page.remove();
+      if (!pages.childElementCount) current = null;
+    }
+    tellPages();
+  }
+
+  // A station moved past the end of its page goes on to the next one.
+  function moved(station, position) {
+    var from = positionOf(station.id);
+    stations.splice(from, 1);
+    stations.splice(position, 0, station);
+    var item = itemsOf[station.id];
+    var after = itemsOf[(stations[position + 1] || {}).id];
+    var before = itemsOf[(stations[position - 1] || {}).id];
+    if (!item) return;
+    if (after) after.parentNode.insertBefore(item, after);
+    else if (before) before.parentNode.insertBefore(item, before.nextSibling);
+    placed(item);
+  }
+
+  function edit(position) {
+    var station = stations[position];
+    editing = station.id;
+    Object.keys(fields).forEach(function (name) { fields[name].value = station[name] || ''; });
     if (!fields.format.value) fields.format.value = 'auto';
     submit.textContent = '保存修改';
   }
 
-  function remove(index) {
-    var next = stations.slice();
-    next.splice(index, 1);
+  function remove(id) {
     clearForm();
-    save(next);
+    change('DELETE', '/api/stations/' + id, null, removed);
   }
 
-  function move(index, step) {
-    var to = index + step;
+  function move(id, to) {
     if (to < 0 || to >= stations.length) return;
-    var next = stations.slice();
-    var moved = next.splice(index, 1)[0];
-    next.splice(to, 0, moved);
     clearForm();
-    save(next);
+    change('POST', '/api/stations/' + id + '/move', {position: to}, moved);
+  }
+
+  function show(answer, done) {
+    limits = answer;
+    stations = [];
+    itemsOf = {};
+    waiting = [];
+    current = null;
+    while (pages.firstChild) pages.removeChild(pages.firstChild);
+    if (answer.problem) say(answer.problem, true);
+    append(answer.stations || [], done);
   }
 
   // --- the directory search ---
@@ -215,7 +381,7 @@ window.QuilloraMyStations = function (site) {
     };
     item.appendChild(button('播放', function () { site.play(station, null); }, 'play'));
     item.appendChild(button('添加到我的电台', function () {
-      save(stations.concat([station]), function () { say('已添加：' + station.name); });
+      add(station, function () { say('已添加：' + station.name); });
     }, 'add'));
     results.appendChild(item);
   }
@@ -228,8 +394,8 @@ window.QuilloraMyStations = function (site) {
         if (status === 403 || status === 404) return done();
         site.list.insertBefore(section, site.list.firstChild);
         site.list.parentNode.appendChild(search);
-        if (status === 200 && answer) show(answer);
-        else say('无法读取我的电台', true);
+        if (status === 200 && answer) return show(answer, done);
+        say('无法读取我的电台', true);
         done();
       });
     }

@@ -25,7 +25,7 @@ cases=(
   "src/schedule/core/schedule_model.cpp:#include <QtWidgets/QWidget>"
   "src/schedule/core/schedule_model.h:#include <QWidget>"
   "src/shutdown/core/shutdown_timer.h:#include <QImage>"
-  "src/recording/core/engine.cpp:#include <QtGui/QImage>"
+  "src/recording/core/capture_control.cpp:#include <QtGui/QImage>"
   "src/platform/second_ticker.cpp:#include <QtGui>"
   "tests/schedule/core/schedule_model_test.cpp:  #  include <QPainter>"
 )

@@ -2,6 +2,7 @@
 // Encodes a capture the way the recorder saves it, in the format the target's extension names:
 //   bench_encode CAPTURE.wav TARGET.{flac,ogg,opus,mp3}
 #include "platform/mci/sound_encoder.h"
+#include "recording/core/save_formats.h"
 
 #include <QCoreApplication>
 

@@ -3,6 +3,7 @@
 #include "platform/installation.h"
 #include "platform/logging.h"
 #include "platform/mci/sound_server_mci.h"
+#include "platform/mci/sound_server_voice_recorder.h"
 #include "platform/mpv_media_player.h"
 #include "platform/platform.h"
 #include "platform/private_folder.h"
@@ -37,6 +38,10 @@ Platform makeDesktopPlatform(const InstallationSettings& installation, bool star
     platform.mci =
         std::make_unique<SoundServerMci>(installation.captureSource, platform.spoolFolder);
     platform.encoder = std::make_unique<ThreadedRecordingEncoder>();
+    // The learner's voice comes from the default source (a microphone, never a monitor) and is
+    // spooled apart from the recorder's captures, which are offered again after a crash.
+    platform.voiceRecorder = std::make_unique<SoundServerVoiceRecorder>(
+        QString(), QDir(cache).filePath(QStringLiteral("voice")));
     platform.mediaPlayer = std::make_unique<MpvMediaPlayer>();
     if (installation.powerActions.compare(QStringLiteral("dry-run"), Qt::CaseInsensitive) == 0)
         platform.power = std::make_unique<DryRunPowerControl>();

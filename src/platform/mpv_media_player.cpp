@@ -42,7 +42,7 @@ MpvMediaPlayer::MpvMediaPlayer(QObject* parent) : MediaPlayer(parent) {
 
 MpvMediaPlayer::~MpvMediaPlayer() {
     if (preparing_.valid()) {
-        const Engine prepared = preparing_.get();
+        const StartedMpv prepared = preparing_.get();
         if (prepared.handle)
             prepared.library->terminateDestroy(prepared.handle);
     }
@@ -53,15 +53,15 @@ MpvMediaPlayer::~MpvMediaPlayer() {
 }
 
 // Runs on any thread: mpv's handle may be made and started on one and used on another.
-MpvMediaPlayer::Engine MpvMediaPlayer::startEngine(std::optional<MpvLibrary> library) {
-    Engine engine{std::move(library), nullptr};
-    if (!engine.library)
-        engine.library = MpvLibrary::load();
-    if (!engine.library)
-        return engine;
-    mpv_handle* handle = engine.library->create();
+MpvMediaPlayer::StartedMpv MpvMediaPlayer::startMpv(std::optional<MpvLibrary> library) {
+    StartedMpv started{std::move(library), nullptr};
+    if (!started.library)
+        started.library = MpvLibrary::load();
+    if (!started.library)
+        return started;
+    mpv_handle* handle = started.library->create();
     if (!handle)
-        return engine;
+        return started;
     const std::pair<const char*, const char*> options[] = {{"config", "no"},
                                                            {"terminal", "no"},
                                                            {"vid", "no"},
@@ -78,27 +78,27 @@ MpvMediaPlayer::Engine MpvMediaPlayer::startEngine(std::optional<MpvLibrary> lib
                                                            {"audio-client-name", "quillora"},
                                                            {"resume-playback", "no"}};
     for (const auto& [name, value] : options)
-        engine.library->setOptionString(handle, name, value);
-    if (engine.library->initialize(handle) < 0) {
-        engine.library->terminateDestroy(handle);
-        return engine;
+        started.library->setOptionString(handle, name, value);
+    if (started.library->initialize(handle) < 0) {
+        started.library->terminateDestroy(handle);
+        return started;
     }
-    engine.handle = handle;
-    return engine;
+    started.handle = handle;
+    return started;
 }
 
 void MpvMediaPlayer::prepare() {
     if (mpv_ || preparing_.valid())
         return;
-    preparing_ = std::async(std::launch::async, &MpvMediaPlayer::startEngine, library_);
+    preparing_ = std::async(std::launch::async, &MpvMediaPlayer::startMpv, library_);
 }
 
 bool MpvMediaPlayer::ensureStarted() {
     if (mpv_)
         return true;
-    Engine engine = preparing_.valid() ? preparing_.get() : startEngine(library_);
-    library_ = std::move(engine.library);
-    mpv_ = engine.handle;
+    StartedMpv started = preparing_.valid() ? preparing_.get() : startMpv(library_);
+    library_ = std::move(started.library);
+    mpv_ = started.handle;
     if (!mpv_)
         return false;
     mpv().observeProperty(mpv_, TimePos, "time-pos", MPV_FORMAT_DOUBLE);

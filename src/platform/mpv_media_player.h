@@ -49,11 +49,11 @@ private:
     enum class Intent { Ready, Play, Pause, Stop, ScanForward, ScanReverse };
 
     // libmpv and a started mpv, or what of them could be had.
-    struct Engine {
+    struct StartedMpv {
         std::optional<MpvLibrary> library;
         mpv_handle* handle = nullptr;
     };
-    static Engine startEngine(std::optional<MpvLibrary> library);
+    static StartedMpv startMpv(std::optional<MpvLibrary> library);
 
     bool ensureStarted();
     const MpvLibrary& mpv() const { return *library_; }
@@ -74,8 +74,8 @@ private:
 
     std::optional<MpvLibrary> library_;
     mpv_handle* mpv_ = nullptr;
-    // The engine being started ahead of the first media.
-    std::future<Engine> preparing_;
+    // mpv being started ahead of the first media.
+    std::future<StartedMpv> preparing_;
     QTimer reverseSteps_;
     QTimer seekWatch_;
     QString url_;

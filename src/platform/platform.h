@@ -13,6 +13,7 @@
 #include "platform/process_control.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
+#include "platform/voice_recorder.h"
 
 #include <memory>
 
@@ -36,6 +37,8 @@ struct Platform {
     std::unique_ptr<MediaPlayer> mediaPlayer;
     std::unique_ptr<PowerControl> power;
     std::unique_ptr<InstanceLock> instance;
+    // Records the learner's voice for shadowing, and plays it back.
+    std::unique_ptr<VoiceRecorder> voiceRecorder;
     // Where recordings are kept on disk while they are made (the capture spools).
     QString spoolFolder;
 };

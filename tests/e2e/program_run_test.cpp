@@ -123,6 +123,31 @@ TEST_F(ProgramRun, OnlineStartMakesItsLauncherAndSessionEndSavesTheSettings) {
     EXPECT_TRUE(QFileInfo(programFolder.filePath("录音文件")).isDir());
 }
 
+// 50 000 stations of the listener's own: the program starts, loads its schedule window (which
+// offers every one of them) and ends as it does with none, and the list stays as it was.
+TEST_F(ProgramRun, WithFiftyThousandOwnStationsItStartsAndEndsAsUsual) {
+    const QString data = home.filePath(".local/share/Quillora/Quillora");
+    ASSERT_TRUE(QDir().mkpath(data));
+    QByteArray list = "{\"stations\": [\n";
+    for (int i = 0; i < 50000; ++i)
+        list += (i > 0 ? ",\n" : "") + QStringLiteral(R"({"name": "Station %1 FM", )"
+                                                      R"("stream": "http://e.org/live/%1"})")
+                                           .arg(i)
+                                           .toUtf8();
+    list += "\n]}\n";
+    ASSERT_TRUE(quillora::test::writeFile(QDir(data).filePath("stations.json"), list));
+
+    startProgram(true);
+    ASSERT_TRUE(
+        waitUntil([&] { return QFile::exists(desktopFile("岚舟英语听力收音机.desktop")); }, 30000));
+    endSession();
+    EXPECT_TRUE(QFile::exists(programFolder.filePath("ZarudEdad.ini")))
+        << "the schedule window was loaded";
+    QFile kept(QDir(data).filePath("stations.json"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), list);
+}
+
 TEST_F(ProgramRun, ASecondStartHandsOverToTheRunningProgramAndEnds) {
     startProgram(true);
     const QString socket =

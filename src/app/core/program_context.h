@@ -5,7 +5,7 @@
 #include "platform/installation.h"
 #include "platform/platform.h"
 #include "platform/program_folder.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/exit_sequence.h"
 #include "recording/core/recording_settings.h"
 #include "station/core/site_address.h"
@@ -20,15 +20,15 @@ struct ProgramContext {
                    InstallationSettings installationSettings, StationSiteAddress siteAddress)
         : platform(platformServices), folder(std::move(programFolder)),
           installation(std::move(installationSettings)), site(std::move(siteAddress)),
-          engine(*platform.mci, recording),
-          exit(recording, engine, *platform.settings, *platform.process) {}
+          captureControl(*platform.mci, recording),
+          exit(recording, captureControl, *platform.settings, *platform.process) {}
 
     Platform& platform;
     ProgramFolder folder;
     InstallationSettings installation;
     StationSiteAddress site;
     RecordingSettings recording;
-    Engine engine;
+    CaptureControl captureControl;
     ExitSequence exit;
     DateTimeText dateTimeText = DateTimeText::ofLocale();
     // What the site can play; knows nothing of an outside site.

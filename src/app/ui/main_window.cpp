@@ -60,7 +60,7 @@ MainWindow::MainWindow(MainWindowServices services)
     stationPage_->setGeometry(pxRect(-30, 735 - 10, 12255, 4215));
     // The page covers the recorder's frames; the tool bar stays on top of it.
     for (QWidget* button : {recorderButtons().record, recorderButtons().stop,
-                            recorderButtons().third, shutdownButton(), recorderButtons().reset,
+                            recorderButtons().play, shutdownButton(), recorderButtons().reset,
                             recorderButtons().settings, moreButton(), restoreButton()})
         button->raise();
     // The main window's save button has no action and no slot in the tool bar: it keeps its
@@ -77,16 +77,16 @@ MainWindow::MainWindow(MainWindowServices services)
         setTabOrder(tabOrder[next - 1], tabOrder[next]);
     tools.record->setFocus();
 
-    auto* startButton = hiddenButton(area, QStringLiteral("Command1"), QStringLiteral("定时收听"));
+    // Starting takes the station's name, which no button carries: the schedule calls
+    // startListening.
     auto* stopButton = hiddenButton(area, QStringLiteral("Command3"), QStringLiteral("停止收听"));
     auto* scheduleButton =
         hiddenButton(area, QStringLiteral("command2"), QStringLiteral("打开定时收听窗口"));
-    connect(startButton, &QPushButton::clicked, this, &MainWindow::startListening);
     connect(stopButton, &QPushButton::clicked, this, &MainWindow::stopListening);
     connect(scheduleButton, &QPushButton::clicked, this,
             [this] { services_.showScheduleWindow(); });
-    // The main window's third button opens the schedule window.
-    connect(recorderButtons().third, &QToolButton::clicked, this,
+    // The main window's Play button opens the schedule window.
+    connect(recorderButtons().play, &QToolButton::clicked, this,
             [this] { services_.showScheduleWindow(); });
     connect(shutdownButton(), &QToolButton::clicked, this,
             [this] { services_.menus.showShutdownTimer(); });
@@ -129,8 +129,8 @@ void MainWindow::makeRecordingsFolder() {
         qCWarning(platformLog) << "cannot make the recordings folder" << services_.recordingsFolder;
 }
 
-void MainWindow::startListening() {
-    listening_->start(services_.stationToStart());
+void MainWindow::startListening(const QString& station) {
+    listening_->start(station);
 }
 
 void MainWindow::stopListening() {
@@ -174,7 +174,7 @@ void MainWindow::layoutPass() {
     stationPage_->resize(client()->width() - stationPage_->x(),
                          client()->height() - stationPage_->y());
     const RecorderButtons& b = recorderButtons();
-    placeToolBar({b.record, b.stop, b.third, shutdownButton(), b.reset, b.settings, moreButton()});
+    placeToolBar({b.record, b.stop, b.play, shutdownButton(), b.reset, b.settings, moreButton()});
 }
 
 void MainWindow::moveToTrayWhenMinimized() {

@@ -31,8 +31,6 @@ struct MainWindowServices {
     std::function<void()> createLauncher;
     std::function<void()> showOfflineWindow;
     std::function<void()> showScheduleWindow;
-    // The schedule window's hand-off of the station to start.
-    std::function<QString()> stationToStart;
     // The number of plans; reading it loads the schedule window hidden, which arms the runner.
     std::function<int()> scheduleRowCount;
     MenuCommands menus;
@@ -48,8 +46,8 @@ class MainWindow : public RecorderWindow {
 public:
     explicit MainWindow(MainWindowServices services);
 
-    // Starts listening to the station named in the schedule window's hand-off box.
-    void startListening();
+    // Starts listening to the station called station on the page.
+    void startListening(const QString& station);
     // Stops listening.
     void stopListening();
 

@@ -54,15 +54,19 @@ Program::Program(bool startOffline)
                             .filePath(kListenerStationsFileName)),
       siteServer_(folder_.siteFolder(), siteServices()),
       platform_(makeDesktopPlatform(installation_, startOffline)) {
-    listenerStations_.load();
+    // A long list is read while the windows are made.
+    listenerStations_.loadInBackground();
     for (const QString& refusal : std::as_const(installationRefusals_))
         platform_.dialogs->message(refusal, kApplicationTitle, BoxIcon::Warning);
     const StationSiteChoice site = resolveStationSite(installation_, siteServer_);
     if (!site.refusal.isEmpty())
         platform_.dialogs->message(site.refusal, kApplicationTitle, BoxIcon::Warning);
     context_ = std::make_unique<ProgramContext>(platform_, folder_, installation_, site.site);
-    if (!siteServer_.address().isEmpty())
+    if (!siteServer_.address().isEmpty()) {
         context_->stationAvailability = builtinSiteAvailability();
+        // A long list's names are indexed while the windows are made, not at the first question.
+        context_->stationAvailability.prepareInBackground();
+    }
     windows_ = std::make_unique<WindowRegistry>(*context_);
     // Media keys and the desktop's sound menu reach the player through the session bus.
     mediaControls_ = std::make_unique<DesktopMediaControls>(QDBusConnection::sessionBus(), [this] {
@@ -95,9 +99,9 @@ SiteServices Program::siteServices() {
 // The built-in site lists the listener's stations first, then its catalogue.
 StationAvailability Program::builtinSiteAvailability() {
     const QList<StationEntry> catalogue = builtinCatalogue(folder_.siteFolder());
-    StationAvailability availability(
-        [this, catalogue] { return listenerStations_.stations() + catalogue; });
-    availability.setListenerStations([this] { return listenerStations_.stations(); });
+    StationAvailability availability([this] { return listenerStations_.stations(); },
+                                     [this] { return listenerStations_.version(); }, catalogue);
+    availability.setListenerStationNames([this] { return listenerStations_.stationNames(); });
     return availability;
 }
 

@@ -7,6 +7,7 @@
 #include "app/ui/about_box.h"
 #include "app/ui/main_window.h"
 #include "app/ui/menus.h"
+#include "app/ui/offline_window.h"
 #include "player/core/desktop_media_controls.h"
 #include "player/core/learning_model.h"
 #include "player/ui/player_window.h"
@@ -22,7 +23,6 @@
 #include "schedule/ui/schedule_window.h"
 #include "shutdown/ui/shutdown_window.h"
 #include "station/core/desktop_shortcut.h"
-#include "station/ui/offline_window.h"
 #include "station/ui/station_page.h"
 #include "ui/twips.h"
 
@@ -37,15 +37,15 @@ namespace quillora {
 WindowRegistry::WindowRegistry(ProgramContext& context)
     : context_(context),
       asker_(*context.platform.dialogs, kRecorderQuestionTitle, kApplicationTitle),
-      settingsModel_(RecordingSettingsServices{.engine = context.engine,
+      settingsModel_(RecordingSettingsServices{.captureControl = context.captureControl,
                                                .settings = context.recording,
                                                .clock = *context.platform.clock,
                                                .asker = asker_,
                                                .dateTimeText = context.dateTimeText}),
       tray_(*context.platform.session),
       podcastAsker_(*context.platform.dialogs, kApplicationTitle, kApplicationTitle) {
-    // The engine's failures are told in the recorder's boxes, after the step that failed.
-    context_.engine.reportThrough(&asker_);
+    // The capture control's failures are told in the recorder's boxes, after the step that failed.
+    context_.captureControl.reportThrough(&asker_);
     context_.platform.power->onShutdownComing([this] { saveRecordingBeforePowerAction(); });
     // Every window, the tray icons and the about box show the program's icon.
     loadProductResources();
@@ -55,8 +55,8 @@ WindowRegistry::WindowRegistry(ProgramContext& context)
 WindowRegistry::~WindowRegistry() {
     // The power control outlives the windows: a shutdown announced later finds no recorder.
     context_.platform.power->onShutdownComing({});
-    // The engine outlives the boxes too: what it reports later goes to the log.
-    context_.engine.reportThrough(nullptr);
+    // The capture control outlives the boxes too: what it reports later goes to the log.
+    context_.captureControl.reportThrough(nullptr);
     // Windows still open when the program ends go with it, last opened first.
     for (auto it = openingOrder_.rbegin(); it != openingOrder_.rend(); ++it)
         delete it->data();
@@ -70,7 +70,7 @@ template <typename Window> Window& WindowRegistry::track(QPointer<Window>& slot,
 }
 
 RecorderWindowServices WindowRegistry::recorderWindowServices() {
-    RecorderServices recorder{.engine = context_.engine,
+    RecorderServices recorder{.captureControl = context_.captureControl,
                               .settings = context_.recording,
                               .settingsModel = settingsModel_,
                               .store = *context_.platform.settings,
@@ -92,7 +92,7 @@ ProgramExitServices WindowRegistry::exitServices() {
 }
 
 void WindowRegistry::initRecorder() {
-    prepareRecorder(context_.recording, context_.engine, *context_.platform.settings,
+    prepareRecorder(context_.recording, context_.captureControl, *context_.platform.settings,
                     *context_.platform.clock);
     settingsModel_.refresh();
 }
@@ -121,7 +121,6 @@ MainWindow& WindowRegistry::mainWindow() {
                            &folder] { createDesktopShortcut(shell, folder, kMainShortcutName); },
         .showOfflineWindow = [this] { offlineWindow().show(); },
         .showScheduleWindow = [this] { showScheduleWindow(); },
-        .stationToStart = [this] { return scheduleWindow().stationToStart(); },
         .scheduleRowCount = [this] { return scheduleWindow().rowCount(); },
         .menus = menuCommands(),
         .stationAvailability = context_.stationAvailability};
@@ -521,7 +520,7 @@ void WindowRegistry::offerLeftRecordings() {
 }
 
 void WindowRegistry::endForSession() {
-    context_.engine.reportToLogOnly();
+    context_.captureControl.reportToLogOnly();
     mainWindow().close();
 }
 
@@ -543,8 +542,8 @@ int WindowRegistry::mainWindowClientWidth() {
     return mainWindow().width();
 }
 
-void WindowRegistry::startListening() {
-    mainWindow().startListening();
+void WindowRegistry::startListening(const QString& station) {
+    mainWindow().startListening(station);
 }
 
 void WindowRegistry::stopListening() {

@@ -102,10 +102,8 @@ public:
     QRect mainWindowFrame() override;
     int mainWindowClientWidth() override;
     void showMainWindow() override;
-    void startListening() override;
+    void startListening(const QString& station) override;
     void stopListening() override;
-
-    RecordingSettingsModel& recordingSettings() { return settingsModel_; }
 
 private:
     template <typename Window> Window& track(QPointer<Window>& slot, Window* window);

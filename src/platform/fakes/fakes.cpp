@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fakes/fakes.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace quillora::fakes {
 
@@ -142,6 +144,52 @@ FakePlatform::FakePlatform() {
     auto fakeEncoder = std::make_unique<FakeRecordingEncoder>();
     encoder = fakeEncoder.get();
     platform.encoder = std::move(fakeEncoder);
+    auto fakeVoice = std::make_unique<FakeVoiceRecorder>();
+    voiceRecorder = fakeVoice.get();
+    platform.voiceRecorder = std::move(fakeVoice);
+}
+
+bool FakeVoiceRecorder::record(const QString& path, qint64 lengthMs) {
+    cancel();
+    calls << QStringLiteral("record %1 %2").arg(path).arg(lengthMs);
+    if (!refusal.isEmpty())
+        return false;
+    recordingPath_ = path;
+    return true;
+}
+
+bool FakeVoiceRecorder::play(const QString& path) {
+    cancel();
+    calls << QStringLiteral("play ") + path;
+    if (!refusal.isEmpty())
+        return false;
+    playingPath_ = path;
+    return true;
+}
+
+void FakeVoiceRecorder::cancel() {
+    if (recording() || playing())
+        calls << QStringLiteral("cancel");
+    recordingPath_.clear();
+    playingPath_.clear();
+}
+
+void FakeVoiceRecorder::finishRecording() {
+    const QString path = std::exchange(recordingPath_, QString());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("RIFF");
+    Q_EMIT recorded(path);
+}
+
+void FakeVoiceRecorder::failRecording(const QString& reason) {
+    recordingPath_.clear();
+    Q_EMIT recordingFailed(reason);
+}
+
+void FakeVoiceRecorder::finishPlaying() {
+    playingPath_.clear();
+    Q_EMIT playingEnded();
 }
 
 void FakeMediaPlayer::setUrl(const QString& file) {

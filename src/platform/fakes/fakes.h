@@ -236,6 +236,33 @@ public:
     std::vector<Job> jobs;
 };
 
+// Records what it is asked and finishes when the test says; a recording "made" writes a small
+// file at its path.
+class FakeVoiceRecorder final : public VoiceRecorder {
+public:
+    bool record(const QString& path, qint64 lengthMs) override;
+    bool play(const QString& path) override;
+    void cancel() override;
+    bool recording() const override { return !recordingPath_.isEmpty(); }
+    bool playing() const override { return !playingPath_.isEmpty(); }
+    QString problem() const override { return refusal; }
+
+    // The recording under way ends: complete (its file written) or failed.
+    void finishRecording();
+    void failRecording(const QString& reason);
+    void finishPlaying();
+    void reportLevel(double level) { Q_EMIT levelChanged(level); }
+
+    // "record PATH LENGTH", "play PATH", "cancel" (only when something was under way).
+    QStringList calls;
+    // Not empty: record and play refuse with this.
+    QString refusal;
+
+private:
+    QString recordingPath_;
+    QString playingPath_;
+};
+
 class FakeInstanceLock final : public InstanceLock {
 public:
     bool anotherInstanceRunning() override { return otherRunning; }
@@ -258,6 +285,7 @@ struct FakePlatform {
     FakePowerControl* power;
     FakeInstanceLock* instance;
     FakeRecordingEncoder* encoder;
+    FakeVoiceRecorder* voiceRecorder;
 };
 
 } // namespace quillora::fakes

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <memory>
 #include <sndfile.h>
 #include <soxr.h>
@@ -121,30 +122,6 @@ bool fail(QString* error, const QString& what) {
 }
 
 } // namespace
-
-QString extensionOf(SaveFormat format) {
-    switch (format) {
-    case SaveFormat::Wav:
-        return QStringLiteral("wav");
-    case SaveFormat::Flac:
-        return QStringLiteral("flac");
-    case SaveFormat::OggVorbis:
-        return QStringLiteral("ogg");
-    case SaveFormat::Opus:
-        return QStringLiteral("opus");
-    case SaveFormat::Mp3:
-        return QStringLiteral("mp3");
-    }
-    return QStringLiteral("wav");
-}
-
-SaveFormat saveFormatOfFileName(const QString& fileName) {
-    const QString suffix = QFileInfo(fileName).suffix();
-    for (const SaveFormat format : kSaveFormats)
-        if (suffix.compare(extensionOf(format), Qt::CaseInsensitive) == 0)
-            return format;
-    return SaveFormat::Wav;
-}
 
 int opusRateFor(int sampleRate) {
     for (const int rate : kOpusRates)

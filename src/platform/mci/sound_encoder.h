@@ -1,22 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/save_format.h"
+
 #include <QString>
-#include <array>
 #include <atomic>
 #include <functional>
 
 namespace quillora {
-
-// The formats a recording is saved in.
-enum class SaveFormat { Wav, Flac, OggVorbis, Opus, Mp3 };
-inline constexpr std::array<SaveFormat, 5> kSaveFormats = {
-    SaveFormat::Wav, SaveFormat::Flac, SaveFormat::OggVorbis, SaveFormat::Opus, SaveFormat::Mp3};
-
-// The file name extension of a format, without the dot ("wav", "flac", "ogg", "opus", "mp3").
-QString extensionOf(SaveFormat format);
-// The format a file name's extension names (any letter case); WAV for any other name.
-SaveFormat saveFormatOfFileName(const QString& fileName);
 
 // What a saved recording says about itself.
 struct RecordingTags {

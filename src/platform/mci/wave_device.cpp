@@ -17,7 +17,6 @@
 #include <limits>
 #include <poll.h>
 #include <pulse/pulseaudio.h>
-#include <pulse/simple.h>
 #include <sndfile.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -425,12 +424,37 @@ void WaveDevice::takeWaitingSound() {
         if (pa_stream_peek(stream_, &data, &size) < 0 || size == 0)
             return; // nothing more waits
         const auto whole = static_cast<qint64>(size) / blockAlign * blockAlign;
+        if (levelWatched_ && mode_ == Mode::Recording && data)
+            notePeak(data, whole);
         if (mode_ == Mode::Recording)
             settling_ ? settleFragment(data, whole, playedAt)
                       : placeFragment(data, whole, playedAt);
         playedAt += static_cast<qint64>(size) * 1'000'000 / bytesPerSecond;
         pa_stream_drop(stream_);
     }
+}
+
+void WaveDevice::notePeak(const void* data, qint64 size) {
+    int peak = 0;
+    if (captureFormat_.bitsPerSample == 8) {
+        const auto* samples = static_cast<const unsigned char*>(data);
+        for (qint64 i = 0; i < size; ++i)
+            peak = std::max(peak, std::abs((samples[i] - 128) * 256));
+    } else {
+        const qint64 count = size / 2;
+        for (qint64 i = 0; i < count; ++i) {
+            qint16 sample = 0;
+            std::memcpy(&sample, static_cast<const char*>(data) + i * 2, sizeof sample);
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+    }
+    int before = peak_.load();
+    while (peak > before && !peak_.compare_exchange_weak(before, peak)) {
+    }
+}
+
+double WaveDevice::takePeakLevel() {
+    return std::min(1.0, peak_.exchange(0) / 32768.0);
 }
 
 // While the stream's timing settles, its sound is kept as it came, with the time its first byte
@@ -643,7 +667,7 @@ void WaveDevice::stopCapture(qint64 pressedAtUs) {
 }
 
 int WaveDevice::stop(std::optional<qint64> pressedAtUs) {
-    if (mode_ == Mode::Playing || player_.joinable())
+    if (mode_ == Mode::Playing || playback_.playing())
         stopPlayback();
     if (capturer_.joinable())
         stopCapture(pressedAtUs.value_or(steadyUs()));
@@ -721,61 +745,23 @@ int WaveDevice::play(qint64 fromMs) {
     const qint64 fromFrame = fromMs * format.sampleRate / 1000;
     if (fromMs < 0 || fromFrame > lengthFrames())
         return mci::kOutOfRange;
-    SF_INFO info{};
-    SNDFILE* file = sf_open(nativePath(spoolPath_).constData(), SFM_READ, &info);
-    if (!file)
-        return mci::kFileNotFound;
-    const pa_sample_spec spec = sampleSpecOf(format);
-    pa_buffer_attr attr{};
-    attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(format.blockAlign() * format.sampleRate / 5); // 200 ms
-    attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(-1);
-    int error = 0;
-    pa_simple* out = pa_simple_new(nullptr, "Quillora", PA_STREAM_PLAYBACK, nullptr, "Playback",
-                                   &spec, nullptr, &attr, &error);
-    if (!out) {
-        sf_close(file);
-        return mci::kCannotLoadDriver;
-    }
-    sf_seek(file, fromFrame, SEEK_SET);
-    position_ = fromFrame;
-    playerStop_ = false;
+    const qint64 before = position_.exchange(fromFrame);
     mode_ = Mode::Playing;
-    player_ = std::thread([this, file, out, fromFrame] { playLoop(file, out, fromFrame); });
-    return mci::kOk;
-}
-
-void WaveDevice::playLoop(sf_private_tag* file, pa_simple* out, qint64 fromFrame) {
-    const WaveFormat format = this->format();
-    // Whole frames: raw reads must keep to the frame size.
-    std::vector<char> buffer(static_cast<size_t>(format.blockAlign() * (format.sampleRate / 20)));
-    qint64 played = fromFrame;
-    int error = 0;
-    while (!playerStop_) {
-        const sf_count_t got =
-            sf_read_raw(file, buffer.data(), static_cast<sf_count_t>(buffer.size()));
-        if (got <= 0)
-            break;
-        if (pa_simple_write(out, buffer.data(), static_cast<size_t>(got), &error) < 0)
-            break;
-        played += got / format.blockAlign();
-        position_ = played;
+    const int started = playback_.start(
+        spoolPath_, fromFrame, [this](qint64 frame) { position_ = frame; },
+        [this] {
+            Mode playing = Mode::Playing;
+            mode_.compare_exchange_strong(playing, Mode::Stopped);
+        });
+    if (started != mci::kOk) {
+        mode_ = Mode::Stopped;
+        position_ = before;
     }
-    if (playerStop_)
-        pa_simple_flush(out, &error);
-    else
-        pa_simple_drain(out, &error);
-    pa_simple_free(out);
-    sf_close(file);
-    Mode playing = Mode::Playing;
-    mode_.compare_exchange_strong(playing, Mode::Stopped);
+    return started;
 }
 
 void WaveDevice::stopPlayback() {
-    playerStop_ = true;
-    if (player_.joinable())
-        player_.join();
+    playback_.stop();
     Mode playing = Mode::Playing;
     mode_.compare_exchange_strong(playing, Mode::Stopped);
 }

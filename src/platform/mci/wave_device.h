@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/mci/wave_playback.h"
 #include "platform/mci/wave_spool.h"
 
 #include <QString>
@@ -14,8 +15,6 @@
 struct pa_context;
 struct pa_stream;
 struct pollfd;
-struct pa_simple;
-struct sf_private_tag;
 
 namespace quillora {
 
@@ -69,6 +68,11 @@ public:
     // is silence in the capture.
     bool takeOverflow();
 
+    // The loudest sample recorded since the last call, 0 to 1 of full scale: for a level meter,
+    // once asked for (the sound is not looked at otherwise).
+    void watchLevel() { levelWatched_ = true; }
+    double takePeakLevel();
+
     qint64 lengthFrames() const;
     qint64 positionFrames() const;
     QString spoolPath() const { return spoolPath_; }
@@ -81,11 +85,11 @@ private:
     void writeBatch();
     void cutToWholeFrames();
     int openSpoolForWriting();
-    void playLoop(sf_private_tag* file, pa_simple* out, qint64 fromFrame);
     void stopPlayback();
     void takeWaitingSound();
     void placeFragment(const void* data, qint64 size, qint64 playedAtUs);
     void appendToBatch(const void* data, qint64 size);
+    void notePeak(const void* data, qint64 size);
     void settleFragment(const void* data, qint64 size, qint64 playedAtUs);
     qint64 settledLength(qint64 firstPlayedAtUs) const;
     void laySettlingSound();
@@ -137,7 +141,9 @@ private:
     qint64 stopAtBytes_ = -1;             // where the stop press falls, once the stop is seen
     bool resync_ = false;                 // the next fragment is placed by its time
     std::atomic<bool> overflowed_{false}; // sound was dropped since last asked
-    qint64 drainDeadlineUs_ = 0;          // the stop waits no longer than this
+    std::atomic<bool> levelWatched_{false};
+    std::atomic<int> peak_{0};      // the loudest sample since last asked, of 32768
+    qint64 drainDeadlineUs_ = 0;    // the stop waits no longer than this
     qint64 monitorHoldUs_ = 0;      // how long the source holds sound back, see askMonitorHold
     bool monitorHoldKnown_ = false; // the server answered the last question about it
     uint32_t monitoredSink_ = UINT32_MAX; // the sink whose monitor is recorded, if any
@@ -152,8 +158,7 @@ private:
     qint64 segmentStartBytes_ = 0;
     const int stopSignal_; // an eventfd that wakes the capture thread to stop
 
-    std::thread player_;
-    std::atomic<bool> playerStop_{false};
+    WavePlayback playback_;
 };
 
 } // namespace quillora

@@ -4,7 +4,7 @@
 #include "platform/desktop_session.h"
 #include "platform/dialogs.h"
 #include "platform/process_control.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/settings_store_io.h"
 
 namespace quillora {
@@ -25,9 +25,9 @@ bool closeMayGoOn(bool recording, bool recordingWaiting, const DesktopSession& s
     return true;
 }
 
-ExitSequence::ExitSequence(RecordingSettings& settings, Engine& engine, SettingsStore& store,
-                           ProcessControl& process)
-    : settings_(settings), engine_(engine), store_(store), process_(process) {}
+ExitSequence::ExitSequence(RecordingSettings& settings, CaptureControl& captureControl,
+                           SettingsStore& store, ProcessControl& process)
+    : settings_(settings), captureControl_(captureControl), store_(store), process_(process) {}
 
 void ExitSequence::run(const std::function<void()>& closeOtherWindows) {
     if (running_)
@@ -37,7 +37,7 @@ void ExitSequence::run(const std::function<void()>& closeOtherWindows) {
         closeOtherWindows();
     // Only this process ends: other running copies are left alone.
     if (runRecorderExitSteps())
-        engine_.afterReports([this] { process_.endProcess(); });
+        captureControl_.afterReports([this] { process_.endProcess(); });
     else
         process_.endProcess();
 }
@@ -47,13 +47,13 @@ bool ExitSequence::runRecorderExitSteps() {
     if (recorderClosed_)
         return false;
     recorderClosed_ = true;
-    bool failed = !engine_.closeCaptureDevice();
+    bool failed = !captureControl_.closeCaptureDevice();
     if (!storeRecordingSettings(settings_, store_)) {
-        engine_.report(kSettingsNotWrittenMessage);
+        captureControl_.report(kSettingsNotWrittenMessage);
         failed = true;
     }
     if (settings_.renamePending)
-        engine_.completePendingRename();
+        captureControl_.completePendingRename();
     return failed;
 }
 

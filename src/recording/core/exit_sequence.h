@@ -7,7 +7,7 @@
 namespace quillora {
 
 class DesktopSession;
-class Engine;
+class CaptureControl;
 class Dialogs;
 class ProcessControl;
 class SettingsStore;
@@ -32,13 +32,13 @@ bool closeMayGoOn(bool recording, bool recordingWaiting, const DesktopSession& s
 // The one exit of the program, whichever of its recorder windows is closed.
 class ExitSequence {
 public:
-    ExitSequence(RecordingSettings& settings, Engine& engine, SettingsStore& store,
+    ExitSequence(RecordingSettings& settings, CaptureControl& captureControl, SettingsStore& store,
                  ProcessControl& process);
 
     // Ends the program: closeOtherWindows first (the main window's exit closes every other
     // window, each with its own closing steps), then the recorder's exit steps, then the
-    // process: at once, or, when a step failed, once the user has seen what the engine reported.
-    // A window that the sequence itself closes on the way does not start it again.
+    // process: at once, or, when a step failed, once the user has seen what the capture control
+    // reported. A window that the sequence itself closes on the way does not start it again.
     void run(const std::function<void()>& closeOtherWindows = {});
     bool running() const { return running_; }
 
@@ -48,7 +48,7 @@ public:
 
 private:
     RecordingSettings& settings_;
-    Engine& engine_;
+    CaptureControl& captureControl_;
     SettingsStore& store_;
     ProcessControl& process_;
     bool running_ = false;

@@ -3,7 +3,7 @@
 
 #include "platform/clock.h"
 #include "platform/mci/mci.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/left_recordings.h"
 #include "recording/core/recorder_startup.h"
 #include "recording/core/recording_names.h"
@@ -62,9 +62,9 @@ void RecorderModel::setStopEnabled(bool enabled) {
         Q_EMIT stopEnabledChanged(stopEnabled_ = enabled);
 }
 
-void RecorderModel::setThirdEnabled(bool enabled) {
-    if (thirdEnabled_ != enabled)
-        Q_EMIT thirdEnabledChanged(thirdEnabled_ = enabled);
+void RecorderModel::setPlayEnabled(bool enabled) {
+    if (playEnabled_ != enabled)
+        Q_EMIT playEnabledChanged(playEnabled_ = enabled);
 }
 
 void RecorderModel::setSaveEnabled(bool enabled) {
@@ -102,16 +102,19 @@ void RecorderModel::setDevice(const QString& word) {
         Q_EMIT deviceModeChanged(deviceMode_ = mode);
 }
 
-void RecorderModel::setButtons(std::optional<bool> record, std::optional<bool> stop,
-                               std::optional<bool> third, std::optional<bool> save) {
-    if (record)
-        setRecordEnabled(*record);
-    if (stop)
-        setStopEnabled(*stop);
-    if (third)
-        setThirdEnabled(*third);
-    if (save)
-        setSaveEnabled(*save);
+void RecorderModel::setButtons(const ButtonStates& states) {
+    if (states.record)
+        setRecordEnabled(*states.record);
+    if (states.stop)
+        setStopEnabled(*states.stop);
+    if (states.play)
+        setPlayEnabled(*states.play);
+    if (states.save)
+        setSaveEnabled(*states.save);
+}
+
+std::optional<bool> RecorderModel::offlineOnly(bool enabled) const {
+    return offline() ? std::optional(enabled) : std::nullopt;
 }
 
 void RecorderModel::askAll(QStringList questions, std::function<void()> then) {
@@ -141,11 +144,11 @@ bool RecorderModel::startNewCapture(std::optional<PressTime> pressedAt) {
     captureRunning_ = false;
     // A new device makes way for the new recording: the one that waited is gone from here on,
     // whether the new one starts or not (whoever called this asked first).
-    services_.engine.openCaptureDevice();
+    services_.captureControl.openCaptureDevice();
     setRecordingWaiting(false);
     stagedCapture_.clear(); // a copy kept by a failed save stays for the next start's offer
-    services_.engine.applyCaptureFormat();
-    captureRunning_ = services_.engine.startRecording(pressedAt);
+    services_.captureControl.applyCaptureFormat();
+    captureRunning_ = services_.captureControl.startRecording(pressedAt);
     setCaptureNotice(QString()); // a new recording has dropped nothing yet
     if (captureRunning_) {
         ++captureNumber_;
@@ -166,12 +169,14 @@ void RecorderModel::startRecordingNow(std::optional<PressTime> pressedAt) {
     const bool started = startNewCapture(pressedAt);
     services_.settings.startTime = services_.clock.now();
     if (!started) // the source cannot record: 录音 stays usable for another try
-        setButtons(true, false, offline() ? std::optional(false) : std::nullopt,
-                   offline() ? std::optional(false) : std::nullopt);
+        setButtons({.record = true,
+                    .stop = false,
+                    .play = offlineOnly(false),
+                    .save = offlineOnly(false)});
     else if (offline())
-        setButtons(false, true, false, false);
+        setButtons({.record = false, .stop = true, .play = false, .save = false});
     else
-        setButtons(false, true, std::nullopt, std::nullopt);
+        setButtons({.record = false, .stop = true});
     services_.settingsModel.refresh();
 }
 
@@ -179,13 +184,13 @@ void RecorderModel::stop(std::optional<PressTime> pressedAt) {
     RecordingSettings& s = services_.settings;
     const bool endsPlayback = s.playingBack;
     captureRunning_ = false;
-    services_.engine.stopRecording(pressedAt);
-    setButtons(true, false, true, std::nullopt);
+    services_.captureControl.stopRecording(pressedAt);
+    setButtons({.record = true, .stop = false, .play = true});
 
-    if (services_.engine.capturePosition() == 0)
+    if (services_.captureControl.capturePosition() == 0)
         setSliderMaximum(100);
     else if ((s.recordImmediate && !s.playingBack) || (!s.recordImmediate && s.programmedActive))
-        setSliderMaximum(services_.engine.capturePosition());
+        setSliderMaximum(services_.captureControl.capturePosition());
 
     if (s.programmedActive)
         s.programmedDone = true;
@@ -209,7 +214,7 @@ void RecorderModel::takeWaits() {
     captureRunning_ = false;
     setRecordingWaiting(true);
     setStopEnabled(false);
-    setThirdEnabled(true);
+    setPlayEnabled(true);
 }
 
 RecorderModel& RecorderModel::holder() {
@@ -247,8 +252,8 @@ void RecorderModel::saveWaitingRecording(const QString& path, std::function<void
         encodeStaged(path, format, std::move(announce));
         return;
     }
-    if (!services_.engine.saveCapture(path))
-        return; // the engine said so; the recording waits
+    if (!services_.captureControl.saveCapture(path))
+        return; // the capture control said so; the recording waits
     recordingSaved();
     announce();
 }
@@ -258,11 +263,11 @@ void RecorderModel::encodeStaged(const QString& path, SaveFormat format,
     // A copy kept by an earlier try is used again; it stays known until the encoding has it.
     const QString staged =
         stagedCapture_.isEmpty() ? newStagingPath(services_.spoolFolder) : stagedCapture_;
-    if (!services_.engine.saveCapture(staged))
+    if (!services_.captureControl.saveCapture(staged))
         return;
     stagedCapture_.clear();
     // The staged copy is read at once: it takes its own name now, blanks or not.
-    services_.engine.completePendingRename();
+    services_.captureControl.completePendingRename();
     const RecordingSettings& s = services_.settings;
     const EncodingJob job{.capture = staged,
                           .target = path,
@@ -318,10 +323,10 @@ void RecorderModel::saveRecording() {
 
 void RecorderModel::play() {
     if (!offline())
-        return; // the main window's third button opens the schedule instead
-    services_.engine.playCaptureFrom(sliderValue_);
+        return; // the main window's Play button opens the schedule instead
+    services_.captureControl.playCaptureFrom(sliderValue_);
     services_.settings.playingBack = true;
-    setButtons(std::nullopt, true, false, std::nullopt);
+    setButtons({.stop = true, .play = false});
 }
 
 void RecorderModel::resetButtonsAndSlider() {
@@ -330,7 +335,7 @@ void RecorderModel::resetButtonsAndSlider() {
     setSliderMaximum(100);
     setSliderValue(0);
     Q_EMIT sliderRedrawn();
-    setButtons(true, false, false, offline() ? std::optional(false) : std::nullopt);
+    setButtons({.record = true, .stop = false, .play = false, .save = offlineOnly(false)});
 }
 
 void RecorderModel::reset() {
@@ -340,13 +345,13 @@ void RecorderModel::reset() {
 
 void RecorderModel::resetNow() {
     resetButtonsAndSlider();
-    services_.engine.openCaptureDevice();
+    services_.captureControl.openCaptureDevice();
     RecordingSettings& s = services_.settings;
     loadRecordingSettings(s, services_.store);
     returnToManualRecording(s);
     s.midiFileName.clear();
-    services_.engine.applyCaptureFormat();
-    services_.engine.completePendingRename();
+    services_.captureControl.applyCaptureFormat();
+    services_.captureControl.completePendingRename();
     services_.settingsModel.refresh();
 }
 
@@ -369,8 +374,8 @@ void RecorderModel::openSettings() {
 void RecorderModel::stopTakeForSettings() {
     RecordingSettings& s = services_.settings;
     captureRunning_ = false;
-    services_.engine.stopRecording();
-    const qint32 position = services_.engine.capturePosition();
+    services_.captureControl.stopRecording();
+    const qint32 position = services_.captureControl.capturePosition();
     setSliderMaximum(position > 0 ? position : 100);
     s.stopTime = services_.clock.now();
     takeWaits();
@@ -413,7 +418,7 @@ void RecorderModel::takeOver(RecorderModel& previous) {
     previous.setRecordingWaiting(false);
     setRecordingWaiting(false);
     if (captureRunning_) {
-        setButtons(false, true, false, std::nullopt);
+        setButtons({.record = false, .stop = true, .play = false});
     } else if (waiting) {
         takeWaits();
         setRecordEnabled(true);
@@ -425,7 +430,7 @@ bool RecorderModel::saveBeforePowerAction() {
         return false;
     RecordingSettings& s = services_.settings;
     captureRunning_ = false;
-    services_.engine.stopRecording();
+    services_.captureControl.stopRecording();
     s.stopTime = services_.clock.now();
     if (s.programmedActive)
         s.programmedDone = true;
@@ -435,12 +440,12 @@ bool RecorderModel::saveBeforePowerAction() {
     const QString name = automaticSaveName(
         offline() ? kOfflineRecordingPrefix : kMainRecordingPrefix, s, services_.dateTimeText);
     const bool saved =
-        services_.engine.saveCapture(QDir(services_.recordingsFolder).filePath(name));
+        services_.captureControl.saveCapture(QDir(services_.recordingsFolder).filePath(name));
     setDevice(QStringLiteral("stopped"));
     setRecordEnabled(true);
     if (saved) {
         recordingSaved();
-        setButtons(std::nullopt, false, true, std::nullopt);
+        setButtons({.stop = false, .play = true});
     } else {
         takeWaits();
     }
@@ -476,12 +481,12 @@ QString RecorderModel::interruptionText(int reason) const {
 // away). What it holds is kept: said to the user and saved as a stop would save it.
 void RecorderModel::endInterruptedCapture() {
     captureRunning_ = false;
-    const QString reason = interruptionText(services_.engine.endInterruptedRecording());
+    const QString reason = interruptionText(services_.captureControl.endInterruptedRecording());
     if (services_.settings.programmedActive) {
         programmedStop(reason);
         return;
     }
-    const QString length = recordingLengthText(services_.engine.capturePosition());
+    const QString length = recordingLengthText(services_.captureControl.capturePosition());
     services_.asker.tell(QStringLiteral("录音意外停止：") + reason +
                              QStringLiteral("。\r\n已录下的 %1 已保留，可以保存。").arg(length),
                          BoxIcon::Warning);
@@ -491,7 +496,7 @@ void RecorderModel::endInterruptedCapture() {
 void RecorderModel::refreshDisplay() {
     RecordingSettings& s = services_.settings;
     const QString lines = scheduleLines(s, services_.dateTimeText);
-    services_.engine.refreshStatistics();
+    services_.captureControl.refreshStatistics();
     if (!s.recordImmediate)
         s.statisticsText += QStringLiteral("Programmed recording") +
                             (s.automaticSave ? QStringLiteral(" (automatic save)")
@@ -499,9 +504,9 @@ void RecorderModel::refreshDisplay() {
                             QStringLiteral("\r\n\r\n") + lines;
     if (statisticsText_ != s.statisticsText)
         Q_EMIT statisticsTextChanged(statisticsText_ = s.statisticsText);
-    setDevice(services_.engine.queryDeviceMode());
+    setDevice(services_.captureControl.queryDeviceMode());
     if (deviceMode_ == DeviceMode::Stopped)
-        setButtons(std::nullopt, false, true, std::nullopt);
+        setButtons({.stop = false, .play = true});
     if (recording())
         noticeDroppedSound();
     services_.settingsModel.refresh();
@@ -509,7 +514,7 @@ void RecorderModel::refreshDisplay() {
 
 void RecorderModel::noticeDroppedSound() {
     // The device is asked every tick, so that a drop is told when it happens; it is told once.
-    if (services_.engine.takeOverflow() && captureNotice_.isEmpty())
+    if (services_.captureControl.takeOverflow() && captureNotice_.isEmpty())
         setCaptureNotice(kDroppedSoundNotice);
 }
 
@@ -536,13 +541,13 @@ void RecorderModel::programmedStart() {
     if (startNewCapture()) {
         // Later than planned when the program was stalled or the computer slept past the start.
         s.startedAt = services_.clock.now();
-        setButtons(false, true, false, false);
+        setButtons({.record = false, .stop = true, .play = false, .save = false});
         return;
     }
     // The source cannot record (the message was shown): the plan ends here, nothing is saved.
     s.programmedActive = false;
     s.programmedDone = true;
-    setButtons(true, false, std::nullopt, std::nullopt);
+    setButtons({.record = true, .stop = false});
     services_.settingsModel.chooseManualRecording();
 }
 
@@ -552,18 +557,18 @@ void RecorderModel::programmedStart() {
 void RecorderModel::keepWaitingTakeForTheNextStart() {
     if (!recordingWaiting_ || !stagedCapture_.isEmpty())
         return;
-    if (services_.engine.saveCapture(newStagingPath(services_.spoolFolder)))
-        services_.engine.completePendingRename();
+    if (services_.captureControl.saveCapture(newStagingPath(services_.spoolFolder)))
+        services_.captureControl.completePendingRename();
 }
 
 void RecorderModel::programmedStop(const QString& cutShort) {
     RecordingSettings& s = services_.settings;
     s.programmedDone = true; // before any message box: the stop runs once
     captureRunning_ = false;
-    services_.engine.stopRecording();
+    services_.captureControl.stopRecording();
     s.stoppedAt = services_.clock.now();
-    setButtons(std::nullopt, false, true, true);
-    const qint32 position = services_.engine.capturePosition();
+    setButtons({.stop = false, .play = true, .save = true});
+    const qint32 position = services_.captureControl.capturePosition();
     setSliderMaximum(position > 0 ? position : 100);
     s.programmedActive = false;
     takeWaits();

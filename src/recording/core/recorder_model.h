@@ -15,7 +15,7 @@
 namespace quillora {
 
 class Clock;
-class Engine;
+class CaptureControl;
 class RecordingEncoder;
 class RecordingSettingsModel;
 class SettingsStore;
@@ -26,7 +26,7 @@ enum class RecorderWindowKind { Main, Offline };
 
 // Shared by the recorders of every window that carries one.
 struct RecorderServices {
-    Engine& engine;
+    CaptureControl& captureControl;
     RecordingSettings& settings;
     // The settings window's choices: the recorders return it to manual recording and keep its
     // times text up to date.
@@ -54,7 +54,7 @@ class RecorderModel : public QObject {
     Q_PROPERTY(QString statisticsText READ statisticsText NOTIFY statisticsTextChanged)
     Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY recordEnabledChanged)
     Q_PROPERTY(bool stopEnabled READ stopEnabled NOTIFY stopEnabledChanged)
-    Q_PROPERTY(bool thirdEnabled READ thirdEnabled NOTIFY thirdEnabledChanged)
+    Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY playEnabledChanged)
     Q_PROPERTY(bool saveEnabled READ saveEnabled NOTIFY saveEnabledChanged)
     Q_PROPERTY(bool recordingWaiting READ recordingWaiting NOTIFY recordingWaitingChanged)
     Q_PROPERTY(int sliderMaximum READ sliderMaximum NOTIFY sliderMaximumChanged)
@@ -74,8 +74,8 @@ public:
     QString statisticsText() const { return statisticsText_; }
     bool recordEnabled() const { return recordEnabled_; }
     bool stopEnabled() const { return stopEnabled_; }
-    // The third button: the offline window's Play; the main window's schedule button.
-    bool thirdEnabled() const { return thirdEnabled_; }
+    // Play: the offline window's plays the recording; the main window's opens the schedule.
+    bool playEnabled() const { return playEnabled_; }
     bool saveEnabled() const { return saveEnabled_; }
     // A stopped recording that was not saved (cancelled, failed, or not offered yet) waits.
     bool recordingWaiting() const { return recordingWaiting_; }
@@ -119,7 +119,7 @@ Q_SIGNALS:
     void statisticsTextChanged(const QString& text);
     void recordEnabledChanged(bool enabled);
     void stopEnabledChanged(bool enabled);
-    void thirdEnabledChanged(bool enabled);
+    void playEnabledChanged(bool enabled);
     void saveEnabledChanged(bool enabled);
     void recordingWaitingChanged(bool waiting);
     void sliderMaximumChanged(int maximum);
@@ -134,10 +134,18 @@ private:
     bool offline() const { return kind_ == RecorderWindowKind::Offline; }
     void setRecordEnabled(bool enabled);
     void followRecordRequest(bool enabled);
-    void setButtons(std::optional<bool> record, std::optional<bool> stop, std::optional<bool> third,
-                    std::optional<bool> save);
+    // Which tool-bar buttons a step makes usable or not; a button left out stays as it is.
+    struct ButtonStates {
+        std::optional<bool> record = std::nullopt;
+        std::optional<bool> stop = std::nullopt;
+        std::optional<bool> play = std::nullopt;
+        std::optional<bool> save = std::nullopt;
+    };
+    void setButtons(const ButtonStates& states);
+    // A state set on the offline window's buttons only; the main window's stay as they are.
+    std::optional<bool> offlineOnly(bool enabled) const;
     void setStopEnabled(bool enabled);
-    void setThirdEnabled(bool enabled);
+    void setPlayEnabled(bool enabled);
     void setSaveEnabled(bool enabled);
     void setRecordingWaiting(bool waiting);
     void setSliderMaximum(int maximum);
@@ -187,7 +195,7 @@ private:
     QString statisticsText_ = QStringLiteral("  ");
     bool recordEnabled_ = true;
     bool stopEnabled_ = false;
-    bool thirdEnabled_ = false;
+    bool playEnabled_ = false;
     bool saveEnabled_ = false;
     bool recordingWaiting_ = false;
     int sliderMaximum_ = 100;

@@ -2,7 +2,7 @@
 #include "recording/core/recorder_startup.h"
 
 #include "platform/clock.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/settings_store_io.h"
 
 namespace quillora {
@@ -22,12 +22,12 @@ void chooseProgrammedRecording(RecordingSettings& settings, const QDateTime& now
     }
 }
 
-void prepareRecorder(RecordingSettings& settings, Engine& engine, const SettingsStore& store,
-                     const Clock& clock) {
-    engine.openCaptureDevice();
+void prepareRecorder(RecordingSettings& settings, CaptureControl& captureControl,
+                     const SettingsStore& store, const Clock& clock) {
+    captureControl.openCaptureDevice();
     loadRecordingSettings(settings, store);
     returnToManualRecording(settings);
-    engine.applyCaptureFormat();
+    captureControl.applyCaptureFormat();
     settings.startTime = clock.now().addSecs(kProgrammedOffsetSeconds);
     settings.stopTime = settings.startTime.addSecs(kProgrammedOffsetSeconds);
     settings.midiFileName.clear();

@@ -6,7 +6,7 @@
 namespace quillora {
 
 class Clock;
-class Engine;
+class CaptureControl;
 class SettingsStore;
 
 // Manual recording, with no programmed recording run, running or playing back.
@@ -18,7 +18,7 @@ void chooseProgrammedRecording(RecordingSettings& settings, const QDateTime& now
 // The recorder block of a window's load: a new capture device, the settings loaded, manual mode,
 // no programmed recording run or running, the format applied, default programmed times a quarter
 // of an hour ahead.
-void prepareRecorder(RecordingSettings& settings, Engine& engine, const SettingsStore& store,
-                     const Clock& clock);
+void prepareRecorder(RecordingSettings& settings, CaptureControl& captureControl,
+                     const SettingsStore& store, const Clock& clock);
 
 } // namespace quillora

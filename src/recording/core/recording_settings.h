@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/mci/sound_encoder.h"
+#include "platform/save_format.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,7 +26,7 @@ constexpr qint64 kProgrammedOffsetSeconds = 15 * 60;
 constexpr qint64 kShortestStopOffsetSeconds = 5 * 60;
 
 // The one record of recording settings and recorder state, shared by the windows that host the
-// recorder, the settings window and the engine.
+// recorder, the settings window and the capture control.
 struct RecordingSettings {
     // Stored in the settings store between runs.
     std::int32_t sampleRate = kDefaultSampleRate;

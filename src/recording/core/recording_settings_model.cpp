@@ -2,7 +2,7 @@
 #include "recording/core/recording_settings_model.h"
 
 #include "platform/clock.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/recorder_startup.h"
 #include "recording/core/recording_names.h"
 #include "recording/core/user_asker.h"
@@ -82,7 +82,7 @@ void RecordingSettingsModel::chooseProgrammedRecording() {
 }
 
 void RecordingSettingsModel::confirm() {
-    services_.engine.applyCaptureFormat();
+    services_.captureControl.applyCaptureFormat();
 }
 
 void RecordingSettingsModel::cancel() {

@@ -9,11 +9,11 @@
 namespace quillora {
 
 class Clock;
-class Engine;
+class CaptureControl;
 class UserAsker;
 
 struct RecordingSettingsServices {
-    Engine& engine;
+    CaptureControl& captureControl;
     RecordingSettings& settings;
     const Clock& clock;
     UserAsker& asker;

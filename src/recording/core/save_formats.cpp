@@ -11,29 +11,25 @@ namespace quillora {
 
 namespace {
 
-QString typeDescription(SaveFormat format) {
-    switch (format) {
-    case SaveFormat::Wav:
-        return QStringLiteral("WAV file (*.wav*)");
-    case SaveFormat::Flac:
-        return QStringLiteral("FLAC file (*.flac)");
-    case SaveFormat::OggVorbis:
-        return QStringLiteral("Ogg Vorbis file (*.ogg)");
-    case SaveFormat::Opus:
-        return QStringLiteral("Opus file (*.opus)");
-    case SaveFormat::Mp3:
-        return QStringLiteral("MP3 file (*.mp3)");
-    }
-    return {};
+const SaveFormatType& typeOf(SaveFormat format) {
+    for (const SaveFormatType& type : kSaveFormats)
+        if (type.format == format)
+            return type;
+    return kSaveFormats.front();
 }
 
 } // namespace
 
-QString saveDialogFilter() {
-    QStringList pairs;
-    for (const SaveFormat format : kSaveFormats)
-        pairs << typeDescription(format) << QStringLiteral("*.") + extensionOf(format);
-    return pairs.join(QLatin1Char('|'));
+QString extensionOf(SaveFormat format) {
+    return typeOf(format).extension;
+}
+
+SaveFormat saveFormatOfFileName(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    for (const SaveFormatType& type : kSaveFormats)
+        if (suffix.compare(type.extension, Qt::CaseInsensitive) == 0)
+            return type.format;
+    return SaveFormat::Wav;
 }
 
 QString withExtensionOf(const QString& fileName, SaveFormat format) {
@@ -42,6 +38,13 @@ QString withExtensionOf(const QString& fileName, SaveFormat format) {
                              ? fileName
                              : fileName.left(fileName.size() - name.suffix().size() - 1);
     return base + QLatin1Char('.') + extensionOf(format);
+}
+
+QString saveDialogFilter() {
+    QStringList pairs;
+    for (const SaveFormatType& type : kSaveFormats)
+        pairs << type.description << QStringLiteral("*.") + type.extension;
+    return pairs.join(QLatin1Char('|'));
 }
 
 QString newStagingPath(const QString& spoolFolder) {

@@ -2,6 +2,7 @@
 #include "recording/core/settings_store_io.h"
 
 #include "platform/settings_store.h"
+#include "recording/core/save_formats.h"
 
 #include <algorithm>
 #include <limits>
@@ -88,9 +89,9 @@ bool isOfferedSampleRate(int rate) {
 }
 
 std::optional<SaveFormat> saveFormatFromStoredText(const QString& text) {
-    for (const SaveFormat format : kSaveFormats)
-        if (text.trimmed().compare(storedSaveFormatText(format), Qt::CaseInsensitive) == 0)
-            return format;
+    for (const SaveFormatType& type : kSaveFormats)
+        if (text.trimmed().compare(type.extension, Qt::CaseInsensitive) == 0)
+            return type.format;
     return std::nullopt;
 }
 

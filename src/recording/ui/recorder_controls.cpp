@@ -16,11 +16,11 @@ RecorderButtons makeRecorderButtons(QWidget* parent, RecorderWindowKind kind) {
                               QStringLiteral("开始录音"), icon(QStyle::SP_DialogYesButton), 0);
     b.stop = makeToolButton(parent, QStringLiteral("cmdStop"), QStringLiteral("停止"),
                             QStringLiteral("停止录音或回放"), icon(QStyle::SP_MediaStop), 600);
-    b.third = main ? makeToolButton(parent, QStringLiteral("cmdPlay"), QStringLiteral("定时1"),
-                                    QStringLiteral("设置定时播音计划"),
-                                    icon(QStyle::SP_FileDialogDetailedView), 1200)
-                   : makeToolButton(parent, QStringLiteral("cmdPlay"), QStringLiteral("播放"),
-                                    QStringLiteral("录音回放"), icon(QStyle::SP_MediaPlay), 1200);
+    b.play = main ? makeToolButton(parent, QStringLiteral("cmdPlay"), QStringLiteral("定时1"),
+                                   QStringLiteral("设置定时播音计划"),
+                                   icon(QStyle::SP_FileDialogDetailedView), 1200)
+                  : makeToolButton(parent, QStringLiteral("cmdPlay"), QStringLiteral("播放"),
+                                   QStringLiteral("录音回放"), icon(QStyle::SP_MediaPlay), 1200);
     b.save = makeToolButton(parent, QStringLiteral("cmdSave"), QStringLiteral("保存"),
                             QStringLiteral("保存录音为wav格式文件"),
                             icon(QStyle::SP_DialogSaveButton), 1800);
@@ -31,7 +31,7 @@ RecorderButtons makeRecorderButtons(QWidget* parent, RecorderWindowKind kind) {
                                 QStringLiteral("进行录音参数设置"),
                                 icon(QStyle::SP_FileDialogInfoView), 3000);
     b.stop->setEnabled(false);
-    b.third->setEnabled(false);
+    b.play->setEnabled(false);
     b.save->setEnabled(false);
     return b;
 }

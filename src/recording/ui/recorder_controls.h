@@ -10,7 +10,8 @@ namespace quillora {
 struct RecorderButtons {
     QToolButton* record = nullptr;
     QToolButton* stop = nullptr;
-    QToolButton* third = nullptr; // Play on the offline window, the schedule on the main window
+    // Plays the recording on the offline window; opens the schedule on the main window.
+    QToolButton* play = nullptr;
     QToolButton* save = nullptr;
     QToolButton* reset = nullptr;
     QToolButton* settings = nullptr;

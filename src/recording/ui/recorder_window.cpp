@@ -28,7 +28,7 @@ void bindRecorder(RecorderModel& model, const RecorderButtons& buttons, QSlider*
     };
     follow(buttons.record, model.recordEnabled(), &RecorderModel::recordEnabledChanged);
     follow(buttons.stop, model.stopEnabled(), &RecorderModel::stopEnabledChanged);
-    follow(buttons.third, model.thirdEnabled(), &RecorderModel::thirdEnabledChanged);
+    follow(buttons.play, model.playEnabled(), &RecorderModel::playEnabledChanged);
     follow(buttons.save, model.saveEnabled(), &RecorderModel::saveEnabledChanged);
     // 录音 and 停止 act at the moment they were pressed, however late the click is handled.
     const auto* recordPress = new ButtonPressTime(buttons.record);
@@ -40,7 +40,7 @@ void bindRecorder(RecorderModel& model, const RecorderButtons& buttons, QSlider*
     QObject::connect(buttons.reset, &QToolButton::clicked, &model, &RecorderModel::reset);
     QObject::connect(buttons.settings, &QToolButton::clicked, &model, &RecorderModel::openSettings);
     if (model.kind() == RecorderWindowKind::Offline) {
-        QObject::connect(buttons.third, &QToolButton::clicked, &model, &RecorderModel::play);
+        QObject::connect(buttons.play, &QToolButton::clicked, &model, &RecorderModel::play);
         QObject::connect(buttons.save, &QToolButton::clicked, &model,
                          &RecorderModel::saveRecording);
     }

@@ -2,6 +2,7 @@
 #include "recording/ui/settings_window.h"
 
 #include "recording/core/recording_settings_model.h"
+#include "recording/core/save_formats.h"
 #include "ui/placed.h"
 
 #include <QHash>
@@ -107,8 +108,8 @@ SettingsWindow::SettingsWindow(RecordingSettingsModel& model, QWidget* parent)
     saveFormatBox_ = new QComboBox(savingFrame_);
     saveFormatBox_->setGeometry(pxRect(1020, 690, 1035, 300));
     saveFormatBox_->setObjectName(QStringLiteral("cboSaveFormat"));
-    for (const SaveFormat format : kSaveFormats)
-        saveFormatBox_->addItem(extensionOf(format).toUpper(), static_cast<int>(format));
+    for (const SaveFormatType& type : kSaveFormats)
+        saveFormatBox_->addItem(QString(type.extension).toUpper(), static_cast<int>(type.format));
     connect(saveFormatBox_, &QComboBox::activated, this, [this, m](int index) {
         if (!showing_)
             m->chooseSaveFormat(static_cast<SaveFormat>(saveFormatBox_->itemData(index).toInt()));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 namespace quillora {
 
@@ -14,8 +15,7 @@ public:
     virtual QRect mainWindowFrame() = 0;
     virtual int mainWindowClientWidth() = 0;
     virtual void showMainWindow() = 0;
-    // Starts listening to the station the schedule hands over.
-    virtual void startListening() = 0;
+    virtual void startListening(const QString& station) = 0;
     virtual void stopListening() = 0;
 };
 

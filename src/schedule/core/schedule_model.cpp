@@ -94,11 +94,4 @@ void ScheduleModel::clear() {
     endResetModel();
 }
 
-void ScheduleModel::setStationToStart(const QString& station) {
-    if (station == stationToStart_)
-        return;
-    stationToStart_ = station;
-    emit stationToStartChanged(station);
-}
-
 } // namespace quillora

@@ -13,8 +13,6 @@ namespace quillora {
 // schedule file is written from it.
 class ScheduleModel final : public QAbstractTableModel, public ListeningSchedule {
     Q_OBJECT
-    Q_PROPERTY(QString stationToStart READ stationToStart WRITE setStationToStart NOTIFY
-                   stationToStartChanged)
 public:
     enum Column { StartColumn, EndColumn, StationColumn, ColumnCount };
 
@@ -38,16 +36,8 @@ public:
     void removePlans(QList<int> rows);
     void clear();
 
-    // The name of the station the runner last handed to the main window to start.
-    QString stationToStart() const { return stationToStart_; }
-    void setStationToStart(const QString& station);
-
-signals:
-    void stationToStartChanged(const QString& station);
-
 private:
     QList<ListeningPlan> plans_;
-    QString stationToStart_;
 };
 
 } // namespace quillora

@@ -3,7 +3,6 @@
 
 #include "schedule/core/listening_host.h"
 #include "schedule/core/schedule_log.h"
-#include "schedule/core/schedule_model.h"
 
 #include <optional>
 
@@ -68,13 +67,13 @@ TickActions runScheduleSeconds(const ListeningSchedule& schedule, const PassedSe
     return actions;
 }
 
-void runSchedule(ScheduleModel& schedule, ListeningHost& host, const PassedSeconds& seconds) {
+void runSchedule(const ListeningSchedule& schedule, ListeningHost& host,
+                 const PassedSeconds& seconds) {
     const TickActions actions = runScheduleSeconds(schedule, seconds);
     if (actions.startStation) {
         qCInfo(scheduleLog) << "starting" << *actions.startStation << "at" << seconds.last;
-        schedule.setStationToStart(*actions.startStation);
         host.showMainWindow();
-        host.startListening();
+        host.startListening(*actions.startStation);
     }
     if (actions.stop) {
         qCInfo(scheduleLog) << "stopping listening at" << seconds.last;

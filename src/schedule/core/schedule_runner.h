@@ -25,10 +25,10 @@ TickActions runScheduleTick(const ListeningSchedule& schedule, const QString& cl
 TickActions runScheduleSeconds(const ListeningSchedule& schedule, const PassedSeconds& seconds);
 
 class ListeningHost;
-class ScheduleModel;
 
-// Applies what the seconds passed ask for: a start hands the plan's station over in the model,
-// then shows the main window and starts listening there; a stop shows it and stops listening.
-void runSchedule(ScheduleModel& schedule, ListeningHost& host, const PassedSeconds& seconds);
+// Applies what the seconds passed ask for: a start shows the main window and starts the plan's
+// station there; a stop shows it and stops listening.
+void runSchedule(const ListeningSchedule& schedule, ListeningHost& host,
+                 const PassedSeconds& seconds);
 
 } // namespace quillora

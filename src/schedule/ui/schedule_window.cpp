@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QListView>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -41,7 +42,7 @@ QComboBox* makeBox(QWidget* parent, const QString& name, double left, double top
 
 // The station list's popup shows "（不可收听）", greyed, after each name the site cannot play;
 // the name itself, which the box takes and the schedule file keeps, stays as it is.
-constexpr int kUnplayableRole = Qt::UserRole + 1;
+constexpr int kUnplayableRole = StationChoices::kUnplayableRole;
 const QString kUnplayableMark = QStringLiteral("（不可收听）");
 
 class UnplayableMarkDelegate final : public QStyledItemDelegate {
@@ -204,7 +205,13 @@ void ScheduleWindow::fillBoxes() {
     durationBox_->addItems(kDurations);
     durationBox_->setCurrentText(kNoEnd);
     stationBox_->setItemDelegate(new UnplayableMarkDelegate(stationBox_));
-    stationBox_->addItems(kScheduleStations);
+    // The listener's stations may be many thousands: neither the box nor its popup measures
+    // every name, and a name is looked up only when the popup shows it.
+    stationBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* popup = qobject_cast<QListView*>(stationBox_->view()))
+        popup->setUniformItemSizes(true);
+    stationChoices_.setNames(kScheduleStations, {});
+    stationBox_->setModel(&stationChoices_);
     stationBox_->setCurrentText(kScheduleStations.first());
 }
 
@@ -213,21 +220,15 @@ void ScheduleWindow::setStationAvailability(
     std::function<QStringList()> listenerStationNames) {
     unavailableReason_ = std::move(unavailableReason);
     listenerStationNames_ = std::move(listenerStationNames);
+    stationChoices_.setUnavailableReason(unavailableReason_);
     refreshStationList();
 }
 
 // The listener's stations change on the page at any time: the list is made again at each showing.
 void ScheduleWindow::refreshStationList() {
     const QString typed = stationBox_->currentText();
-    QStringList names = kScheduleStations;
-    if (listenerStationNames_)
-        for (const QString& name : listenerStationNames_())
-            if (!names.contains(name))
-                names.append(name);
-    stationBox_->clear();
-    stationBox_->addItems(names);
-    for (int i = 0; unavailableReason_ && i < names.size(); ++i)
-        stationBox_->setItemData(i, !unavailableReason_(names[i]).isEmpty(), kUnplayableRole);
+    stationChoices_.setNames(kScheduleStations,
+                             listenerStationNames_ ? listenerStationNames_() : QStringList());
     stationBox_->setCurrentText(typed);
 }
 

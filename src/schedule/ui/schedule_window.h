@@ -3,6 +3,7 @@
 
 #include "platform/date_time_text.h"
 #include "schedule/core/schedule_model.h"
+#include "schedule/core/station_choices.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -56,8 +57,6 @@ public:
     ScheduleModel& model() { return model_; }
     const ListeningSchedule& schedule() const { return model_; }
     int rowCount() const { return model_.planCount(); }
-    // The station that the runner hands to the main window to start.
-    QString stationToStart() const { return model_.stationToStart(); }
     // What the station site can play: the reason a name cannot be played (empty when it can),
     // and the listener's own stations, listed after the built-in names. The list marks each name
     // the site cannot play, and adding a plan for one asks first.
@@ -104,6 +103,7 @@ private:
     bool placedOnShow_ = false;
     std::function<QString(const QString&)> unavailableReason_;
     std::function<QStringList()> listenerStationNames_;
+    StationChoices stationChoices_;
 };
 
 } // namespace quillora

@@ -39,7 +39,6 @@ public:
     void setMode(Mode mode);
     QString clockCaption() const { return clockCaption_; }
     QString information() const { return information_; }
-    ClockTime clockTime() const { return clockTime_; }
     Countdown countdown() const { return countdown_; }
 
     // Arms clock mode: the action fires each time the clock shows that time.

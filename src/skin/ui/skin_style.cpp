@@ -162,6 +162,16 @@ int SkinStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
+// A combo box's list drops below the box, as on Windows, rather than opening over it around the
+// current item: placing it so measures every item first, which takes seconds with the tens of
+// thousands of station names a listener may have.
+int SkinStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                         QStyleHintReturn* returnData) const {
+    if (hint == SH_ComboBox_Popup)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 void SkinStyle::drawCheckBox(const QStyleOption* option, QPainter* painter) const {
     const QSize size = option->rect.size();
     Canvas box = canvasFor(painter, size, qRgb(255, 255, 255));

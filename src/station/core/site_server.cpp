@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/core/site_server.h"
 
+#include "station/core/station_api.h"
 #include "station/core/user_stations.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -88,8 +90,6 @@ constexpr qsizetype kMaxRequestBytes = 16 * 1024;
 // Beyond this many open connections the oldest is closed for the newest.
 constexpr qsizetype kMaxConnections = 64;
 constexpr qint64 kChunkBytes = 64 * 1024;
-// The largest body an "/api/" request may carry (an imported playlist).
-constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
 
 struct HttpRequest {
     QByteArray method;
@@ -197,7 +197,9 @@ public:
     SiteHttpService(QString folder, SiteServices services, QString token)
         : folder_(std::move(folder)), root_(QFileInfo(folder_).canonicalFilePath()),
           missing_(!QFileInfo(folder_).isDir()), services_(std::move(services)),
-          token_(std::move(token)), directory_(new StationDirectory(services_.directory, this)) {}
+          token_(std::move(token)), directory_(new StationDirectory(services_.directory, this)) {
+        stationWork_.setMaxThreadCount(1);
+    }
 
     // The connections go first, while the records their signals update still exist.
     ~SiteHttpService() override {
@@ -257,8 +259,8 @@ private:
             connection.head = requestHead(connection.request.left(headEnd));
             connection.bodyStart = headEnd + 4;
             connection.bodyLength = connection.head.headers.value("content-length").toLongLong();
-            if (connection.bodyLength < 0 || connection.bodyLength > kMaxBodyBytes)
-                return answer(socket, 413, QByteArray());
+            if (connection.bodyLength < 0 || connection.bodyLength > bodyLimitOf(connection.head))
+                return answerTooLarge(socket, connection.head);
         }
         if (connection.request.size() - connection.bodyStart < connection.bodyLength)
             return;
@@ -266,6 +268,28 @@ private:
         request.body = connection.request.mid(connection.bodyStart, connection.bodyLength);
         connection.request.clear();
         respond(socket, request);
+    }
+
+    // An imported file may be far larger than any other request's body.
+    static bool isImport(const HttpRequest& head) {
+        const qsizetype query = head.target.indexOf('?');
+        return isStationImport(
+            head.method,
+            QUrl::fromPercentEncoding(query < 0 ? head.target : head.target.first(query)));
+    }
+    static qint64 bodyLimitOf(const HttpRequest& head) {
+        return isImport(head) ? kMaxImportBytes : kMaxApiBodyBytes;
+    }
+    // Said in words where a page of the site reads the answer.
+    void answerTooLarge(QTcpSocket* socket, const HttpRequest& head) {
+        if (isImport(head) && services_.listenerStations)
+            return answer(
+                socket, 413,
+                apiErrorBody(tooLargeImportMessage(services_.listenerStations->maxStations())),
+                "application/json");
+        if (head.target.startsWith("/api/"))
+            return answer(socket, 413, apiErrorBody(kApiBodyTooLarge), "application/json");
+        answer(socket, 413, QByteArray());
     }
 
     void respond(QTcpSocket* socket, const HttpRequest& request) {
@@ -310,103 +334,35 @@ private:
     void respondToApi(QTcpSocket* socket, const HttpRequest& request, const QString& path,
                       const QUrlQuery& query) {
         const bool get = request.method == "GET";
-        const bool exporting = get && path == QStringLiteral("/api/stations/export");
         if (!fromOwnPage(request))
             return answer(socket, 403, errorBody(QStringLiteral("拒绝访问")), "application/json");
-        if (get && path == QStringLiteral("/api/stations"))
-            return answerStations(socket, 200);
-        if (request.method == "PUT" && path == QStringLiteral("/api/stations"))
-            return replaceStations(socket, request.body);
-        if (request.method == "POST" && path == QStringLiteral("/api/stations/import"))
-            return importStations(socket, query.queryItemValue(QStringLiteral("format")),
-                                  request.body);
-        if (exporting)
-            return exportStations(socket, query.queryItemValue(QStringLiteral("format")));
+        if (isStationRoute(path))
+            return answerStationRoute(socket, request, path, query);
         if (get && path == QStringLiteral("/api/directory"))
             return searchDirectory(socket, query);
         answer(socket, 404, errorBody(QStringLiteral("没有这个接口")), "application/json");
     }
 
-    void answerStations(QTcpSocket* socket, int status, int added = -1) {
-        UserStationStore& store = *services_.listenerStations;
-        QJsonObject body{{QStringLiteral("stations"), toJson(store.stations())},
-                         {QStringLiteral("problem"), store.problem()}};
-        if (added >= 0)
-            body.insert(QStringLiteral("added"), added);
-        answer(socket, status, jsonBody(body), "application/json");
-    }
-
-    // The whole list at once, as the page edits it: every station must be sound, or nothing
-    // changes.
-    void replaceStations(QTcpSocket* socket, const QByteArray& body) {
-        const QJsonValue list = QJsonDocument::fromJson(body).object().value("stations");
-        if (!list.isArray())
-            return answer(socket, 400, errorBody(QStringLiteral("电台列表无效")),
-                          "application/json");
-        QList<StationEntry> stations;
-        for (const StationEntry& station : stationsFromJson(list.toArray())) {
-            const QString problem = listenerStationProblem(station);
-            if (!problem.isEmpty())
-                return answer(socket, 400, errorBody(problem), "application/json");
-            stations.append(tidiedListenerStation(station));
-        }
-        if (!services_.listenerStations->replace(stations))
-            return answer(socket, 500, errorBody(services_.listenerStations->problem()),
-                          "application/json");
-        answerStations(socket, 200);
-    }
-
-    // Stations of a file the listener chose are added after the listener's own; unsound entries
-    // and streams already in the list are left out.
-    void importStations(QTcpSocket* socket, const QString& format, const QByteArray& body) {
-        const QString text = QString::fromUtf8(body);
-        QList<StationEntry> found;
-        if (format == QStringLiteral("m3u"))
-            found = stationsOfM3u(text);
-        else if (format == QStringLiteral("pls"))
-            found = stationsOfPls(text);
-        else
-            found = stationsFromJson(
-                QJsonDocument::fromJson(body).object().value(QStringLiteral("stations")).toArray());
-        QList<StationEntry> stations = services_.listenerStations->stations();
-        int added = 0;
-        for (const StationEntry& candidate : found) {
-            const StationEntry station = tidiedListenerStation(candidate);
-            const bool known = std::any_of(stations.cbegin(), stations.cend(), [&](const auto& s) {
-                return s.stream == station.stream;
+    // With a long list, reading, checking and writing it takes a while: it is done on a thread of
+    // its own, one request at a time, so the site goes on answering meanwhile; the connection
+    // waits for it without its request deadline.
+    void answerStationRoute(QTcpSocket* socket, const HttpRequest& request, const QString& path,
+                            const QUrlQuery& query) {
+        connections_[socket].deadline->stop();
+        QPointer<QTcpSocket> waiting(socket);
+        stationWork_.start(
+            [this, store = services_.listenerStations, request, path, query, waiting] {
+                const ApiAnswer done =
+                    stationRouteAnswer(*store, request.method, path, query, request.body);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, waiting, done] {
+                        if (waiting && connections_.contains(waiting.data()))
+                            answer(waiting, done.status, done.body, done.type, false,
+                                   done.extraHeaders);
+                    },
+                    Qt::QueuedConnection);
             });
-            if (known || !listenerStationProblem(station).isEmpty())
-                continue;
-            stations.append(station);
-            ++added;
-        }
-        if (added > 0 && !services_.listenerStations->replace(stations))
-            return answer(socket, 500, errorBody(services_.listenerStations->problem()),
-                          "application/json");
-        answerStations(socket, 200, added);
-    }
-
-    void exportStations(QTcpSocket* socket, const QString& format) {
-        const QList<StationEntry> stations = services_.listenerStations->stations();
-        QByteArray body;
-        QByteArray type;
-        QString name;
-        if (format == QStringLiteral("m3u")) {
-            body = m3uOf(stations).toUtf8();
-            type = "audio/x-mpegurl";
-            name = QStringLiteral("stations.m3u");
-        } else if (format == QStringLiteral("pls")) {
-            body = plsOf(stations).toUtf8();
-            type = "audio/x-scpls";
-            name = QStringLiteral("stations.pls");
-        } else {
-            body =
-                QJsonDocument(QJsonObject{{QStringLiteral("stations"), toJson(stations)}}).toJson();
-            type = "application/json";
-            name = QStringLiteral("stations.json");
-        }
-        answer(socket, 200, body, type, false,
-               "Content-Disposition: attachment; filename=\"" + name.toLatin1() + "\"\r\n");
     }
 
     // The directory may take seconds: the connection waits for it without its request deadline.
@@ -495,6 +451,9 @@ private:
     QTcpServer* server_ = nullptr;
     QList<QTcpSocket*> open_; // the oldest first
     QHash<QTcpSocket*, Connection> connections_;
+    // The requests for the listener's stations, one at a time. Destroyed first, it waits for the
+    // one under way, whose answer then finds no connection.
+    QThreadPool stationWork_;
 };
 
 StationSiteServer::StationSiteServer(QString siteFolder, SiteServices services)

@@ -1,19 +1,54 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "station/core/station_list.h"
 
+#include "station/core/station_json.h"
+
+#include <QJsonDocument>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 
 namespace quillora {
 
 namespace {
 
+bool isLineBreakOrTab(QChar c) {
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t');
+}
+
+// Each run of line breaks and tabs becomes one blank (checked for every field of every imported
+// station, hence without a regular expression).
 QString oneLine(const QString& text) {
-    QString line = text;
-    line.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]+")), QStringLiteral(" "));
+    if (std::none_of(text.cbegin(), text.cend(), isLineBreakOrTab))
+        return text.trimmed();
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isLineBreakOrTab(text[i]))
+            line.append(text[i]);
+        else if (i == 0 || !isLineBreakOrTab(text[i - 1]))
+            line.append(QLatin1Char(' '));
+    }
     return line.trimmed();
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, the rest as UTF-8.
+void appendJsonString(QByteArray& out, const QString& text) {
+    static const char hex[] = "0123456789abcdef";
+    out.append('"');
+    for (const char byte : text.toUtf8()) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (byte == '"' || byte == '\\') {
+            out.append('\\').append(byte);
+        } else if (code < 0x20) {
+            out.append("\\u00").append(hex[code >> 4]).append(hex[code & 0xf]);
+        } else {
+            out.append(byte);
+        }
+    }
+    out.append('"');
 }
 
 bool isWebStream(const QString& address) {
@@ -32,6 +67,38 @@ StationEntry playlistStation(const QString& title, const QString& address) {
 }
 
 } // namespace
+
+void appendStationJson(QByteArray& out, const StationEntry& station, std::optional<quint64> id) {
+    out.append('{');
+    if (id)
+        out.append("\"id\": ").append(QByteArray::number(*id)).append(", ");
+    const auto field = [&out](const char* key, const QString& value, bool last = false) {
+        out.append('"').append(key).append("\": ");
+        appendJsonString(out, value);
+        if (!last)
+            out.append(", ");
+    };
+    field("name", station.name);
+    field("stream", station.stream);
+    field("format", station.format);
+    field("language", station.language);
+    field("description", station.description, station.reason.isEmpty());
+    if (!station.reason.isEmpty())
+        field("reason", station.reason, true);
+    out.append('}');
+}
+
+QByteArray stationsDocument(const QList<StationEntry>& stations) {
+    QByteArray out;
+    out.reserve(stations.size() * 128 + 32);
+    out.append("{\"stations\": [");
+    for (qsizetype i = 0; i < stations.size(); ++i) {
+        out.append(i == 0 ? "\n" : ",\n");
+        appendStationJson(out, stations[i]);
+    }
+    out.append("\n]}\n");
+    return out;
+}
 
 QJsonObject toJson(const StationEntry& station) {
     QJsonObject object{{QStringLiteral("name"), station.name},
@@ -135,6 +202,14 @@ QList<StationEntry> stationsOfPls(const QString& text) {
         if (isWebStream(it.value()))
             stations.append(playlistStation(titles.value(it.key()), it.value()));
     return stations;
+}
+
+QList<StationEntry> importedStations(const QString& format, const QByteArray& body) {
+    if (format == QStringLiteral("m3u"))
+        return stationsOfM3u(QString::fromUtf8(body));
+    if (format == QStringLiteral("pls"))
+        return stationsOfPls(QString::fromUtf8(body));
+    return readStationsJson(body).stations;
 }
 
 QString m3uOf(const QList<StationEntry>& stations) {

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace quillora {
 
@@ -21,6 +22,12 @@ struct StationEntry {
 };
 
 QJsonObject toJson(const StationEntry& station);
+// The station as a JSON object's text, with the number the page names it by where given.
+void appendStationJson(QByteArray& out, const StationEntry& station,
+                       std::optional<quint64> id = std::nullopt);
+// The list as the listener's file keeps it ({"stations": [...]}, a station a line), written
+// directly: many times quicker than through QJsonDocument for a long list.
+QByteArray stationsDocument(const QList<StationEntry>& stations);
 StationEntry stationFromJson(const QJsonObject& object);
 QJsonArray toJson(const QList<StationEntry>& stations);
 QList<StationEntry> stationsFromJson(const QJsonArray& array);
@@ -39,6 +46,8 @@ StationEntry tidiedListenerStation(StationEntry station);
 // (the address where there is no title); entries that are not http or https are left out.
 QList<StationEntry> stationsOfM3u(const QString& text);
 QList<StationEntry> stationsOfPls(const QString& text);
+// The stations of a file the listener imports: "m3u", "pls", or else the program's own JSON.
+QList<StationEntry> importedStations(const QString& format, const QByteArray& body);
 QString m3uOf(const QList<StationEntry>& stations);
 QString plsOf(const QList<StationEntry>& stations);
 

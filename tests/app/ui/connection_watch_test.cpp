@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An offline start hands over to the main window once the connection is back.
+#include "app/ui/offline_window.h"
 #include "podcast/ui/podcast_window.h"
 #include "program_fixture.h"
 #include "schedule/core/schedule_rules.h"
 #include "schedule/ui/schedule_window.h"
-#include "station/ui/offline_window.h"
 #include "station/ui/station_page.h"
 #include "support/wait.h"
 #include "support/widgets.h"

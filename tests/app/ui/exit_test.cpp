@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ui/offline_window.h"
 #include "platform/mci/mci.h"
 #include "program_fixture.h"
 #include "schedule/ui/schedule_window.h"
-#include "station/ui/offline_window.h"
 #include "support/wait.h"
 
 #include <QApplication>

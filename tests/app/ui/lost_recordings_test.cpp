@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Ways a user could lose a recording through the windows, each of which must keep the take.
+#include "app/ui/offline_window.h"
 #include "program_fixture.h"
-#include "station/ui/offline_window.h"
 #include "support/wait.h"
 #include "support/widgets.h"
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menus, views, notification-area icon and about box, on real windows.
 #include "app/ui/about_box.h"
+#include "app/ui/offline_window.h"
 #include "player/core/recording_formats.h"
 #include "podcast/ui/podcast_window.h"
 #include "program_fixture.h"
@@ -8,7 +9,6 @@
 #include "schedule/core/schedule_rules.h"
 #include "schedule/ui/schedule_window.h"
 #include "shutdown/ui/shutdown_window.h"
-#include "station/ui/offline_window.h"
 #include "support/wait.h"
 #include "support/widgets.h"
 #include "ui/twips.h"

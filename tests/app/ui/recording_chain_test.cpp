@@ -2,7 +2,6 @@
 // The main window records what its station page plays, on the real sound server and the real
 // media control layer, and saves it through the save dialog.
 #include "program_fixture.h"
-#include "schedule/ui/schedule_window.h"
 #include "station/ui/station_page.h"
 #include "support/sound.h"
 #include "support/wait.h"
@@ -25,8 +24,7 @@ TEST_F(RecordingChain, TheMainWindowRecordsThePagesStationAndSavesIt) {
     useRealSoundDevices();
     MainWindow& main = startWithToneStation(QStringLiteral("美国之音 Voice of America"), 660);
 
-    windows->scheduleWindow().model().setStationToStart(QStringLiteral("美国之音"));
-    main.startListening();
+    main.startListening(QStringLiteral("美国之音"));
     ASSERT_TRUE(waitUntil([] { return test::sourceLevel(test::kTestMonitor, 200) > 0.05; }, 10000));
 
     test::child<QToolButton>(&main, "cmdRecord")->click();
@@ -50,8 +48,7 @@ TEST_F(RecordingChain, TheMainWindowSavesARecordingAsFlacWithItsStationAsTitle) 
     useRealSoundDevices();
     useRealEncoder();
     MainWindow& main = startWithToneStation(QStringLiteral("美国之音 Voice of America"), 660);
-    windows->scheduleWindow().model().setStationToStart(QStringLiteral("美国之音"));
-    main.startListening();
+    main.startListening(QStringLiteral("美国之音"));
     ASSERT_TRUE(waitUntil([] { return test::sourceLevel(test::kTestMonitor, 200) > 0.05; }, 10000));
 
     // The test page shows nothing of its player: the page's report that the station plays is

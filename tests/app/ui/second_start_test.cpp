@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A later start of the program hands over to this one: its window comes to the front, and what
 // it was asked to open opens here.
+#include "app/ui/offline_window.h"
 #include "player/ui/player_window.h"
 #include "program_fixture.h"
-#include "station/ui/offline_window.h"
 #include "support/sound.h"
 #include "support/wait.h"
 

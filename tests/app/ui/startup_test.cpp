@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ui/offline_window.h"
 #include "program_fixture.h"
 #include "schedule/ui/schedule_window.h"
 #include "station/core/desktop_shortcut.h"
-#include "station/ui/offline_window.h"
 #include "station/ui/station_page.h"
 #include "support/wait.h"
 #include "support/widgets.h"
@@ -137,15 +137,14 @@ TEST_F(Startup, MissingDesktopFolderSkipsOnlyTheLauncherStep) {
     EXPECT_EQ(context->recording.sampleRate, 44100);
 }
 
-TEST_F(Startup, HiddenButtonsStartAndStopTheStationNamedInTheScheduleHandOff) {
+TEST_F(Startup, TheScheduleStartsTheNamedStationAndTheHiddenButtonStopsIt) {
     MainWindow& main = start(true);
     bool loaded = false;
     QObject::connect(&main.stationPage(), &QWebEngineView::loadFinished, [&] { loaded = true; });
     ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
-    EXPECT_FALSE(test::child<QPushButton>(&main, "Command1")->isVisible());
+    EXPECT_FALSE(test::child<QPushButton>(&main, "Command3")->isVisible());
 
-    windows->scheduleWindow().model().setStationToStart(QStringLiteral("美国之音"));
-    test::child<QPushButton>(&main, "Command1")->click();
+    windows->startListening(QStringLiteral("美国之音"));
     EXPECT_TRUE(waitUntil([&] { return pageClickLog() == QStringLiteral("voa "); }));
 
     int stopped = -1;

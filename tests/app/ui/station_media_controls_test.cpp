@@ -4,7 +4,6 @@
 // desktop's side as a second connection to that bus.
 #include "player/core/desktop_media_controls.h"
 #include "program_fixture.h"
-#include "schedule/ui/schedule_window.h"
 #include "support/session_bus.h"
 #include "support/sound.h"
 #include "support/wait.h"
@@ -66,8 +65,7 @@ TEST_F(StationMediaControls, TheSoundMenuShowsThePagesStationAndItsStopStopsTheP
     ASSERT_LT(test::sourceLevel(test::kTestMonitor, 300), 0.001);
     EXPECT_EQ(playerProperty(QStringLiteral("PlaybackStatus")), QStringLiteral("Stopped"));
 
-    windows->scheduleWindow().model().setStationToStart(station);
-    main.startListening();
+    main.startListening(station);
     EXPECT_TRUE(waitUntil([&] { return shownTitle() == station; }, 15000))
         << shownTitle().toStdString();
     EXPECT_EQ(playerProperty(QStringLiteral("PlaybackStatus")), QStringLiteral("Playing"));

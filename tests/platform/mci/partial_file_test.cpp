@@ -62,11 +62,12 @@ TEST(PartialFiles, AnyNameTheFileSystemTakesIsSavedInEveryFormat) {
     const struct {
         const char* how;
         QString folder;
+        SaveFormat format;
         const char* extension;
-    } routes[] = {{"WAV, a link of the spool", home.filePath("music"), "wav"},
-                  {"WAV, copied to another file system", other.path(), "wav"},
-                  {"MP3, encoded", home.filePath("music"), "mp3"},
-                  {"FLAC, encoded", other.path(), "flac"}};
+    } routes[] = {{"WAV, a link of the spool", home.filePath("music"), SaveFormat::Wav, "wav"},
+                  {"WAV, copied to another file system", other.path(), SaveFormat::Wav, "wav"},
+                  {"MP3, encoded", home.filePath("music"), SaveFormat::Mp3, "mp3"},
+                  {"FLAC, encoded", other.path(), SaveFormat::Flac, "flac"}};
     for (const auto& route : routes) {
         for (const int bytes : {238, 255}) {
             const QString name = nameOfBytes(bytes, QString::fromLatin1(route.extension));
@@ -74,12 +75,11 @@ TEST(PartialFiles, AnyNameTheFileSystemTakesIsSavedInEveryFormat) {
             ASSERT_EQ(QFile::encodeName(name).size(), bytes);
             QDir().mkpath(route.folder);
             const QString target = QDir(route.folder).filePath(name);
-            if (saveFormatOfFileName(name) == SaveFormat::Wav) {
+            if (route.format == SaveFormat::Wav) {
                 ASSERT_EQ(saveCaptureFile(capture, target, WaveFormat{}), mci::kOk);
             } else {
                 QString error;
-                ASSERT_TRUE(encodeRecording(capture, target, saveFormatOfFileName(name), {}, {},
-                                            nullptr, &error))
+                ASSERT_TRUE(encodeRecording(capture, target, route.format, {}, {}, nullptr, &error))
                     << error.toStdString();
             }
             EXPECT_NEAR(static_cast<double>(test::framesOf(target)), 44100, 2000);

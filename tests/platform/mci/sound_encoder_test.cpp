@@ -61,22 +61,23 @@ TEST(SoundEncoder, EncodesEveryFormatWithTheCapturesChannelsAndAPlayableTone) {
     QTemporaryDir folder;
     const struct {
         SaveFormat format;
+        const char* extension;
         int rate, channels, bits;
         int savedRate;
         int container;
         bool titleReadBack; // libsndfile reads the title back from this container
     } cases[] = {
-        {SaveFormat::Wav, 44100, 2, 16, 44100, SF_FORMAT_WAV, false},
-        {SaveFormat::Flac, 44100, 2, 16, 44100, SF_FORMAT_FLAC, true},
-        {SaveFormat::Flac, 8000, 1, 8, 8000, SF_FORMAT_FLAC, true},
-        {SaveFormat::OggVorbis, 22050, 2, 16, 22050, SF_FORMAT_OGG, true},
-        {SaveFormat::Opus, 44100, 2, 16, 48000, SF_FORMAT_OGG, false},
-        {SaveFormat::Opus, 11025, 1, 8, 12000, SF_FORMAT_OGG, false},
-        {SaveFormat::Mp3, 44100, 2, 16, 44100, SF_FORMAT_MPEG, false},
+        {SaveFormat::Wav, "wav", 44100, 2, 16, 44100, SF_FORMAT_WAV, false},
+        {SaveFormat::Flac, "flac", 44100, 2, 16, 44100, SF_FORMAT_FLAC, true},
+        {SaveFormat::Flac, "flac", 8000, 1, 8, 8000, SF_FORMAT_FLAC, true},
+        {SaveFormat::OggVorbis, "ogg", 22050, 2, 16, 22050, SF_FORMAT_OGG, true},
+        {SaveFormat::Opus, "opus", 44100, 2, 16, 48000, SF_FORMAT_OGG, false},
+        {SaveFormat::Opus, "opus", 11025, 1, 8, 12000, SF_FORMAT_OGG, false},
+        {SaveFormat::Mp3, "mp3", 44100, 2, 16, 44100, SF_FORMAT_MPEG, false},
     };
     for (const auto& c : cases) {
         const QString name =
-            QStringLiteral("录音 %1 %2.%3").arg(c.rate).arg(c.bits).arg(extensionOf(c.format));
+            QStringLiteral("录音 %1 %2.%3").arg(c.rate).arg(c.bits).arg(c.extension);
         SCOPED_TRACE(name.toStdString());
         const QString capture =
             writeCapture(folder.filePath("capture.wav"), c.rate, c.channels, c.bits, 2.0);
@@ -126,15 +127,18 @@ TEST(SoundEncoder, AFailureLeavesTheCaptureAndNoPartialFile) {
     const std::atomic<bool> cancelled = true;
     const struct {
         const char* target;
+        SaveFormat format;
         const std::atomic<bool>* cancel;
-    } cases[] = {{"missing/x.flac", nullptr}, {"locked/x.mp3", nullptr}, {"x.opus", &cancelled}};
+    } cases[] = {{"missing/x.flac", SaveFormat::Flac, nullptr},
+                 {"locked/x.mp3", SaveFormat::Mp3, nullptr},
+                 {"x.opus", SaveFormat::Opus, &cancelled}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         if (::geteuid() == 0 && QByteArray(c.target).startsWith("locked"))
             continue; // root writes into a read-only folder
         QString error;
-        EXPECT_FALSE(encodeRecording(capture, folder.filePath(c.target),
-                                     saveFormatOfFileName(c.target), {}, {}, c.cancel, &error));
+        EXPECT_FALSE(encodeRecording(capture, folder.filePath(c.target), c.format, {}, {}, c.cancel,
+                                     &error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_FALSE(QFile::exists(folder.filePath(c.target)));
     }
@@ -145,13 +149,7 @@ TEST(SoundEncoder, AFailureLeavesTheCaptureAndNoPartialFile) {
     EXPECT_EQ(file.readAll(), before);
 }
 
-TEST(SoundEncoder, TheFormatFollowsTheNamesExtensionAndOpusRatesGoUp) {
-    EXPECT_EQ(saveFormatOfFileName("a.FLAC"), SaveFormat::Flac);
-    EXPECT_EQ(saveFormatOfFileName("/x/录音.ogg"), SaveFormat::OggVorbis);
-    EXPECT_EQ(saveFormatOfFileName("a.opus"), SaveFormat::Opus);
-    EXPECT_EQ(saveFormatOfFileName("a.Mp3"), SaveFormat::Mp3);
-    EXPECT_EQ(saveFormatOfFileName("a.wav"), SaveFormat::Wav);
-    EXPECT_EQ(saveFormatOfFileName("a.aac"), SaveFormat::Wav);
+TEST(SoundEncoder, OpusRatesGoUpToTheNextOpusRate) {
     const std::pair<int, int> rates[] = {
         {6000, 8000}, {8000, 8000}, {11025, 12000}, {22050, 24000}, {44100, 48000}};
     for (const auto& [rate, opus] : rates)

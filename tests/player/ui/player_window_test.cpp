@@ -3,7 +3,7 @@
 #include "player/core/recording_formats.h"
 #include "player/ui/player_window.h"
 #include "player/ui/waveform_strip.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/exit_sequence.h"
 #include "recording/ui/recorder_window.h"
 #include "support/wait.h"
@@ -73,8 +73,8 @@ protected:
     QTemporaryDir cache;
     fakes::FakePlatform fake;
     RecordingSettings settings;
-    Engine engine{*fake.mci, settings};
-    ExitSequence exit{settings, engine, *fake.settings, *fake.process};
+    CaptureControl captureControl{*fake.mci, settings};
+    ExitSequence exit{settings, captureControl, *fake.settings, *fake.process};
     bool recorderRecording = false;
     QWidget* trayWindow = nullptr;
     QStringList calls;

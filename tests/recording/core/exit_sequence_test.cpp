@@ -2,7 +2,7 @@
 #include "platform/fakes/fakes.h"
 #include "platform/mci/mci.h"
 #include "product/titles.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/exit_sequence.h"
 #include "recording/core/user_asker.h"
 
@@ -52,8 +52,8 @@ TEST(ExitSequence, RunsItsStepsOnceInOrderAndEndsTheProcessOnce) {
     fakes::FakePlatform fake;
     RecordingSettings settings;
     settings.sampleRate = 8000;
-    Engine engine(*fake.mci, settings);
-    ExitSequence exit(settings, engine, *fake.settings, *fake.process);
+    CaptureControl captureControl(*fake.mci, settings);
+    ExitSequence exit(settings, captureControl, *fake.settings, *fake.process);
     QStringList order;
     const auto closeOthers = [&] {
         order << QStringLiteral("others closed");
@@ -93,12 +93,12 @@ TEST(ExitSequence, FailingStepsAreToldBeforeTheProgramEndsAndTheExitGoesOn) {
         if (!c.closes)
             fake.mci->results["close capture"] = mci::kInvalidDevice;
         RecordingSettings settings;
-        Engine engine(*fake.mci, settings);
+        CaptureControl captureControl(*fake.mci, settings);
         DeferredAsker asker(*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle);
-        engine.reportThrough(&asker);
+        captureControl.reportThrough(&asker);
         if (c.sessionEnding)
-            engine.reportToLogOnly();
-        ExitSequence exit(settings, engine, *fake.settings, *fake.process);
+            captureControl.reportToLogOnly();
+        ExitSequence exit(settings, captureControl, *fake.settings, *fake.process);
         QList<int> endsWhileOpen;
         fake.dialogs->whileMessageOpen = [&](const QString&) {
             endsWhileOpen << fake.process->ends;

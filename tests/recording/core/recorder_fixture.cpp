@@ -25,7 +25,7 @@ RecorderFixture::RecorderFixture(RecorderWindowKind kind) : kind_(kind) {
 
 void RecorderFixture::remake(const DateTimeText& form) {
     model_ = std::make_unique<RecorderModel>(
-        RecorderServices{.engine = engine,
+        RecorderServices{.captureControl = captureControl,
                          .settings = settings,
                          .settingsModel = settingsModel,
                          .store = *fake.settings,
@@ -43,7 +43,7 @@ void RecorderFixture::remake(const DateTimeText& form) {
 
 QString RecorderFixture::enabledStates() const {
     QString states;
-    for (bool on : {model_->recordEnabled(), model_->stopEnabled(), model_->thirdEnabled(),
+    for (bool on : {model_->recordEnabled(), model_->stopEnabled(), model_->playEnabled(),
                     model_->saveEnabled()})
         states += on ? QLatin1Char('1') : QLatin1Char('0');
     return states;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/fakes/fakes.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/recorder_model.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
@@ -17,7 +17,7 @@ namespace quillora::test {
 class RecorderFixture : public ::testing::Test, protected SettingsModelParts {
 public:
     RecorderModel& model() { return *model_; }
-    // The enabled states of Record, Stop, the third button and Save, as "1010".
+    // The enabled states of Record, Stop, Play and Save, as "1010".
     QString enabledStates() const;
     // Sets the device's answer to "status capture mode".
     void deviceMode(const QString& mode) { fake.mci->answers["status capture mode"] = mode; }

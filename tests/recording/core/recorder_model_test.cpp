@@ -17,7 +17,7 @@ protected:
 struct Step {
     const char* event;
     std::function<void(test::RecorderFixture&)> run;
-    const char* states; // Record, Stop, third, Save
+    const char* states; // Record, Stop, Play, Save
 };
 
 void runSteps(test::RecorderFixture& f, const std::vector<Step>& steps) {
@@ -97,7 +97,7 @@ TEST_F(OfflineRecorder, EnabledStatesFollowTheEvents) {
                       "你刚才的录音还没有保存，继续将导致它不能再保存。\r你确定不再保存它吗？")}));
 }
 
-TEST_F(MainRecorder, RecordAndStopDriveTheEngineAndOfferTheSaveDialog) {
+TEST_F(MainRecorder, RecordAndStopDriveTheCaptureControlAndOfferTheSaveDialog) {
     fake.mci->answers["status capture position"] = "4200";
     fake.dialogs->fileAnswers = {QStringLiteral("/music/a.wav")};
     model().record();

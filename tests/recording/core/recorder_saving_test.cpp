@@ -32,7 +32,8 @@ protected:
         model().stop();
         settle();
     }
-    // The engine's last save went to the staging file; the test's fake device makes it there.
+    // The capture control's last save went to the staging file; the test's fake device makes it
+    // there.
     QString stagedCopy() {
         const QString command = fake.mci->commands.filter("save capture ").last();
         const QString staged = command.mid(QStringLiteral("save capture ").size());

@@ -6,7 +6,7 @@
 #include "platform/mci/recording_encoder.h"
 #include "platform/mci/sound_server_mci.h"
 #include "product/titles.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/recorder_model.h"
 #include "recording/core/recorder_startup.h"
 #include "recording/core/recording_settings_model.h"
@@ -30,8 +30,8 @@ const QString kUnsavedLossQuestion =
 class SpooledRecorder : public ::testing::Test {
 protected:
     SpooledRecorder() {
-        engine.reportThrough(&asker);
-        prepareRecorder(settings, engine, *fake.settings, *fake.clock);
+        captureControl.reportThrough(&asker);
+        prepareRecorder(settings, captureControl, *fake.settings, *fake.clock);
     }
 
     static void settle() {
@@ -62,7 +62,7 @@ protected:
     }
     // The device goes as it does at the program's end: what the next start would offer.
     QList<LeftCapture> leftAtTheNextStart() {
-        engine.closeCaptureDevice();
+        captureControl.closeCaptureDevice();
         return collectLeftCaptures(spools.path());
     }
 
@@ -73,15 +73,15 @@ protected:
     SoundServerMci mci{test::kTestMonitor, spools.path()};
     ThreadedRecordingEncoder encoder;
     RecordingSettings settings;
-    Engine engine{mci, settings};
+    CaptureControl captureControl{mci, settings};
     DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
     DateTimeText form{QStringLiteral("yyyy-M-d")};
-    RecordingSettingsModel settingsModel{RecordingSettingsServices{.engine = engine,
+    RecordingSettingsModel settingsModel{RecordingSettingsServices{.captureControl = captureControl,
                                                                    .settings = settings,
                                                                    .clock = *fake.clock,
                                                                    .asker = asker,
                                                                    .dateTimeText = form}};
-    RecorderModel model{RecorderServices{.engine = engine,
+    RecorderModel model{RecorderServices{.captureControl = captureControl,
                                          .settings = settings,
                                          .settingsModel = settingsModel,
                                          .store = *fake.settings,

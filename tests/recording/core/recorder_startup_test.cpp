@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fakes/fakes.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/recorder_startup.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@ TEST(PrepareRecorder, OpensTheDeviceLoadsTheSettingsAndSetsTheProgrammedTimes) {
     settings.programmedDone = settings.programmedActive = settings.playingBack = true;
     settings.midiFileName = QStringLiteral("a.mid");
     settings.renamePending = true;
-    Engine engine(*fake.mci, settings);
+    CaptureControl captureControl(*fake.mci, settings);
 
-    prepareRecorder(settings, engine, *fake.settings, *fake.clock);
+    prepareRecorder(settings, captureControl, *fake.settings, *fake.clock);
 
     EXPECT_EQ(
         fake.mci->commands,

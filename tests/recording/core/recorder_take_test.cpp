@@ -6,7 +6,7 @@
 #include "platform/fakes/fakes.h"
 #include "platform/mci/mci.h"
 #include "product/titles.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/recorder_model.h"
 #include "recording/core/recording_names.h"
 #include "recording/core/recording_settings_model.h"
@@ -55,7 +55,7 @@ private:
 // The two recorders on one device, one settings record and one asker, as in the program.
 struct TwoRecorders {
     TwoRecorders() {
-        engine.reportThrough(&asker);
+        captureControl.reportThrough(&asker);
         fake.clock->set(QDateTime(QDate(2009, 3, 15), QTime(14, 5, 0)));
         fake.mci->answers["status capture position"] = "61000"; // every take holds sound
         settings.startTime = fake.clock->now().addSecs(900);
@@ -66,7 +66,7 @@ struct TwoRecorders {
 
     std::unique_ptr<RecorderModel> make(RecorderWindowKind kind) {
         return std::make_unique<RecorderModel>(
-            RecorderServices{.engine = engine,
+            RecorderServices{.captureControl = captureControl,
                              .settings = settings,
                              .settingsModel = settingsModel,
                              .store = *fake.settings,
@@ -130,10 +130,10 @@ struct TwoRecorders {
     fakes::FakePlatform fake;
     Device device{*fake.mci};
     RecordingSettings settings;
-    Engine engine{device, settings};
+    CaptureControl captureControl{device, settings};
     DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
     DateTimeText form{QStringLiteral("yyyy-M-d")};
-    RecordingSettingsModel settingsModel{RecordingSettingsServices{.engine = engine,
+    RecordingSettingsModel settingsModel{RecordingSettingsServices{.captureControl = captureControl,
                                                                    .settings = settings,
                                                                    .clock = *fake.clock,
                                                                    .asker = asker,

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window's choices, without the window.
 #include "platform/fakes/fakes.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
 #include "settings_model_parts.h"

@@ -3,23 +3,23 @@
 
 #include "platform/fakes/fakes.h"
 #include "product/titles.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
 
 namespace quillora::test {
 
-// A recording settings model on fake platform services, with what it is made of. The engine
-// reports through the asker, as in the program.
+// A recording settings model on fake platform services, with what it is made of. The capture
+// control reports through the asker, as in the program.
 struct SettingsModelParts {
-    SettingsModelParts() { engine.reportThrough(&asker); }
+    SettingsModelParts() { captureControl.reportThrough(&asker); }
 
     fakes::FakePlatform fake;
     RecordingSettings settings;
-    Engine engine{*fake.mci, settings};
+    CaptureControl captureControl{*fake.mci, settings};
     DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
     RecordingSettingsModel settingsModel{
-        RecordingSettingsServices{.engine = engine,
+        RecordingSettingsServices{.captureControl = captureControl,
                                   .settings = settings,
                                   .clock = *fake.clock,
                                   .asker = asker,

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fakes/fakes.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/exit_sequence.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/user_asker.h"
@@ -38,7 +38,7 @@ protected:
     RecorderWindowTest() {
         fake.mci->answers["status capture mode"] = "stopped";
         window = new ShellWindow(RecorderWindowServices{
-            RecorderServices{.engine = engine,
+            RecorderServices{.captureControl = captureControl,
                              .settings = settings,
                              .settingsModel = settingsModel,
                              .store = *fake.settings,
@@ -63,10 +63,10 @@ protected:
 
     fakes::FakePlatform fake;
     RecordingSettings settings;
-    Engine engine{*fake.mci, settings};
-    ExitSequence exit{settings, engine, *fake.settings, *fake.process};
+    CaptureControl captureControl{*fake.mci, settings};
+    ExitSequence exit{settings, captureControl, *fake.settings, *fake.process};
     DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
-    RecordingSettingsModel settingsModel{RecordingSettingsServices{.engine = engine,
+    RecordingSettingsModel settingsModel{RecordingSettingsServices{.captureControl = captureControl,
                                                                    .settings = settings,
                                                                    .clock = *fake.clock,
                                                                    .asker = asker,

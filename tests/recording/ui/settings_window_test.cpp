@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "../core/settings_model_parts.h"
 #include "platform/fakes/fakes.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/recording_settings_model.h"
 #include "recording/core/settings_store_io.h"
 #include "recording/core/user_asker.h"

@@ -2,6 +2,7 @@
 #include "platform/fakes/fakes.h"
 #include "platform/second_ticker.h"
 #include "schedule/core/listening_host.h"
+#include "schedule/core/schedule_rules.h"
 #include "schedule/ui/plan_editor.h"
 #include "schedule/ui/schedule_window.h"
 #include "skin/ui/skinner.h"
@@ -33,7 +34,9 @@ public:
     QRect mainWindowFrame() override { return frame; }
     int mainWindowClientWidth() override { return frame.width() - 2 * border; }
     void showMainWindow() override { calls << QStringLiteral("show"); }
-    void startListening() override { calls << QStringLiteral("start"); }
+    void startListening(const QString& station) override {
+        calls << QStringLiteral("start ") + station;
+    }
     void stopListening() override { calls << QStringLiteral("stop"); }
     QStringList calls;
     QRect frame{600, 200, 326, 349};
@@ -254,11 +257,10 @@ TEST_F(ScheduleWindowTest, TicksStartAndStopThroughTheMainWindowWithTheNameHande
     const QDate day(2026, 12, 15);
 
     window->runSchedule(oneSecond(QDateTime(day, QTime(9, 0, 0))));
-    EXPECT_EQ(window->stationToStart(), QStringLiteral("环球资讯"));
-    EXPECT_EQ(host.calls, (QStringList{"show", "start"}));
+    EXPECT_EQ(host.calls, (QStringList{"show", "start 环球资讯"}));
 
     window->runSchedule(oneSecond(QDateTime(day, QTime(9, 5, 0))));
-    EXPECT_EQ(host.calls, (QStringList{"show", "start", "show", "stop"}));
+    EXPECT_EQ(host.calls, (QStringList{"show", "start 环球资讯", "show", "stop"}));
 }
 
 TEST_F(ScheduleWindowTest, UnloadWritesTheFileAndAnUnwritableFileIsReported) {
@@ -455,4 +457,35 @@ TEST_F(ScheduleWindowTest, EscClosesTheWindowAndTheEditorAndReturnConfirmsTheEdi
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(test::waitUntil([&] { return window.isNull() || !window->isVisible(); }, 1000));
+}
+
+// With 50 000 stations of the listener's own, the box offers every name at once and the site is
+// asked only about the names its popup shows.
+TEST_F(ScheduleWindowTest, ALongListOfOwnStationsIsOfferedWithoutAskingAboutEveryName) {
+    QStringList mine;
+    for (int i = 0; i < 50000; ++i)
+        mine.append(QStringLiteral("Station %1").arg(i));
+    mine.append(kScheduleStations.first()); // offered once, in its own place
+    QStringList asked;
+    window->setStationAvailability(
+        [&asked](const QString& name) {
+            asked.append(name);
+            return name.endsWith(QLatin1Char('7')) ? QStringLiteral("该电台没有直播地址")
+                                                   : QString();
+        },
+        [&mine] { return mine; });
+    window->show();
+    auto* stations = test::child<QComboBox>(window, "CBoxDiantai");
+    const int first = static_cast<int>(kScheduleStations.size());
+    ASSERT_EQ(stations->count(), first + 50000);
+    EXPECT_EQ(stations->itemText(first + 49999), QStringLiteral("Station 49999"));
+    EXPECT_LT(asked.size(), 100) << "the window showed without asking about every name";
+
+    stations->showPopup();
+    test::spin(200);
+    EXPECT_LT(asked.size(), 1000) << "the popup asks about the names it shows";
+    EXPECT_TRUE(stations->itemData(first + 7, Qt::UserRole + 1).toBool());
+    EXPECT_FALSE(stations->itemData(first + 49998, Qt::UserRole + 1).toBool());
+    stations->hidePopup();
+    EXPECT_EQ(stations->currentText(), QStringLiteral("环球资讯")) << "the choice stays";
 }

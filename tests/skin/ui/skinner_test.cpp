@@ -471,6 +471,29 @@ TEST_F(SkinTest, ADropDownListWearsBothRingsAndAShortListNeedsNoScrolling) {
     }
 }
 
+// A skinned box's list drops below the box whichever item is chosen, and shows the chosen one.
+TEST_F(SkinTest, AComboListDropsBelowTheBoxWhicheverItemIsChosen) {
+    for (const int chosen : {0, 7}) {
+        SCOPED_TRACE(chosen);
+        QWidget owner;
+        owner.resize(200, 120);
+        auto* combo = new QComboBox(&owner);
+        for (int item = 0; item < 30; ++item)
+            combo->addItem(QStringLiteral("电台 %1").arg(item));
+        combo->setCurrentIndex(chosen);
+        combo->setGeometry(10, 10, 120, 22);
+        owner.show();
+        skin.skinWindow(&owner);
+        combo->showPopup();
+        QWidget* list = combo->view()->window();
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_GE(list->geometry().top(), combo->mapToGlobal(QPoint(0, combo->height())).y() - 1);
+        EXPECT_TRUE(combo->view()->viewport()->rect().intersects(
+            combo->view()->visualRect(combo->model()->index(chosen, 0))));
+        combo->hidePopup();
+    }
+}
+
 TEST(SkinStyleScaling, AComboFrameIsWholeUnderItsDropDownButtonAtTwiceTheScale) {
     const SkinBitmaps bitmaps = SkinBitmaps::build();
     SkinStyle style(bitmaps);

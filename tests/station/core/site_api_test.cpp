@@ -2,6 +2,7 @@
 // The built-in site's "/api/": the listener's stations for the site's own pages only, and the
 // directory search against a loopback stand-in for the public directory.
 #include "station/core/site_server.h"
+#include "station/core/station_api.h"
 #include "station/core/user_stations.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <chrono>
@@ -40,9 +42,10 @@ protected:
     void SetUp() override { startServer(directory.url("")); }
 
     void startServer(const QString& directoryAddress,
-                     std::chrono::milliseconds directoryTimeout = std::chrono::seconds(10)) {
+                     std::chrono::milliseconds directoryTimeout = std::chrono::seconds(10),
+                     qsizetype maxStations = kMaxListenerStations) {
         server.reset();
-        store = std::make_unique<UserStationStore>(data.filePath("stations.json"));
+        store = std::make_unique<UserStationStore>(data.filePath("stations.json"), maxStations);
         store->load();
         server = std::make_unique<StationSiteServer>(
             QStringLiteral(QUILLORA_SITE_FOLDER),
@@ -56,9 +59,31 @@ protected:
     httplib::Headers withToken() const {
         return {{"X-Quillora-Token", server->token().toStdString()}};
     }
-    httplib::Result putStations(const QJsonArray& stations) {
-        const QByteArray body = QJsonDocument(QJsonObject{{"stations", stations}}).toJson();
-        return client->Put("/api/stations", withToken(), body.toStdString(), "application/json");
+    httplib::Result addStation(const QJsonObject& station) {
+        const QByteArray body = QJsonDocument(station).toJson();
+        return client->Post("/api/stations", withToken(), body.toStdString(), "application/json");
+    }
+    // Any method, as the page's requests send it.
+    httplib::Result call(const std::string& method, const std::string& path,
+                         const QByteArray& body = {}) {
+        httplib::Request request;
+        request.method = method;
+        request.path = path;
+        request.headers = withToken();
+        request.body = body.toStdString();
+        if (!body.isEmpty())
+            request.set_header("Content-Type", "application/json");
+        return client->send(request);
+    }
+    httplib::Result importFile(const std::string& format, const std::string& text) {
+        return client->Post("/api/stations/import?format=" + format, withToken(), text,
+                            "text/plain");
+    }
+    QStringList names() const {
+        QStringList names;
+        for (const StationEntry& station : store->stations())
+            names.append(station.name);
+        return names;
     }
     static QJsonObject json(const httplib::Result& result) {
         return QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
@@ -81,6 +106,21 @@ QJsonObject station(const QString& name, const QString& stream) {
             {"format", "mp3"},
             {"language", "en"},
             {"description", ""}};
+}
+
+QByteArray bytesOf(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// An extended playlist of count entries, "Imported N" at http://rM.example.net/s/N.
+std::string generatedM3u(int count) {
+    std::string text = "#EXTM3U\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        text += "#EXTINF:-1,Imported " + n + "\nhttp://r" + std::to_string(i % 13) +
+                ".example.net/s/" + n + "\n";
+    }
+    return text;
 }
 
 } // namespace
@@ -108,7 +148,7 @@ TEST_F(SiteApi, NothingTheSiteSendsHoldsTheToken) {
 }
 
 TEST_F(SiteApi, OnlyTheProgramsOwnRequestsReachIt) {
-    ASSERT_EQ(putStations({station("Kept", "https://e.org/kept")})->status, 200);
+    ASSERT_EQ(addStation(station("Kept", "https://e.org/kept"))->status, 200);
     const std::string token = server->token().toStdString();
     const std::string emptyList = R"({"stations": []})";
     const struct {
@@ -143,14 +183,17 @@ TEST_F(SiteApi, OnlyTheProgramsOwnRequestsReachIt) {
     EXPECT_EQ(client->Get("/api/stations", withToken())->status, 200);
 }
 
-TEST_F(SiteApi, StationsAreReplacedWholeOnlyWhenEverySoundAndKeptInTheFile) {
+TEST_F(SiteApi, StationsAreAddedOnlyWhenSoundAndKeptInTheFile) {
     const QString hostile = QStringLiteral("</script><b onclick=x>\"'&");
-    auto saved = putStations({station(hostile, "https://e.org/a"), station("B", "http://e.org/b")});
-    ASSERT_TRUE(saved);
-    ASSERT_EQ(saved->status, 200) << saved->body;
-    EXPECT_EQ(json(saved)["stations"].toArray().size(), 2);
+    for (const QJsonObject& sound :
+         {station(hostile, "https://e.org/a"), station("B", "http://e.org/b")}) {
+        auto saved = addStation(sound);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->status, 200) << saved->body;
+        EXPECT_EQ(json(saved)["station"].toObject()["name"], sound["name"]);
+    }
 
-    auto refused = putStations({station("C", "https://e.org/c"), station("D", "javascript:x")});
+    auto refused = addStation(station("D", "javascript:x"));
     ASSERT_EQ(refused->status, 400);
     EXPECT_FALSE(json(refused)["error"].toString().isEmpty());
 
@@ -162,7 +205,7 @@ TEST_F(SiteApi, StationsAreReplacedWholeOnlyWhenEverySoundAndKeptInTheFile) {
 }
 
 TEST_F(SiteApi, PlaylistsComeInAddingOnlyNewWebStreamsAndGoOutAsFiles) {
-    ASSERT_EQ(putStations({station("A", "https://e.org/a")})->status, 200);
+    ASSERT_EQ(addStation(station("A", "https://e.org/a"))->status, 200);
     const std::string m3u = "#EXTM3U\n#EXTINF:-1,A again\nhttps://e.org/a\n#EXTINF:-1,New\n"
                             "http://e.org/new\nfile:///etc/passwd\n";
     auto imported = client->Post("/api/stations/import?format=m3u", withToken(), m3u, "text/plain");
@@ -235,6 +278,182 @@ TEST_F(SiteApi, AnUnreachableOrSwitchedOffDirectorySaysSo) {
     auto off = search("field=name&q=bbc");
     EXPECT_EQ(off->status, 404);
     EXPECT_EQ(json(off)["error"].toString(), kDirectoryOff);
+}
+
+// The page changes one station at a time, named by the number the list gives it; a change that
+// cannot be made changes nothing.
+TEST_F(SiteApi, EachChangeTouchesOneStationByItsNumber) {
+    QHash<QString, QString> ids;
+    for (const QString name : {"A", "B", "C"}) {
+        auto added = addStation(station(name, "https://e.org/" + name));
+        ASSERT_EQ(added->status, 200) << added->body;
+        ids[name] = QString::number(json(added)["station"].toObject()["id"].toInteger());
+    }
+    struct Step {
+        const char* method;
+        const char* path; // %A: the number of station A
+        QByteArray body;
+        int status;
+        qsizetype position; // where the answer says the station is (or was)
+        QStringList namesAfter;
+    };
+    const QStringList two{"C", "A"};
+    const Step steps[] = {
+        {"PUT",
+         "/api/stations/%B",
+         bytesOf(station(" B2\n", "https://e.org/b2")),
+         200,
+         1,
+         {"A", "B2", "C"}},
+        {"POST", "/api/stations/%C/move", R"({"position": 0})", 200, 0, {"C", "A", "B2"}},
+        {"POST", "/api/stations/%A/move", R"({"position": 2})", 200, 2, {"C", "B2", "A"}},
+        {"DELETE", "/api/stations/%B", {}, 200, 1, two},
+        {"DELETE", "/api/stations/%B", {}, 404, -1, two},
+        {"PUT", "/api/stations/%B", bytesOf(station("B", "https://e.org/b")), 404, -1, two},
+        {"PUT", "/api/stations/%A", bytesOf(station("A", "javascript:x")), 400, -1, two},
+        {"PUT", "/api/stations/%A", "not json", 400, -1, two},
+        {"POST", "/api/stations/%A/move", R"({"position": 2})", 400, -1, two},
+        {"POST", "/api/stations/%A/move", R"({"position": -1})", 400, -1, two},
+        {"POST", "/api/stations/%A/move", "{}", 400, -1, two},
+        {"POST", "/api/stations", "[]", 400, -1, two},
+        {"PUT", "/api/stations", R"({"stations": []})", 404, -1, two},
+        {"PATCH", "/api/stations/%A", bytesOf(station("A", "https://e.org/a")), 404, -1, two},
+    };
+    for (const Step& step : steps) {
+        QString path = QString::fromLatin1(step.path);
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+            path.replace("%" + it.key(), it.value());
+        SCOPED_TRACE(std::string(step.method) + " " + path.toStdString());
+        auto answer = call(step.method, path.toStdString(), step.body);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, step.status) << answer->body;
+        if (step.status == 200)
+            EXPECT_EQ(json(answer)["position"].toInteger(), step.position);
+        else
+            EXPECT_FALSE(json(answer)["error"].toString().isEmpty()) << answer->body;
+        EXPECT_EQ(names(), step.namesAfter);
+        UserStationStore reread(store->filePath());
+        reread.load();
+        EXPECT_EQ(reread.stations(), store->stations()) << "the file follows every change";
+    }
+    const QJsonArray listed = json(client->Get("/api/stations", withToken()))["stations"].toArray();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(QString::number(listed[1].toObject()["id"].toInteger()), ids["A"]);
+}
+
+// A long playlist comes in at once, and every change afterwards still sends one station.
+TEST_F(SiteApi, AFileOfFiftyThousandStationsComesInAndTheListStaysEditable) {
+    client->set_read_timeout(120);
+    // The file's repeated stream and its local file are left out.
+    const std::string m3u = generatedM3u(50000) + "http://r0.example.net/s/0\nfile:///etc/passwd\n";
+    auto imported = importFile("m3u", m3u);
+    ASSERT_TRUE(imported);
+    ASSERT_EQ(imported->status, 200) << imported->body.substr(0, 200);
+    const QJsonObject answer = json(imported);
+    EXPECT_EQ(answer["added"].toInt(), 50000);
+    const QJsonArray added = answer["addedStations"].toArray();
+    ASSERT_EQ(added.size(), 50000);
+    ASSERT_EQ(store->stations().size(), 50000);
+    const auto idOf = [&added](int index) {
+        return std::to_string(added[index].toObject()["id"].toInteger());
+    };
+
+    EXPECT_EQ(call("PUT", "/api/stations/" + idOf(25000),
+                   bytesOf(station("Edited", "https://e.org/edited")))
+                  ->status,
+              200);
+    EXPECT_EQ(call("POST", "/api/stations/" + idOf(49999) + "/move", R"({"position": 0})")->status,
+              200);
+    EXPECT_EQ(call("DELETE", "/api/stations/" + idOf(0))->status, 200);
+    EXPECT_EQ(addStation(station("Last", "https://e.org/last"))->status, 200);
+
+    UserStationStore reread(store->filePath());
+    reread.load();
+    const QList<StationEntry> kept = reread.stations();
+    ASSERT_EQ(kept.size(), 50000);
+    EXPECT_EQ(kept[0].name, "Imported 49999");
+    EXPECT_EQ(kept[25000].name, "Edited");
+    EXPECT_EQ(kept[1].name, "Imported 1");
+    EXPECT_EQ(kept.last().name, "Last");
+
+    // Importing the same file again adds only the streams edited or removed above.
+    auto again = importFile("m3u", m3u);
+    ASSERT_EQ(again->status, 200);
+    EXPECT_EQ(json(again)["added"].toInt(), 2);
+}
+
+// The list holds a limit of stations (here 5): a file that would take it past the limit is
+// refused whole, in words, and so is a body too large for any such file.
+TEST_F(SiteApi, AFileThatWouldOverfillTheListIsRefusedWhole) {
+    startServer(QString(), std::chrono::seconds(10), 5);
+    ASSERT_EQ(addStation(station("Mine", "http://r1.example.net/s/1"))->status, 200);
+    const QString tooLarge = QStringLiteral("文件太大：最多 5 个电台");
+
+    // Six entries, one of them already listed: six stations in all.
+    auto refused = importFile("m3u", generatedM3u(6));
+    ASSERT_EQ(refused->status, 413);
+    EXPECT_EQ(json(refused)["error"].toString(), tooLarge);
+    EXPECT_EQ(names(), QStringList{"Mine"}) << "nothing of a refused file is added";
+
+    auto fits = importFile("m3u", generatedM3u(5));
+    ASSERT_EQ(fits->status, 200) << fits->body;
+    EXPECT_EQ(json(fits)["added"].toInt(), 4);
+    auto full = addStation(station("More", "https://e.org/more"));
+    EXPECT_EQ(full->status, 400);
+    EXPECT_EQ(json(full)["error"].toString(), QStringLiteral("我的电台已满：最多 5 个电台"));
+
+    const QJsonObject listed = json(client->Get("/api/stations", withToken()));
+    EXPECT_EQ(listed["maxStations"].toInt(), 5);
+    EXPECT_EQ(listed["tooLarge"].toString(), tooLarge);
+    const qint64 maxBytes = listed["maxImportBytes"].toInteger();
+    ASSERT_GT(maxBytes, 100000 * 100) << "room for a list of the program's limit";
+    EXPECT_EQ(maxBytes, kMaxImportBytes) << "the page is told the limit the site keeps";
+}
+
+// A body larger than its route takes is refused on its announced length, before it is read, and
+// an "/api/" route says why in words the page shows; one just within the limit is read.
+TEST_F(SiteApi, ABodyTooLargeIsRefusedInWords) {
+    const QString fullList = tooLargeImportMessage(kMaxListenerStations);
+    const struct {
+        const char* request;
+        qint64 length;
+        int status;
+        QString said; // empty: no words
+    } cases[] = {
+        {"POST /api/stations/import?format=m3u", kMaxImportBytes + 1, 413, fullList},
+        {"POST /api/stations", kMaxApiBodyBytes + 1, 413, kApiBodyTooLarge},
+        {"PUT /api/stations/1", kMaxApiBodyBytes + 1, 413, kApiBodyTooLarge},
+        {"POST /api/stations/1/move", kMaxApiBodyBytes + 1, 413, kApiBodyTooLarge},
+        {"GET /api/directory?field=name&q=bbc", kMaxApiBodyBytes + 1, 413, kApiBodyTooLarge},
+        {"POST /radio/english/", kMaxApiBodyBytes + 1, 413, {}},
+        {"POST /api/stations", kMaxApiBodyBytes, 400, QStringLiteral("电台无效")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost,
+                             static_cast<quint16>(QUrl(server->address()).port()));
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(QByteArray(c.request) +
+                     " HTTP/1.1\r\nHost: " + QUrl(server->address()).authority().toLatin1() +
+                     "\r\nX-Quillora-Token: " + server->token().toLatin1() +
+                     "\r\nContent-Length: " + QByteArray::number(c.length) + "\r\n\r\n");
+        if (c.status != 413)
+            socket.write(QByteArray(c.length, 'x'));
+        QByteArray reply;
+        while (socket.waitForReadyRead(5000))
+            reply += socket.readAll();
+        const qsizetype headEnd = reply.indexOf("\r\n\r\n");
+        ASSERT_GE(headEnd, 0) << reply.toStdString();
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 " + QByteArray::number(c.status)))
+            << reply.toStdString();
+        const QByteArray body = reply.mid(headEnd + 4);
+        if (c.said.isEmpty())
+            EXPECT_TRUE(body.isEmpty()) << body.toStdString();
+        else
+            EXPECT_EQ(QJsonDocument::fromJson(body).object()["error"].toString(), c.said)
+                << body.toStdString();
+    }
 }
 
 namespace {

@@ -45,9 +45,11 @@ protected:
         ASSERT_TRUE(silent()) << "the private sound server cannot be read, or is not silent";
     }
 
-    void startSite(const QString& directoryAddress = {}) {
+    void startSite(const QString& directoryAddress = {},
+                   qsizetype maxStations = kMaxListenerStations) {
         server.reset();
-        store = std::make_unique<UserStationStore>(folder.filePath("data/stations.json"));
+        store =
+            std::make_unique<UserStationStore>(folder.filePath("data/stations.json"), maxStations);
         store->load();
         server = std::make_unique<StationSiteServer>(
             site, SiteServices{store.get(),
@@ -97,6 +99,45 @@ protected:
                            "f.elements.format.value = 'mp3'; f.elements.language.value = 'en';"
                            "f.querySelector('button[name=add]').click(); })()")
                 .arg(js(name), js(stream)));
+    }
+    // Hands the page's import a file made in the page by the script fileScript (an expression
+    // giving a File), as the listener's choice would.
+    void importThroughPage(const QString& fileScript) {
+        const QVariant failure =
+            run(QStringLiteral("(function () { try { var chooser = document.querySelector("
+                               "'#my-stations input[name=import]'); var files = new DataTransfer();"
+                               "files.items.add(%1); chooser.files = files.files;"
+                               "chooser.dispatchEvent(new Event('change')); return ''; }"
+                               "catch (e) { return String(e); } })()")
+                    .arg(fileScript));
+        ASSERT_EQ(failure.toString(), QString());
+    }
+    QString notice() {
+        return run("document.querySelector('#my-stations .notice').textContent").toString();
+    }
+    // Presses a button of the station at that place in the list, on its page of the list.
+    void press(int place, const QString& button) {
+        run(QStringLiteral(
+                "(function () { var item = document.querySelectorAll('#my-stations li')[%1];"
+                "var page = item.parentNode; var number = document.querySelector("
+                "'#my-stations input[name=page]'); number.value = "
+                "Array.prototype.indexOf.call(page.parentNode.children, page) + 1;"
+                "number.dispatchEvent(new Event('change'));"
+                "item.querySelector('button[name=%2]').click(); })()")
+                .arg(place)
+                .arg(button));
+    }
+    QString shownName(int place) {
+        return run(QStringLiteral("document.querySelectorAll('#my-stations a')[%1].textContent")
+                       .arg(place))
+            .toString();
+    }
+    int shownCount() { return run("document.querySelectorAll('#my-stations a').length").toInt(); }
+    QStringList storedNames() const {
+        QStringList names;
+        for (const StationEntry& station : store->stations())
+            names.append(station.name);
+        return names;
     }
     QStringList myStationNames() {
         return run("Array.prototype.map.call(document.querySelectorAll('#my-stations a'),"
@@ -230,6 +271,72 @@ TEST_F(MyStations, APageWhoseRendererEndsComesBackAndPlaysItsStationAgain) {
         << text().toStdString();
     EXPECT_TRUE(heard());
     stop();
+}
+
+// A long playlist comes in through the page, which shows all of it and still changes one station
+// at a time; the program starts the last station of the list by its name.
+TEST_F(MyStations, AFileOfFiftyThousandStationsComesInAndStaysEditable) {
+    importThroughPage(
+        QStringLiteral("(function () { var lines = ['#EXTM3U'];"
+                       "for (var i = 0; i < 50000; i++) lines.push('#EXTINF:-1,Imported ' + i,"
+                       "'http://r' + (i % 13) + '.example.net/s/' + i);"
+                       "lines.push('#EXTINF:-1,Tone Last', %1);"
+                       "return new File([lines.join('\\n')], 'big.m3u'); })()")
+            .arg(js(tone())));
+    ASSERT_TRUE(
+        waitUntil([&] { return notice() == QStringLiteral("已导入 50001 个电台"); }, 120000))
+        << notice().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shownCount() == 50001; }, 60000)) << shownCount();
+    ASSERT_EQ(store->stations().size(), 50001);
+
+    // Each change is waited for on the page, which shows it once the site has kept it.
+    press(25000, "edit");
+    run("var f = document.querySelector('.station-form'); f.elements.name.value = 'Edited';"
+        "f.querySelector('button[name=add]').click();");
+    ASSERT_TRUE(waitUntil([&] { return shownName(25000) == "Edited"; }));
+    press(0, "remove");
+    ASSERT_TRUE(waitUntil([&] { return shownCount() == 50000; }));
+    press(49999, "up");
+    ASSERT_TRUE(waitUntil([&] { return shownName(49998) == "Tone Last"; }));
+
+    const QStringList stored = storedNames();
+    EXPECT_EQ(stored.first(), "Imported 1");
+    EXPECT_EQ(stored[24999], "Edited");
+    EXPECT_EQ(stored.last(), "Imported 49999");
+    const QStringList shown = myStationNames();
+    ASSERT_EQ(shown.size(), stored.size());
+    const auto differs = std::mismatch(shown.cbegin(), shown.cend(), stored.cbegin());
+    EXPECT_TRUE(differs.first == shown.cend())
+        << "the page shows the list as it is kept, but not from place "
+        << differs.first - shown.cbegin() << ": " << differs.first->toStdString();
+
+    ASSERT_TRUE(startByName(QStringLiteral("Tone Last")));
+    EXPECT_TRUE(heard());
+    stop();
+}
+
+// A file too large for the list is refused in words: on its size before it is sent, or by the
+// site when it holds more stations than the list may (here 3).
+TEST_F(MyStations, AFileTooLargeIsRefusedInWords) {
+    startSite({}, 3);
+    struct Case {
+        const char* file;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"new File([new Uint8Array(32 * 1024 * 1024 + 1)], 'huge.m3u')", "文件太大：最多 3 个电台"},
+        {"new File(['http://e.org/1\\nhttp://e.org/2\\nhttp://e.org/3\\nhttp://e.org/4\\n'],"
+         " 'four.m3u')",
+         "导入失败：文件太大：最多 3 个电台"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        importThroughPage(QString::fromUtf8(c.file));
+        EXPECT_TRUE(waitUntil([&] { return notice() == QString::fromUtf8(c.said); }))
+            << notice().toStdString();
+        EXPECT_TRUE(store->stations().isEmpty());
+        EXPECT_EQ(shownCount(), 0);
+    }
 }
 
 TEST_F(MyStations, TheExportButtonsSaveTheListIntoTheDownloadsFolder) {

@@ -26,10 +26,11 @@ QString shortPathOf(const QString& path);
 // The only code that talks to the sound devices: it drives the wave-audio device under the alias
 // "capture" through media control command strings, and reports every failed command and goes on
 // with its next step at once. The reports reach the user through an asker, whose boxes open once
-// the step has returned: no step of the engine, and none of its callers, waits for the user.
-class Engine {
+// the step has returned: no step of the capture control, and none of its callers, waits for the
+// user.
+class CaptureControl {
 public:
-    Engine(Mci& mci, RecordingSettings& settings);
+    CaptureControl(Mci& mci, RecordingSettings& settings);
 
     // Where failures are told from now on; without an asker they go to the log.
     void reportThrough(UserAsker* asker) { asker_ = asker; }
@@ -55,7 +56,7 @@ public:
     void playCaptureFrom(qint32 ms);
     void completePendingRename();
 
-    // Reports a failure of the recorder's the way the engine reports its own.
+    // Reports a failure of the recorder's the way the capture control reports its own.
     void report(const QString& message);
     // Runs then once the user has seen everything reported so far; at once when the reports go to
     // the log.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 
 #include "platform/mci/mci.h"
 #include "platform/short_path.h"
@@ -48,23 +48,24 @@ namespace {
 Q_LOGGING_CATEGORY(engineLog, "quillora.recorder")
 } // namespace
 
-Engine::Engine(Mci& mci, RecordingSettings& settings) : mci_(mci), settings_(settings) {}
+CaptureControl::CaptureControl(Mci& mci, RecordingSettings& settings)
+    : mci_(mci), settings_(settings) {}
 
-void Engine::report(const QString& message) {
+void CaptureControl::report(const QString& message) {
     if (reportsToUser())
         asker_->tell(message);
     else
         qCWarning(engineLog).noquote() << message;
 }
 
-void Engine::afterReports(std::function<void()> then) {
+void CaptureControl::afterReports(std::function<void()> then) {
     if (reportsToUser())
         asker_->afterAnswers(std::move(then));
     else
         then();
 }
 
-bool Engine::send(const QString& command, const QString& message, QString* answer) {
+bool CaptureControl::send(const QString& command, const QString& message, QString* answer) {
     if (mci_.send(command, answer) == 0)
         return true;
     if (answer)
@@ -74,7 +75,8 @@ bool Engine::send(const QString& command, const QString& message, QString* answe
     return false;
 }
 
-bool Engine::sendRepeating(const QString& command, const QString& message, QString* answer) {
+bool CaptureControl::sendRepeating(const QString& command, const QString& message,
+                                   QString* answer) {
     // One step is the command with its message: the same query sent at two steps of a tick (the
     // length in milliseconds and in bytes) reports each failing step.
     const QString step = command + QLatin1Char('\n') + message;
@@ -91,13 +93,13 @@ bool Engine::sendRepeating(const QString& command, const QString& message, QStri
     return false;
 }
 
-void Engine::openCaptureDevice() {
+void CaptureControl::openCaptureDevice() {
     send(QStringLiteral("close all"), QStringLiteral("Closing all MCI operations failed!"));
     send(QStringLiteral("open new type waveaudio alias capture"),
          QStringLiteral("Opening new wave failed!"));
 }
 
-void Engine::applyCaptureFormat() {
+void CaptureControl::applyCaptureFormat() {
     const int alignment = settings_.bitsPerSample * settings_.channelCount / 8;
     const int bytesPerSecond = alignment * settings_.sampleRate;
     send(QStringLiteral("seek capture to start"), QStringLiteral("Starting recording failed!"));
@@ -121,7 +123,7 @@ QString atPress(const QString& command, const std::optional<PressTime>& pressedA
 
 } // namespace
 
-bool Engine::startRecording(std::optional<PressTime> pressedAt) {
+bool CaptureControl::startRecording(std::optional<PressTime> pressedAt) {
     if (!settings_.midiFileName.isEmpty()) {
         // The recording starts with the file, after whatever boxes come first.
         pressedAt.reset();
@@ -137,21 +139,21 @@ bool Engine::startRecording(std::optional<PressTime> pressedAt) {
                 QStringLiteral("Recording not possible, please restart your computer..."));
 }
 
-int Engine::endInterruptedRecording() {
+int CaptureControl::endInterruptedRecording() {
     const int reason = mci_.send(QStringLiteral("stop capture"));
     if (!settings_.midiFileName.isEmpty())
         send(QStringLiteral("stop midi"), QStringLiteral("Stopping playing midi file failed!"));
     return reason;
 }
 
-void Engine::stopRecording(std::optional<PressTime> pressedAt) {
+void CaptureControl::stopRecording(std::optional<PressTime> pressedAt) {
     send(atPress(QStringLiteral("stop capture"), pressedAt),
          QStringLiteral("Stopping recording failed!"));
     if (!settings_.midiFileName.isEmpty())
         send(QStringLiteral("stop midi"), QStringLiteral("Stopping playing midi file failed!"));
 }
 
-bool Engine::saveCapture(const QString& path) {
+bool CaptureControl::saveCapture(const QString& path) {
     // The device writes the new file beside the old one and replaces it only when complete, so
     // an existing file is not deleted first: a failed save keeps it.
     QString command;
@@ -166,19 +168,19 @@ bool Engine::saveCapture(const QString& path) {
     return send(command, QStringLiteral("Saving file failed, file name was: ") + path);
 }
 
-QString Engine::queryDeviceMode() {
+QString CaptureControl::queryDeviceMode() {
     QString answer;
     sendRepeating(QStringLiteral("status capture mode"),
                   QStringLiteral("Failure getting wave status..."), &answer);
     return answer;
 }
 
-void Engine::refreshStatusText() {
+void CaptureControl::refreshStatusText() {
     settings_.statusText =
         deviceModeText((QStringLiteral("AudioRecorder: ") + queryDeviceMode()).left(255));
 }
 
-void Engine::refreshStatistics() {
+void CaptureControl::refreshStatistics() {
     QString answer;
     sendRepeating(QStringLiteral("set capture time format ms"),
                   QStringLiteral("Setting time format in milliseconds failed!"));
@@ -207,18 +209,18 @@ void Engine::refreshStatistics() {
     settings_.statisticsText = text;
 }
 
-bool Engine::takeOverflow() {
+bool CaptureControl::takeOverflow() {
     // A device that cannot tell has nothing to report: no box for it.
     QString answer;
     return mci_.send(QStringLiteral("status capture overflow"), &answer) == 0 &&
            answer == QLatin1String("true");
 }
 
-bool Engine::closeCaptureDevice() {
+bool CaptureControl::closeCaptureDevice() {
     return send(QStringLiteral("close capture"), QStringLiteral("Closing MCI failed!"));
 }
 
-qint32 Engine::capturePosition() {
+qint32 CaptureControl::capturePosition() {
     send(QStringLiteral("set capture time format ms"),
          QStringLiteral("Setting format in milliseconds failed!"));
     QString answer;
@@ -230,7 +232,7 @@ qint32 Engine::capturePosition() {
     return static_cast<qint32>(answerNumber(answer));
 }
 
-void Engine::playCaptureFrom(qint32 ms) {
+void CaptureControl::playCaptureFrom(qint32 ms) {
     send(QStringLiteral("set capture time format ms"),
          QStringLiteral("Setting format in milliseconds failed!"));
     if (!send(QStringLiteral("play capture from ") + QString::number(ms),
@@ -238,7 +240,7 @@ void Engine::playCaptureFrom(qint32 ms) {
         report(QStringLiteral("Play from position doesn't work...."));
 }
 
-void Engine::completePendingRename() {
+void CaptureControl::completePendingRename() {
     if (!settings_.renamePending)
         return;
     // A file of the wanted name that came to exist meanwhile is replaced: the user chose that

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fakes/fakes.h"
 #include "product/titles.h"
-#include "recording/core/engine.h"
+#include "recording/core/capture_control.h"
 #include "recording/core/user_asker.h"
 
 #include <QCoreApplication>
@@ -21,11 +21,12 @@ void settle() {
         QCoreApplication::processEvents();
 }
 
-// An engine on fake devices whose reports reach the fake dialogs through the recorder's asker.
-struct ReportingEngine {
-    explicit ReportingEngine(Mci* device = nullptr)
-        : engine(device ? *device : *fake.mci, settings) {
-        engine.reportThrough(&asker);
+// A capture control on fake devices whose reports reach the fake dialogs through the recorder's
+// asker.
+struct ReportingCaptureControl {
+    explicit ReportingCaptureControl(Mci* device = nullptr)
+        : captureControl(device ? *device : *fake.mci, settings) {
+        captureControl.reportThrough(&asker);
     }
     // What reached the user once the boxes had their turn.
     QStringList messages() {
@@ -36,23 +37,23 @@ struct ReportingEngine {
     fakes::FakePlatform fake;
     RecordingSettings settings;
     DeferredAsker asker{*fake.dialogs, QStringLiteral("岚舟网络收音机"), kApplicationTitle};
-    Engine engine;
+    CaptureControl captureControl;
 };
 
-class EngineTest : public ::testing::Test {
+class CaptureControlTest : public ::testing::Test {
 protected:
     void fail(const QString& command, int code = 263) { fake.mci->results[command] = code; }
     QStringList messages() { return parts.messages(); }
 
-    ReportingEngine parts;
+    ReportingCaptureControl parts;
     fakes::FakePlatform& fake = parts.fake;
     RecordingSettings& settings = parts.settings;
-    Engine& engine = parts.engine;
+    CaptureControl& captureControl = parts.captureControl;
 };
 
 struct OperationCase {
     const char* name;
-    std::function<void(Engine&, RecordingSettings&)> run;
+    std::function<void(CaptureControl&, RecordingSettings&)> run;
     QStringList commands;
     // failing command -> the messages it shows
     std::vector<std::pair<QString, QStringList>> failures;
@@ -60,15 +61,15 @@ struct OperationCase {
 
 } // namespace
 
-TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
+TEST_F(CaptureControlTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
     const std::vector<OperationCase> cases = {
         {"OpenCaptureDevice",
-         [](Engine& e, RecordingSettings&) { e.openCaptureDevice(); },
+         [](CaptureControl& e, RecordingSettings&) { e.openCaptureDevice(); },
          {"close all", "open new type waveaudio alias capture"},
          {{"close all", {"Closing all MCI operations failed!"}},
           {"open new type waveaudio alias capture", {"Opening new wave failed!"}}}},
         {"ApplyCaptureFormat 8-bit mono 6000",
-         [](Engine& e, RecordingSettings& s) {
+         [](CaptureControl& e, RecordingSettings& s) {
              s.bitsPerSample = 8;
              s.channelCount = 1;
              s.sampleRate = 6000;
@@ -80,7 +81,7 @@ TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
           {"set capture alignment 1 bitspersample 8 samplespersec 6000 channels 1 bytespersec 6000",
            {}}}},
         {"StartRecording with MIDI",
-         [](Engine& e, RecordingSettings& s) {
+         [](CaptureControl& e, RecordingSettings& s) {
              s.midiFileName = "/m/SONG~1.MID";
              s.recordImmediate = false;
              e.startRecording();
@@ -90,7 +91,7 @@ TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
           {"play midi", {"Playing midi file failed!"}},
           {"record capture", {"Recording not possible, please restart your computer..."}}}},
         {"StopRecording with MIDI",
-         [](Engine& e, RecordingSettings& s) {
+         [](CaptureControl& e, RecordingSettings& s) {
              s.midiFileName = "x.mid";
              e.stopRecording();
          },
@@ -98,16 +99,16 @@ TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
          {{"stop capture", {"Stopping recording failed!"}},
           {"stop midi", {"Stopping playing midi file failed!"}}}},
         {"CloseCaptureDevice",
-         [](Engine& e, RecordingSettings&) { e.closeCaptureDevice(); },
+         [](CaptureControl& e, RecordingSettings&) { e.closeCaptureDevice(); },
          {"close capture"},
          {{"close capture", {"Closing MCI failed!"}}}},
         {"CapturePosition",
-         [](Engine& e, RecordingSettings&) { e.capturePosition(); },
+         [](CaptureControl& e, RecordingSettings&) { e.capturePosition(); },
          {"set capture time format ms", "status capture position"},
          {{"set capture time format ms", {"Setting format in milliseconds failed!"}},
           {"status capture position", {"Finding position failed!", "Error in position"}}}},
         {"PlayCaptureFrom",
-         [](Engine& e, RecordingSettings&) { e.playCaptureFrom(1500); },
+         [](CaptureControl& e, RecordingSettings&) { e.playCaptureFrom(1500); },
          {"set capture time format ms", "play capture from 1500"},
          {{"set capture time format ms", {"Setting format in milliseconds failed!"}},
           {"play capture from 1500",
@@ -116,16 +117,16 @@ TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         {
-            ReportingEngine clean;
-            c.run(clean.engine, clean.settings);
+            ReportingCaptureControl clean;
+            c.run(clean.captureControl, clean.settings);
             EXPECT_EQ(clean.fake.mci->commands, c.commands);
             EXPECT_TRUE(clean.messages().isEmpty());
         }
         for (const auto& [command, shown] : c.failures) {
             SCOPED_TRACE(command.toStdString());
-            ReportingEngine failing;
+            ReportingCaptureControl failing;
             failing.fake.mci->results[command] = 263;
-            c.run(failing.engine, failing.settings);
+            c.run(failing.captureControl, failing.settings);
             EXPECT_EQ(failing.fake.mci->commands, c.commands) << "every step runs after a failure";
             // The step does not wait for anybody: its reports open once it has returned.
             EXPECT_TRUE(failing.fake.dialogs->shown.isEmpty());
@@ -136,14 +137,14 @@ TEST_F(EngineTest, EachOperationSendsItsCommandsInOrderAndReportsEachFailure) {
     }
 }
 
-TEST_F(EngineTest, MidiMessageOnlyInManualMode) {
+TEST_F(CaptureControlTest, MidiMessageOnlyInManualMode) {
     settings.midiFileName = "a.mid";
     settings.recordImmediate = true;
-    engine.startRecording();
+    captureControl.startRecording();
     EXPECT_EQ(messages(), QStringList{"Midi file a.mid will be recorded"});
 }
 
-TEST_F(EngineTest, StatisticsTextOfATenSecondStereoRecording) {
+TEST_F(CaptureControlTest, StatisticsTextOfATenSecondStereoRecording) {
     fake.mci->answers = {{"status capture length", "10000"},
                          {"status capture channels", "2"},
                          {"status capture bitspersample", "16"},
@@ -162,7 +163,7 @@ TEST_F(EngineTest, StatisticsTextOfATenSecondStereoRecording) {
         fakes::RecordingMci& inner_;
         bool bytes_ = false;
     } mci(*fake.mci);
-    Engine statistics(mci, settings);
+    CaptureControl statistics(mci, settings);
 
     statistics.refreshStatistics();
 
@@ -173,23 +174,23 @@ TEST_F(EngineTest, StatisticsTextOfATenSecondStereoRecording) {
               (QStringList{"status capture bitspersample", "status capture samplespersec"}));
 }
 
-TEST_F(EngineTest, StatisticsOfAnEmptyMonoCaptureAndOddAnswers) {
+TEST_F(CaptureControlTest, StatisticsOfAnEmptyMonoCaptureAndOddAnswers) {
     fake.mci->answers = {
         {"status capture length", "0"},
         {"status capture channels", "1"},
         {"status capture bitspersample", "8"},
         {"status capture samplespersec", QStringLiteral("6000") + QChar(0) + "junk"}};
-    engine.refreshStatistics();
+    captureControl.refreshStatistics();
     EXPECT_EQ(settings.statisticsText,
               QStringLiteral(
                   "时长: 0秒( 0字节)\r\n 单声道 -  8 bits -  6000 samples per second \r\n\r\n"));
 
     fake.mci->answers["status capture channels"] = "3";
-    engine.refreshStatistics();
+    captureControl.refreshStatistics();
     EXPECT_TRUE(settings.statisticsText.contains(QStringLiteral("字节)\r\n 8 bits")));
 }
 
-TEST_F(EngineTest, StatusTextTranslatesTheThreeModesOnly) {
+TEST_F(CaptureControlTest, StatusTextTranslatesTheThreeModesOnly) {
     const struct {
         const char* answer;
         const char* text;
@@ -200,26 +201,26 @@ TEST_F(EngineTest, StatusTextTranslatesTheThreeModesOnly) {
                  {"not ready", "AudioRecorder: not ready"}};
     for (const auto& c : cases) {
         fake.mci->answers["status capture mode"] = c.answer;
-        engine.refreshStatusText();
+        captureControl.refreshStatusText();
         EXPECT_EQ(settings.statusText, QString::fromUtf8(c.text));
     }
 }
 
-TEST_F(EngineTest, MonitorQueryFailureIsShownOncePerEpisode) {
+TEST_F(CaptureControlTest, MonitorQueryFailureIsShownOncePerEpisode) {
     fail("status capture mode");
     for (int tick = 0; tick < 5; ++tick)
-        engine.refreshStatusText();
+        captureControl.refreshStatusText();
     EXPECT_EQ(messages(), QStringList{"Failure getting wave status..."});
     EXPECT_EQ(settings.statusText, "AudioRecorder: ");
 
     fake.mci->results.clear(); // the episode ends
-    engine.refreshStatusText();
+    captureControl.refreshStatusText();
     fail("status capture mode");
-    engine.refreshStatusText();
+    captureControl.refreshStatusText();
     EXPECT_EQ(messages().size(), 2);
 }
 
-TEST_F(EngineTest, EachFailingStatisticsStepIsShownOnceWhileItFails) {
+TEST_F(CaptureControlTest, EachFailingStatisticsStepIsShownOnceWhileItFails) {
     const struct {
         const char* command;
         QStringList messages;
@@ -235,25 +236,25 @@ TEST_F(EngineTest, EachFailingStatisticsStepIsShownOnceWhileItFails) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        ReportingEngine failing;
+        ReportingCaptureControl failing;
         failing.fake.mci->answers = {{"status capture length", "10000"},
                                      {"status capture channels", "2"},
                                      {"status capture bitspersample", "16"},
                                      {"status capture samplespersec", "44100"}};
         failing.fake.mci->results[c.command] = 263;
         for (int tick = 0; tick < 5; ++tick)
-            failing.engine.refreshStatistics();
+            failing.captureControl.refreshStatistics();
         EXPECT_EQ(failing.messages(), c.messages);
         EXPECT_EQ(failing.fake.mci->commands.size(), 5 * 7); // every step still runs on every tick
     }
 }
 
-TEST_F(EngineTest, SaveWithABlankGoesThroughTheAliasAndTheRenameCompletesIt) {
+TEST_F(CaptureControlTest, SaveWithABlankGoesThroughTheAliasAndTheRenameCompletesIt) {
     QTemporaryDir folder;
     const QString wanted = folder.filePath("my recording.wav");
     fake.mci->results.clear();
 
-    EXPECT_TRUE(engine.saveCapture(wanted));
+    EXPECT_TRUE(captureControl.saveCapture(wanted));
 
     EXPECT_TRUE(settings.renamePending);
     EXPECT_EQ(settings.pendingLongName, wanted);
@@ -265,7 +266,7 @@ TEST_F(EngineTest, SaveWithABlankGoesThroughTheAliasAndTheRenameCompletesIt) {
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));
     written.write("RIFF");
     written.close();
-    engine.completePendingRename();
+    captureControl.completePendingRename();
     EXPECT_TRUE(QFile::exists(wanted));
     EXPECT_FALSE(QFile::exists(folder.filePath("MYRECO~1.WAV")));
     EXPECT_FALSE(settings.renamePending);
@@ -273,17 +274,17 @@ TEST_F(EngineTest, SaveWithABlankGoesThroughTheAliasAndTheRenameCompletesIt) {
     EXPECT_EQ(settings.pendingLongName, wanted);
 }
 
-TEST_F(EngineTest, FailedSaveNamesTheWantedPathAndAMissingAliasFileIsDropped) {
+TEST_F(CaptureControlTest, FailedSaveNamesTheWantedPathAndAMissingAliasFileIsDropped) {
     QTemporaryDir folder;
     const QString wanted = folder.filePath("a b.wav");
     fail("save capture " + folder.filePath("AB~1.WAV"), 286);
-    EXPECT_FALSE(engine.saveCapture(wanted));
+    EXPECT_FALSE(captureControl.saveCapture(wanted));
     EXPECT_EQ(messages(), QStringList{"Saving file failed, file name was: " + wanted});
-    engine.completePendingRename();
+    captureControl.completePendingRename();
     EXPECT_FALSE(settings.renamePending);
     EXPECT_FALSE(QFile::exists(wanted));
 
-    EXPECT_TRUE(engine.saveCapture(folder.filePath("plain.wav")));
+    EXPECT_TRUE(captureControl.saveCapture(folder.filePath("plain.wav")));
     EXPECT_EQ(fake.mci->commands.last(), "save capture " + folder.filePath("plain.wav"));
 }
 
@@ -311,7 +312,7 @@ TEST(ShortPathOf, BlankFreeAliasUnusedInItsFolder) {
 
 // A press handled late starts and stops the capture at its own moment; with a MIDI file to play
 // first (and perhaps a box to answer), the recording starts with the file instead.
-TEST_F(EngineTest, RecordAndStopCarryThePressesMoment) {
+TEST_F(CaptureControlTest, RecordAndStopCarryThePressesMoment) {
     const PressTime pressed{std::chrono::milliseconds(123'456'789)};
     const struct {
         const char* name;
@@ -328,8 +329,8 @@ TEST_F(EngineTest, RecordAndStopCarryThePressesMoment) {
         SCOPED_TRACE(c.name);
         fake.mci->commands.clear();
         settings.midiFileName = c.midiFile;
-        EXPECT_TRUE(engine.startRecording(pressed));
-        engine.stopRecording(pressed);
+        EXPECT_TRUE(captureControl.startRecording(pressed));
+        captureControl.stopRecording(pressed);
         EXPECT_EQ(fake.mci->commands, c.commands);
     }
 }

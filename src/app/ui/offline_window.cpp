@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "station/ui/offline_window.h"
+#include "app/ui/offline_window.h"
 
 #include "platform/connection_probe.h"
 #include "station/ui/station_page.h"
@@ -90,7 +90,7 @@ void OfflineWindow::layoutPass() {
     setStatusPanels(kLayoutPanels);
     const RecorderButtons& b = recorderButtons();
     placeToolBar(
-        {b.record, b.stop, b.third, b.save, b.reset, b.settings, shutdownButton(), moreButton()});
+        {b.record, b.stop, b.play, b.save, b.reset, b.settings, shutdownButton(), moreButton()});
 }
 
 void OfflineWindow::watchConnection() {
