@@ -25,6 +25,7 @@ public:
         Ready = 10,
         Reconnecting = 11,
     };
+    Q_ENUM(PlayState)
 
     using QObject::QObject;
 
@@ -43,7 +44,7 @@ public:
     virtual void fastForward() = 0;
     virtual void fastReverse() = 0;
 
-    virtual int playState() const = 0;
+    virtual PlayState playState() const = 0;
     // Where the playing stands and how long the media is, in milliseconds.
     virtual qint64 position() const = 0;
     virtual qint64 duration() const = 0;
@@ -56,8 +57,8 @@ public:
     virtual QString title() const = 0;
 
 Q_SIGNALS:
-    // The play state changed; the notification carries nothing, playState() tells the new one.
-    void PlayStateChange();
+    // The play state changed to state, which playState() tells from now on.
+    void playStateChanged(quillora::MediaPlayer::PlayState state);
     void positionChanged(qint64 ms);
     void durationChanged(qint64 ms);
     // The media could not be opened or decoded; told once for each media that fails.

@@ -140,7 +140,8 @@ void MpvMediaPlayer::setUrl(const QString& file) {
 
 void MpvMediaPlayer::play() {
     reverseSteps_.stop();
-    if (ended_ || intent_ == Intent::Stop)
+    // Stop went back to the start already; a position set since stands.
+    if (ended_)
         seekTo(0);
     ended_ = false;
     intent_ = Intent::Play;
@@ -170,6 +171,8 @@ void MpvMediaPlayer::fastForward() {
 }
 
 void MpvMediaPlayer::fastReverse() {
+    // Stepping back from the end leaves the end: the next play goes on from where the scan is.
+    ended_ = false;
     intent_ = Intent::ScanReverse;
     applyIntent();
     reverseSteps_.start();
@@ -359,12 +362,14 @@ void MpvMediaPlayer::reachedEnd() {
     setFlag("mute", false);
     setSpeed(rate_);
     setFlag("pause", true);
-    // The end of the media is told before the stop that follows it.
+    // The end of the media is told before the stop that follows it, unless a listener to the end
+    // took over (a loop whose B is the end plays its next pass).
     announce(MediaEnded);
-    announce(Stopped);
+    if (intent_ == Intent::Stop)
+        announce(Stopped);
 }
 
-int MpvMediaPlayer::stateForIntent() const {
+MediaPlayer::PlayState MpvMediaPlayer::stateForIntent() const {
     if (loading_)
         return Transitioning;
     if (!loaded_)
@@ -390,11 +395,11 @@ void MpvMediaPlayer::follow() {
     announce(stateForIntent());
 }
 
-void MpvMediaPlayer::announce(int state) {
+void MpvMediaPlayer::announce(PlayState state) {
     if (state == state_)
         return;
     state_ = state;
-    Q_EMIT PlayStateChange();
+    Q_EMIT playStateChanged(state);
 }
 
 } // namespace quillora

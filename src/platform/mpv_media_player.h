@@ -34,7 +34,7 @@ public:
     void stop() override;
     void fastForward() override;
     void fastReverse() override;
-    int playState() const override { return state_; }
+    PlayState playState() const override { return state_; }
     qint64 position() const override { return position_; }
     qint64 duration() const override { return duration_; }
     void setPosition(qint64 ms) override;
@@ -69,8 +69,8 @@ private:
     void seekTo(qint64 ms);
     void sendSeek(qint64 ms);
     void follow();
-    int stateForIntent() const;
-    void announce(int state);
+    PlayState stateForIntent() const;
+    void announce(PlayState state);
 
     std::optional<MpvLibrary> library_;
     mpv_handle* mpv_ = nullptr;
@@ -81,7 +81,7 @@ private:
     QString url_;
     QString title_;
     Intent intent_ = Intent::Ready;
-    int state_ = Undefined;
+    PlayState state_ = Undefined;
     bool loading_ = false;
     bool loaded_ = false;
     bool ended_ = false;

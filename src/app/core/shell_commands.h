@@ -2,12 +2,10 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace quillora {
 
 class Shell;
-class UserAsker;
 
 inline const QString kHelpFileName = QStringLiteral("help.txt");
 
@@ -18,12 +16,6 @@ void openWebPage(Shell& shell, const QString& url);
 // Opens help.txt of the program folder in the desktop's viewer for text, the path handed over
 // as one argument.
 void showHelpFile(Shell& shell, const QString& programFolder);
-
-// "打开": the open dialog in the recordings folder for the recordings the player plays, through
-// the asker. A chosen file that cannot be read is said in a message naming it; a readable one
-// goes to play.
-void openRecordingFile(UserAsker& asker, const QString& recordingsFolder,
-                       std::function<void(const QString&)> play);
 
 // The about box's version: major.minor.revision, each as a plain number ("5.02.0001" is 5.2.1).
 QString aboutVersionText(const QString& version);

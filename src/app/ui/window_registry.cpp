@@ -10,6 +10,7 @@
 #include "app/ui/offline_window.h"
 #include "player/core/desktop_media_controls.h"
 #include "player/core/learning_model.h"
+#include "player/core/player_model.h"
 #include "player/ui/player_window.h"
 #include "podcast/core/podcast_model.h"
 #include "podcast/core/podcast_paths.h"
@@ -200,12 +201,7 @@ MenuCommands WindowRegistry::menuCommands() {
     const StationSiteAddress site = context_.site;
     const QString homePage = context_.installation.makerHomePage;
     MenuCommands c;
-    c.openRecordingFile = [this] {
-        // The player gets ready while the user picks the recording.
-        context_.platform.mediaPlayer->prepare();
-        openRecordingFile(asker_, context_.folder.recordingsFolder(),
-                          [this](const QString& path) { playRecording(path); });
-    };
+    c.openRecordingFile = [this] { playerModel().chooseRecording(); };
     c.showPodcasts = [this] { showPodcastWindow(); };
     c.saveRecording = [this] { mainWindow().recorder().saveRecording(); };
     c.exit = [this] { mainWindow().close(); };
@@ -325,9 +321,8 @@ PlayerWindow& WindowRegistry::playerWindow() {
     const MenuCommands menus = menuCommands();
     PlayerWindowServices services{
         exitServices(),
+        playerModel(),
         *context_.platform.mediaPlayer,
-        *context_.platform.dialogs,
-        folder.recordingsFolder(),
         main.size(),
         [this] { return anyRecorderRecording(); },
         [this] { mainWindow().stopListening(); },
@@ -339,14 +334,28 @@ PlayerWindow& WindowRegistry::playerWindow() {
         },
         [this] { mainWindow().centreOnScreen(); },
         [this] { showMainWindow(); },
-        menus,
-        *context_.platform.settings,
-        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-            .filePath(QStringLiteral("sentences"))};
-    PlayerWindow& player = track(player_, new PlayerWindow(std::move(services)));
+        menus};
+    return track(player_, new PlayerWindow(std::move(services)));
+}
+
+PlayerModel& WindowRegistry::playerModel() {
+    if (playerModel_)
+        return *playerModel_;
+    playerModel_ = std::make_unique<PlayerModel>(PlayerModelServices{
+        .player = *context_.platform.mediaPlayer,
+        .settings = *context_.platform.settings,
+        .asker = asker_,
+        .recordingsFolder = context_.folder.recordingsFolder(),
+        .analysisCacheFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                                   .filePath(QStringLiteral("sentences")),
+        .dictationFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                               .filePath(QStringLiteral("dictation"))});
+    // Wherever the recording was chosen, the player window shows it.
+    QObject::connect(playerModel_.get(), &PlayerModel::recordingOpened, playerModel_.get(),
+                     [this] { playerWindow().showOpened(); });
     if (mediaControls_)
-        mediaControls_->attachPlayer(*context_.platform.mediaPlayer, player.learning());
-    return player;
+        mediaControls_->attachPlayer(*context_.platform.mediaPlayer, playerModel_->learning());
+    return *playerModel_;
 }
 
 // The desktop's sound menu shows the station the page plays, and its Stop stops listening.
@@ -374,7 +383,7 @@ bool WindowRegistry::anyRecorderRecording() {
 }
 
 void WindowRegistry::playRecording(const QString& path) {
-    playerWindow().openAndPlay(path);
+    playerModel().openAndPlay(path);
 }
 
 void WindowRegistry::showScheduleWindow() {

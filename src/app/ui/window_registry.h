@@ -25,6 +25,7 @@ class MainWindow;
 struct MenuCommands;
 class OfflineWindow;
 class DesktopMediaControls;
+class PlayerModel;
 class PlayerWindow;
 class PodcastModel;
 class PodcastWindow;
@@ -44,6 +45,8 @@ public:
     ScheduleWindow& scheduleWindow();
     SettingsWindow& settingsWindow();
     PlayerWindow& playerWindow();
+    // The recording player, which outlives its window.
+    PlayerModel& playerModel();
     ShutdownWindow& shutdownWindow();
     bool isShutdownWindowLoaded() const;
     bool isPlayerWindowLoaded() const;
@@ -62,7 +65,7 @@ public:
     void showShutdownTimer();
     // Before a power action: a recording under way on either recorder window is saved.
     void saveRecordingBeforePowerAction();
-    // Hands a recording to the player window, which plays it.
+    // Hands a recording to the player, which plays it in its window.
     void playRecording(const QString& path);
 
     // The podcasts, read and started on first use: refreshing and downloading by themselves,
@@ -129,6 +132,7 @@ private:
     QPointer<OfflineWindow> offline_;
     QPointer<ScheduleWindow> schedule_;
     QPointer<SettingsWindow> settings_;
+    std::unique_ptr<PlayerModel> playerModel_;
     QPointer<PlayerWindow> player_;
     DesktopMediaControls* mediaControls_ = nullptr;
     // The station the main window's page plays, empty when none: recordings take it as title.

@@ -201,9 +201,9 @@ void FakeMediaPlayer::setUrl(const QString& file) {
     url_ = file;
 }
 
-void FakeMediaPlayer::changeState(int state) {
+void FakeMediaPlayer::changeState(PlayState state) {
     state_ = state;
-    Q_EMIT PlayStateChange();
+    Q_EMIT playStateChanged(state);
 }
 
 } // namespace quillora::fakes

@@ -134,7 +134,7 @@ public:
     void stop() override { calls << QStringLiteral("stop"); }
     void fastForward() override { calls << QStringLiteral("fastForward"); }
     void fastReverse() override { calls << QStringLiteral("fastReverse"); }
-    int playState() const override { return state_; }
+    PlayState playState() const override { return state_; }
     qint64 position() const override { return position_; }
     qint64 duration() const override { return duration_; }
     void setPosition(qint64 ms) override {
@@ -157,8 +157,13 @@ public:
         duration_ = ms;
         Q_EMIT durationChanged(ms);
     }
+    // The media set last is open: its length is known.
+    void finishLoading(qint64 durationMs) {
+        setDuration(durationMs);
+        Q_EMIT mediaLoaded();
+    }
     // The control reports a new play state.
-    void changeState(int state);
+    void changeState(PlayState state);
     // Opening file reports reason as the control's error.
     void failToOpen(const QString& file, const QString& reason) {
         failingFile = file;
@@ -171,7 +176,7 @@ public:
 
 private:
     QString url_;
-    int state_ = Undefined;
+    PlayState state_ = Undefined;
     qint64 position_ = 0;
     qint64 duration_ = 0;
     double rate_ = 1.0;

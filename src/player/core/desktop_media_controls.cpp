@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 
 namespace quillora {
 
@@ -38,7 +39,8 @@ public:
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("岚舟英语听力收音机"); }
-    QString desktopEntry() const { return QStringLiteral("quillora"); }
+    // The installed desktop file's id, by which the desktop finds the program's name and icon.
+    QString desktopEntry() const { return QStringLiteral(QUILLORA_APP_ID); }
     QStringList uriSchemes() const { return {}; }
     QStringList mimeTypes() const { return {}; }
 
@@ -154,7 +156,7 @@ void DesktopMediaControls::attachPlayer(MediaPlayer& player, LearningModel& lear
     const auto statusChanged = [this] {
         Q_EMIT propertiesChanged({QStringLiteral("PlaybackStatus"), QStringLiteral("CanPlay")});
     };
-    connect(&player, &MediaPlayer::PlayStateChange, this, statusChanged);
+    connect(&player, &MediaPlayer::playStateChanged, this, statusChanged);
     connect(&player, &MediaPlayer::mediaLoaded, this,
             [this] { Q_EMIT propertiesChanged({QStringLiteral("Metadata")}); });
     connect(&player, &MediaPlayer::rateChanged, this,
@@ -213,9 +215,10 @@ double DesktopMediaControls::rate() const {
     return player_ ? player_->rate() : 1.0;
 }
 
+// A rate between the learner's speeds becomes the nearest of them, so that 语速 shows it.
 void DesktopMediaControls::setRate(double rate) {
     if (canControlPlayer() && rate >= learningSpeeds().front() && rate <= learningSpeeds().back())
-        learning_->setSpeed(rate);
+        learning_->setSpeed(nearestLearningSpeed(rate));
 }
 
 void DesktopMediaControls::play() {
@@ -256,9 +259,16 @@ void DesktopMediaControls::previous() {
         learning_->previousSentence();
 }
 
+// A seek before the start goes to the start; one past the end goes on to the next sentence.
 void DesktopMediaControls::seekBy(qlonglong microseconds) {
-    if (canControlPlayer())
-        setPositionMicroseconds(positionMicroseconds() + microseconds);
+    if (!canControlPlayer())
+        return;
+    const qlonglong to = positionMicroseconds() + microseconds;
+    if (to > player_->duration() * 1000) {
+        next();
+        return;
+    }
+    setPositionMicroseconds(std::max<qlonglong>(0, to));
 }
 
 void DesktopMediaControls::setPositionMicroseconds(qlonglong microseconds) {

@@ -5,6 +5,7 @@
 #include "platform/settings_store.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillora {
 
@@ -19,6 +20,13 @@ constexpr qint64 kShortestLoopMs = 200;
 const QVector<double>& learningSpeeds() {
     static const QVector<double> speeds{0.5, 0.6, 0.7, 0.75, 0.8, 0.9, 1.0, 1.25, 1.5};
     return speeds;
+}
+
+double nearestLearningSpeed(double rate) {
+    const auto& speeds = learningSpeeds();
+    return *std::min_element(speeds.begin(), speeds.end(), [rate](double a, double b) {
+        return std::abs(a - rate) < std::abs(b - rate);
+    });
 }
 
 const QVector<int>& loopGapChoices() {
@@ -85,6 +93,7 @@ LearningModel::LearningModel(MediaPlayer& player, QObject* parent)
     gap_.setSingleShot(true);
     connect(&gap_, &QTimer::timeout, this, &LearningModel::startPass);
     connect(&player_, &MediaPlayer::positionChanged, this, &LearningModel::positionMoved);
+    connect(&player_, &MediaPlayer::playStateChanged, this, &LearningModel::playStateMoved);
     connect(&player_, &MediaPlayer::rateChanged, this, &LearningModel::speedChanged);
 }
 
@@ -115,6 +124,34 @@ void LearningModel::setSoundMap(const SoundMap& map) {
     if (map_.shortestPauseMs > 0 && map_.shortestPauseMs != rules_.shortestPauseMs)
         findSentencesAgain();
     Q_EMIT soundMapChanged();
+    Q_EMIT sentencesChanged();
+}
+
+void LearningModel::setCues(const QVector<Span>& cues) {
+    if (cues == cues_)
+        return;
+    cues_ = cues;
+    Q_EMIT sentencesChanged();
+}
+
+const QVector<Span>& LearningModel::sentences() const {
+    return cues_.isEmpty() ? map_.sentences : cues_;
+}
+
+int LearningModel::sentenceAt(qint64 ms) const {
+    const QVector<Span>& all = sentences();
+    const auto after = std::upper_bound(
+        all.begin(), all.end(), ms, [](qint64 at, const Span& span) { return at < span.startMs; });
+    return static_cast<int>(after - all.begin()) - 1;
+}
+
+int LearningModel::currentSentence() const {
+    return sentenceAt(player_.position());
+}
+
+void LearningModel::playSentence(int index) {
+    if (index >= 0 && index < sentences().size())
+        playFrom(sentences()[index].startMs);
 }
 
 void LearningModel::setShortestPauseMs(int ms) {
@@ -128,6 +165,7 @@ void LearningModel::setShortestPauseMs(int ms) {
         return;
     findSentencesAgain();
     Q_EMIT soundMapChanged();
+    Q_EMIT sentencesChanged();
 }
 
 // Only sentences that came from the levels: given ones stay as they are.
@@ -140,8 +178,9 @@ void LearningModel::findSentencesAgain() {
 
 void LearningModel::clearSoundMap() {
     map_ = SoundMap{};
-    clearLoop();
+    dropLoop();
     Q_EMIT soundMapChanged();
+    Q_EMIT sentencesChanged();
 }
 
 void LearningModel::playFrom(qint64 ms) {
@@ -151,21 +190,17 @@ void LearningModel::playFrom(qint64 ms) {
 }
 
 void LearningModel::previousSentence() {
-    const int current = map_.sentenceAt(player_.position());
     if (hasSentences())
-        playFrom(map_.sentences[std::max(0, current - 1)].startMs);
+        playSentence(std::max(0, currentSentence() - 1));
 }
 
 void LearningModel::nextSentence() {
-    const int next = map_.sentenceAt(player_.position()) + 1;
-    if (next < map_.sentences.size())
-        playFrom(map_.sentences[next].startMs);
+    playSentence(currentSentence() + 1);
 }
 
 void LearningModel::repeatSentence() {
-    const int current = map_.sentenceAt(player_.position());
     if (hasSentences())
-        playFrom(map_.sentences[std::max(0, current)].startMs);
+        playSentence(std::max(0, currentSentence()));
 }
 
 void LearningModel::setLoopStart() {
@@ -195,6 +230,14 @@ void LearningModel::setLoop(qint64 startMs, qint64 endMs) {
 }
 
 void LearningModel::clearLoop() {
+    // Cleared during the pause between two passes: playing goes on from B.
+    const bool pausedForGap = inGap_;
+    dropLoop();
+    if (pausedForGap)
+        player_.play();
+}
+
+void LearningModel::dropLoop() {
     gap_.stop();
     inGap_ = false;
     if (!loopStart_ && !loopEnd_)
@@ -240,8 +283,16 @@ void LearningModel::passEnded() {
     gap_.start(gapSeconds_ * 1000);
 }
 
+// A loop whose B is the end of the recording never sees the position pass B: the end of the media
+// ends its pass.
+void LearningModel::playStateMoved(int state) {
+    if (state == MediaPlayer::MediaEnded && looping() && !inGap_ &&
+        player_.position() > *loopStart_)
+        passEnded();
+}
+
 void LearningModel::finishLoop() {
-    clearLoop();
+    dropLoop();
     if (gapSeconds_ <= 0)
         return;
     player_.pause();

@@ -15,6 +15,8 @@ class SettingsStore;
 
 // The speeds the listener chooses from, slowest first.
 const QVector<double>& learningSpeeds();
+// The learner's speed nearest to rate.
+double nearestLearningSpeed(double rate);
 // The pauses between a loop's repeats, in seconds, and the repeat counts (0 is endless).
 const QVector<int>& loopGapChoices();
 const QVector<int>& loopCountChoices();
@@ -64,10 +66,22 @@ public:
     void setSoundMap(const SoundMap& map);
     void clearSoundMap();
     const SoundMap& soundMap() const { return map_; }
-    bool hasSentences() const { return !map_.sentences.isEmpty(); }
+    // The transcript's cues as stretches of the sound: while there are any, the sentence steps
+    // use them instead of the pauses found.
+    void setCues(const QVector<Span>& cues);
+    // The sentences the steps go through: the cues where there are any, else those between the
+    // pauses.
+    const QVector<Span>& sentences() const;
+    bool hasSentences() const { return !sentences().isEmpty(); }
+    // The sentence at ms: the last one starting at or before it; -1 before the first.
+    int sentenceAt(qint64 ms) const;
+    // The sentence playing now, by sentenceAt(); where a drill or a panel finds its span.
+    int currentSentence() const;
     void previousSentence();
     void nextSentence();
     void repeatSentence();
+    // Plays sentence index from its start; nothing for an index that is no sentence.
+    void playSentence(int index);
     // The shortest pause that separates sentences (see shortestPauseChoices()); a change finds
     // the sentences again from the levels in the map, without decoding the recording again.
     int shortestPauseMs() const { return rules_.shortestPauseMs; }
@@ -79,8 +93,10 @@ public:
     void setLoop(qint64 startMs, qint64 endMs);
     void clearLoop();
     void setLoopGapSeconds(int seconds) { gapSeconds_ = seconds; }
+    int loopGapSeconds() const { return gapSeconds_; }
     // 0: repeat until cleared.
     void setLoopCount(int count) { loopCount_ = count; }
+    int loopCount() const { return loopCount_; }
     std::optional<qint64> loopStart() const { return loopStart_; }
     std::optional<qint64> loopEnd() const { return loopEnd_; }
     bool looping() const { return loopStart_ && loopEnd_; }
@@ -91,10 +107,14 @@ Q_SIGNALS:
     void speedChanged(double speed);
     void loopChanged();
     void soundMapChanged();
+    // The sentences the steps go through changed (a new map, a new shortest pause, new cues).
+    void sentencesChanged();
     void shortestPauseChanged(int ms);
 
 private:
     void positionMoved(qint64 ms);
+    void playStateMoved(int state);
+    void dropLoop();
     void passEnded();
     void finishLoop();
     void startPass();
@@ -103,6 +123,7 @@ private:
 
     MediaPlayer& player_;
     SoundMap map_;
+    QVector<Span> cues_;
     PauseRules rules_;
     std::optional<qint64> loopStart_;
     std::optional<qint64> loopEnd_;

@@ -12,7 +12,7 @@ namespace quillora {
 ShadowingSession::ShadowingSession(MediaPlayer& player, VoiceRecorder& recorder, QObject* parent)
     : QObject(parent), player_(player), recorder_(recorder) {
     connect(&player_, &MediaPlayer::positionChanged, this, &ShadowingSession::positionMoved);
-    connect(&player_, &MediaPlayer::PlayStateChange, this, &ShadowingSession::playStateChanged);
+    connect(&player_, &MediaPlayer::playStateChanged, this, &ShadowingSession::followPlayState);
     connect(&recorder_, &VoiceRecorder::levelChanged, this, [this](double level) {
         if (step_ == Step::Recording)
             setLevel(level);
@@ -112,8 +112,7 @@ void ShadowingSession::positionMoved(qint64 ms) {
 }
 
 // The learner's own transport ends the round; the round's own play and pause do not.
-void ShadowingSession::playStateChanged() {
-    const int state = player_.playState();
+void ShadowingSession::followPlayState(MediaPlayer::PlayState state) {
     const bool sentencePlaying = step_ == Step::PlayingSentence || step_ == Step::ReplayingSentence;
     if (state == MediaPlayer::Playing && std::exchange(ownPlay_, false))
         return;

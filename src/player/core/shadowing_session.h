@@ -76,7 +76,7 @@ private:
     void fail(const QString& reason);
     void finish(bool pausePlayer);
     void positionMoved(qint64 ms);
-    void playStateChanged();
+    void followPlayState(MediaPlayer::PlayState state);
     void watchAvailability();
     QString sentenceName() const;
 

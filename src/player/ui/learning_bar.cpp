@@ -53,7 +53,7 @@ LearningBar::LearningBar(LearningModel& model, QWidget* parent) : QWidget(parent
     steps->addWidget(button("clearLoop", QStringLiteral("取消复读"), &LearningModel::clearLoop));
     steps->addStretch();
 
-    connect(&model_, &LearningModel::soundMapChanged, this, &LearningBar::enableSentenceSteps);
+    connect(&model_, &LearningModel::sentencesChanged, this, &LearningBar::enableSentenceSteps);
     enableSentenceSteps();
 }
 

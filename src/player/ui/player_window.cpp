@@ -1,25 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/ui/player_window.h"
 
-#include "platform/dialogs.h"
 #include "platform/media_player.h"
 #include "player/core/play_state_text.h"
-#include "player/core/recording_formats.h"
-#include "player/core/sentence_finder.h"
+#include "player/ui/drill_panel.h"
 #include "player/ui/learning_bar.h"
+#include "player/ui/transcript_pane.h"
 #include "player/ui/waveform_strip.h"
 #include "product/titles.h"
 #include "ui/menu_items.h"
 #include "ui/twips.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QProxyStyle>
 #include <QShortcut>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 namespace quillora {
@@ -28,25 +25,44 @@ namespace {
 constexpr double kPlayerAreaHeight = 4300;
 // The arrow keys move the position slider by this much.
 constexpr int kSliderStepMs = 5000;
-// A remembered position this close to either end is not worth offering.
-constexpr qint64 kWorthResumingMs = 3000;
 
-// A click in the slider's groove puts the position where it was clicked, not a page further.
-class JumpingSliderStyle : public QProxyStyle {
+// A click in the slider's groove puts the handle where it was clicked, under the mouse, so that a
+// drag goes on from there: the press is then the handle's, whatever style the window wears (the
+// skin's leaves a click in the groove to step a page and ignore the drag).
+class PositionSlider : public QSlider {
 public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* answer) const override {
-        if (hint == SH_Slider_AbsoluteSetButtons)
-            return Qt::LeftButton;
-        return QProxyStyle::styleHint(hint, option, widget, answer);
+    using QSlider::QSlider;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && !onHandle(event->position().toPoint()))
+            setSliderPosition(valueAt(event->position().toPoint()));
+        QSlider::mousePressEvent(event);
+    }
+
+private:
+    QRect handleRect() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    }
+    bool onHandle(QPoint at) const { return handleRect().contains(at); }
+    int valueAt(QPoint at) const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const int handle = handleRect().width();
+        // The handle's centre goes under the mouse.
+        return QStyle::sliderValueFromPosition(minimum(), maximum(),
+                                               at.x() - groove.x() - handle / 2,
+                                               groove.width() - handle, option.upsideDown);
     }
 };
 } // namespace
 
 PlayerWindow::PlayerWindow(PlayerWindowServices services)
-    : ProgramWindow(services.exit), services_(std::move(services)), learning_(services_.player),
-      positions_(services_.settings) {
+    : ProgramWindow(services.exit), services_(std::move(services)) {
     setObjectName(QStringLiteral("frmPlay"));
     setWindowTitle(QStringLiteral("播放录音_") + kShortTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -65,27 +81,18 @@ PlayerWindow::PlayerWindow(PlayerWindowServices services)
                                 QStringLiteral("进快速倒退"), QStyle::SP_MediaSeekBackward, 3000);
     forwardButton_ = toolButton("cmdFastForward", QStringLiteral("快进"),
                                 QStringLiteral("快速前进"), QStyle::SP_MediaSeekForward, 3600);
-    // The default button: Enter plays.
-    playButton_->setShortcut(Qt::Key_Return);
-    MediaPlayer& player = services_.player;
+    PlayerModel& model = services_.model;
     connect(backButton_, &QToolButton::clicked, this, &PlayerWindow::backToRadio);
-    connect(openButton_, &QToolButton::clicked, this, &PlayerWindow::openRecording);
-    connect(playButton_, &QToolButton::clicked, &player, &MediaPlayer::play);
-    connect(stopButton_, &QToolButton::clicked, &player, &MediaPlayer::stop);
-    connect(pauseButton_, &QToolButton::clicked, &player, &MediaPlayer::pause);
-    connect(reverseButton_, &QToolButton::clicked, &player, &MediaPlayer::fastReverse);
-    connect(forwardButton_, &QToolButton::clicked, &player, &MediaPlayer::fastForward);
-    connect(&player, &MediaPlayer::PlayStateChange, this, &PlayerWindow::showPlayState);
-    connect(&player, &MediaPlayer::positionChanged, this, &PlayerWindow::showPosition);
-    connect(&player, &MediaPlayer::durationChanged, this, &PlayerWindow::showPosition);
-    connect(&player, &MediaPlayer::mediaError, this, &PlayerWindow::mediaFailed);
-    connect(&player, &MediaPlayer::mediaLoaded, this, &PlayerWindow::analyseLoadedMedia);
-    finder_ = new SentenceFinder(services_.analysisCacheFolder, PauseRules{}, this);
-    connect(finder_, &SentenceFinder::found, this, &PlayerWindow::takeSoundMap);
-    learning_.setShortestPauseMs(rememberedShortestPause(services_.settings));
-    connect(&learning_, &LearningModel::shortestPauseChanged, this,
-            [this](int ms) { rememberShortestPause(services_.settings, ms); });
-    connect(&learning_, &LearningModel::loopChanged, this, &PlayerWindow::showLoop);
+    connect(openButton_, &QToolButton::clicked, &model, &PlayerModel::chooseRecording);
+    connect(playButton_, &QToolButton::clicked, &model, &PlayerModel::play);
+    connect(stopButton_, &QToolButton::clicked, &model, &PlayerModel::stop);
+    connect(pauseButton_, &QToolButton::clicked, &model, &PlayerModel::pause);
+    connect(reverseButton_, &QToolButton::clicked, &model, &PlayerModel::fastReverse);
+    connect(forwardButton_, &QToolButton::clicked, &model, &PlayerModel::fastForward);
+    connect(&model, &PlayerModel::playStateChanged, this, &PlayerWindow::showPlayState);
+    connect(&model, &PlayerModel::positionChanged, this, &PlayerWindow::showPosition);
+    connect(&model, &PlayerModel::durationChanged, this, &PlayerWindow::showPosition);
+    connect(&model.learning(), &LearningModel::loopChanged, this, &PlayerWindow::showLoop);
 
     backPicture_ = new QLabel(client());
     backPicture_->setObjectName(QStringLiteral("Image1"));
@@ -105,6 +112,9 @@ PlayerWindow::PlayerWindow(PlayerWindowServices services)
     services_.takeTraySlot(this);
     services_.createLauncher();
     statusPanels()[0]->setText(kPlayerCaption);
+    showPlayState();
+    showPosition();
+    showLoop();
     layoutPass();
 }
 
@@ -116,7 +126,7 @@ QToolButton* PlayerWindow::toolButton(const char* name, const QString& caption,
 }
 
 PlayerWindow::~PlayerWindow() {
-    rememberPosition();
+    services_.model.rememberPosition();
 }
 
 void PlayerWindow::makePlayerArea() {
@@ -125,10 +135,11 @@ void PlayerWindow::makePlayerArea() {
     playerArea_ = new QWidget(client());
     playerArea_->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
     auto* layout = new QVBoxLayout(playerArea_);
-    learningBar_ = new LearningBar(learning_, playerArea_);
-    waveform_ = new WaveformStrip(learning_, services_.player, playerArea_);
-    connect(waveform_, &WaveformStrip::seekRequested, &services_.player, &MediaPlayer::setPosition);
-    connect(waveform_, &WaveformStrip::loopRequested, &learning_, &LearningModel::setLoop);
+    LearningModel& learning = services_.model.learning();
+    learningBar_ = new LearningBar(learning, playerArea_);
+    waveform_ = new WaveformStrip(learning, services_.player, playerArea_);
+    connect(waveform_, &WaveformStrip::seekRequested, &services_.model, &PlayerModel::seek);
+    connect(waveform_, &WaveformStrip::loopRequested, &learning, &LearningModel::setLoop);
     makePositionSlider();
     timeLabel_ = new QLabel(playingTimeText(0, 0), playerArea_);
     timeLabel_->setObjectName(QStringLiteral("playingTime"));
@@ -136,18 +147,18 @@ void PlayerWindow::makePlayerArea() {
     layout->addWidget(learningBar_);
     layout->addWidget(waveform_);
     layout->addWidget(positionSlider_);
+    transcript_ = new TranscriptPane(services_.model, playerArea_);
+    drills_ = new DrillPanel(services_.model, playerArea_);
     layout->addWidget(timeLabel_);
+    layout->addWidget(drills_);
+    layout->addWidget(transcript_, 1);
     layout->addStretch();
 }
 
 void PlayerWindow::makePositionSlider() {
-    positionSlider_ = new QSlider(Qt::Horizontal, playerArea_);
+    positionSlider_ = new PositionSlider(Qt::Horizontal, playerArea_);
     positionSlider_->setObjectName(QStringLiteral("positionSlider"));
     positionSlider_->setAccessibleName(QStringLiteral("播放位置"));
-    // A proxy owns the style it stands on: it gets one of its own, not the application's.
-    auto* jumping = new JumpingSliderStyle;
-    jumping->setParent(positionSlider_);
-    positionSlider_->setStyle(jumping);
     positionSlider_->setSingleStep(kSliderStepMs);
     positionSlider_->setPageStep(kSliderStepMs * 6);
     // Every move the listener makes (drag, click in the groove, keys) is an action; the
@@ -158,8 +169,8 @@ void PlayerWindow::makePositionSlider() {
 void PlayerWindow::seekToSlider() {
     // A click is told on both the press and the release: the second asks for nothing new.
     const qint64 wanted = positionSlider_->sliderPosition();
-    if (wanted != services_.player.position())
-        services_.player.setPosition(wanted);
+    if (wanted != services_.model.position())
+        services_.model.seek(wanted);
 }
 
 void PlayerWindow::makeKeys() {
@@ -167,13 +178,20 @@ void PlayerWindow::makeKeys() {
         auto* shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    key(Qt::Key_Space, [this] { playOrPause(); });
-    key(Qt::Key_R, [this] { learning_.repeatSentence(); });
-    key(Qt::Key_BracketLeft, [this] { learning_.slower(); });
-    key(Qt::Key_BracketRight, [this] { learning_.faster(); });
-    key(Qt::Key_A, [this] { learning_.setLoopStart(); });
-    key(Qt::Key_B, [this] { learning_.setLoopEnd(); });
-    key(Qt::Key_Escape, [this] { learning_.clearLoop(); });
+    LearningModel& learning = services_.model.learning();
+    key(Qt::Key_Space, [this] { services_.model.playOrPause(); });
+    key(Qt::Key_R, [&learning] { learning.repeatSentence(); });
+    key(Qt::Key_BracketLeft, [&learning] { learning.slower(); });
+    key(Qt::Key_BracketRight, [&learning] { learning.faster(); });
+    key(Qt::Key_A, [&learning] { learning.setLoopStart(); });
+    key(Qt::Key_B, [&learning] { learning.setLoopEnd(); });
+    key(Qt::Key_Escape, [&learning] { learning.clearLoop(); });
+    key(Qt::Key_H, [this] { services_.model.toggleTextHidden(); });
+    // Enter goes on with the drill where it waits, and plays otherwise (the default button).
+    key(Qt::Key_Return, [this] {
+        if (!drills_->continueDrill())
+            services_.model.play();
+    });
     waveform_->setFocus();
 }
 
@@ -181,18 +199,11 @@ void PlayerWindow::makeKeys() {
 // them itself.
 void PlayerWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Left)
-        learning_.previousSentence();
+        learning().previousSentence();
     else if (event->key() == Qt::Key_Right)
-        learning_.nextSentence();
+        learning().nextSentence();
     else
         ProgramWindow::keyPressEvent(event);
-}
-
-void PlayerWindow::playOrPause() {
-    if (services_.player.playState() == MediaPlayer::Playing)
-        services_.player.pause();
-    else
-        services_.player.play();
 }
 
 void PlayerWindow::makeMenus() {
@@ -201,7 +212,7 @@ void PlayerWindow::makeMenus() {
     };
     const auto& item = addNamedItem;
     QMenu* file = menu("mnuwenjian", QStringLiteral("文件(&F)"));
-    item(file, "mnuopen", QStringLiteral("打开"), [this] { openRecording(); });
+    item(file, "mnuopen", QStringLiteral("打开"), [this] { services_.model.chooseRecording(); });
     file->addSeparator();
     item(file, "mnuExit", QStringLiteral("退出"), [this] { close(); });
     QMenu* plan = menu("mnuPlan", QStringLiteral("计划(&P)"));
@@ -216,97 +227,19 @@ void PlayerWindow::makeMenus() {
     item(help, "mnu_about", QStringLiteral("关于"), services_.menus.showAbout);
 }
 
-void PlayerWindow::openAndPlay(const QString& file) {
-    setMedia(file);
-    offerRememberedPosition(file);
-    services_.player.play();
+void PlayerWindow::showOpened() {
     show();
     raise();
     activateWindow();
 }
 
-void PlayerWindow::openRecording() {
-    FileDialogSetup setup;
-    setup.title = QStringLiteral("打开录音文件");
-    setup.folder = services_.recordingsFolder;
-    setup.filter = recordingFileFilter();
-    services_.player.prepare();
-    const auto chosen = services_.dialogs.openFile(setup);
-    if (!chosen || chosen->isEmpty())
-        return; // cancelled: the player stays as it was
-    const QFileInfo file(*chosen);
-    if (!file.isFile() || !file.isReadable()) {
-        reportFailure(*chosen, file.exists() ? QStringLiteral("没有读取权限")
-                                             : QStringLiteral("文件不存在"));
-        return;
-    }
-    setMedia(file.absoluteFilePath());
-    offerRememberedPosition(file.absoluteFilePath());
-    services_.player.play();
-}
-
-void PlayerWindow::setMedia(const QString& file) {
-    rememberPosition();
-    previousMedia_ = services_.player.url();
-    openingMedia_ = file;
-    learning_.clearSoundMap();
-    services_.player.setUrl(file);
-}
-
-void PlayerWindow::rememberPosition() {
-    const MediaPlayer& player = services_.player;
-    if (player.url().isEmpty() || player.duration() <= 0)
-        return;
-    // A recording heard to its end starts again from the beginning next time.
-    const bool nearEnd = player.position() > player.duration() - kWorthResumingMs;
-    positions_.remember(player.url(), nearEnd ? 0 : player.position());
-}
-
-void PlayerWindow::offerRememberedPosition(const QString& file) {
-    const auto remembered = positions_.positionOf(file);
-    if (!remembered || *remembered < kWorthResumingMs)
-        return;
-    const QString question =
-        QStringLiteral("上次听到 %1，从那里继续播放吗？").arg(clockText(*remembered));
-    if (services_.dialogs.question(question, kApplicationTitle, BoxIcon::Question))
-        services_.player.setPosition(*remembered);
-}
-
-void PlayerWindow::analyseLoadedMedia() {
-    finder_->analyse(services_.player.url());
-}
-
-void PlayerWindow::takeSoundMap(const QString& file, const SoundMap& map) {
-    // A map that comes after the listener went on to another recording is not this one's.
-    if (file == services_.player.url())
-        learning_.setSoundMap(map);
-}
-
 void PlayerWindow::showLoop() {
-    statusPanels()[2]->setText(learning_.loopText());
-}
-
-void PlayerWindow::reportFailure(const QString& file, const QString& reason) {
-    services_.dialogs.message(
-        QStringLiteral("无法播放录音文件“%1”：%2").arg(QDir::toNativeSeparators(file), reason),
-        kApplicationTitle, BoxIcon::Warning);
-}
-
-void PlayerWindow::mediaFailed(const QString& reason) {
-    const QString failed = openingMedia_;
-    const QString fallback = previousMedia_;
-    // Should the earlier media fail as well, the player is left without media.
-    openingMedia_ = fallback;
-    previousMedia_.clear();
-    reportFailure(failed, reason);
-    // The player goes back to the media it had, without playing it.
-    if (!fallback.isEmpty() && fallback != failed)
-        services_.player.setUrl(fallback);
+    statusPanels()[2]->setText(learning().loopText());
 }
 
 void PlayerWindow::backToRadio() {
-    rememberPosition();
-    services_.player.stop();
+    services_.model.rememberPosition();
+    services_.model.stop();
     hide();
     services_.showMainWindow();
 }
@@ -316,13 +249,13 @@ QString PlayerWindow::stateText() const {
 }
 
 void PlayerWindow::showPlayState() {
-    if (const auto text = playStateText(services_.player.playState()))
+    if (const auto text = playStateText(services_.model.playState()))
         statusPanels()[1]->setText(*text);
 }
 
 void PlayerWindow::showPosition() {
-    const qint64 length = services_.player.duration();
-    const qint64 at = services_.player.position();
+    const qint64 length = services_.model.duration();
+    const qint64 at = services_.model.position();
     positionSlider_->setRange(0, static_cast<int>(length));
     if (!positionSlider_->isSliderDown())
         positionSlider_->setValue(static_cast<int>(at));

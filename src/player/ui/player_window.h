@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "player/core/learning_model.h"
+#include "player/core/player_model.h"
 #include "ui/menu_commands.h"
 #include "ui/program_window.h"
 
@@ -12,19 +12,19 @@
 
 namespace quillora {
 
-class Dialogs;
 class LearningBar;
 class MediaPlayer;
-class SentenceFinder;
-class SettingsStore;
+class DrillPanel;
+class TranscriptPane;
 class WaveformStrip;
 
 // What the player window uses of the rest of the program.
 struct PlayerWindowServices {
     ProgramExitServices exit;
+    // What the window shows and passes the listener's intents to.
+    PlayerModel& model;
+    // The control under the model, whose position the waveform strip follows.
     MediaPlayer& player;
-    Dialogs& dialogs;
-    QString recordingsFolder;
     // The main window's size, which the player takes at its load.
     QSize mainWindowSize;
     // Whether the recorder is recording: closing the player ends the program, and that recording.
@@ -40,28 +40,23 @@ struct PlayerWindowServices {
     std::function<void()> showMainWindow;
     // The menus: the schedule, settings, shutdown timer, help, home page and about box.
     MenuCommands menus;
-    // Where the listener stopped in each recording is kept here.
-    SettingsStore& settings;
-    // The recordings' sentence maps are cached in this folder.
-    QString analysisCacheFolder;
 };
 
-// The player window: plays recordings with the media player control, with a transport tool bar, the
-// play state in the status bar and the position under the tool bar.
+// The player window: shows the player's model, with a transport tool bar, the play state in the
+// status bar and the position under the tool bar.
 class PlayerWindow : public ProgramWindow {
     Q_OBJECT
 public:
     explicit PlayerWindow(PlayerWindowServices services);
     ~PlayerWindow() override;
 
-    // The main window's "打开": the file set as the player's media, played, the window shown.
-    void openAndPlay(const QString& file);
-    // "打开" in this window: WAV files only.
-    void openRecording();
+    // A recording was opened to play: the window comes to the front.
+    void showOpened();
     // "返回": playing stopped, this window hidden, the main window shown.
     void backToRadio();
     QString stateText() const;
-    LearningModel& learning() { return learning_; }
+    PlayerModel& model() { return services_.model; }
+    LearningModel& learning() { return services_.model.learning(); }
 
 protected:
     bool recording() const override;
@@ -77,17 +72,9 @@ private:
     void makePositionSlider();
     void makeKeys();
     void seekToSlider();
-    void playOrPause();
-    void analyseLoadedMedia();
-    void takeSoundMap(const QString& file, const SoundMap& map);
-    void rememberPosition();
-    void offerRememberedPosition(const QString& file);
     void showLoop();
-    void setMedia(const QString& file);
     void showPlayState();
     void showPosition();
-    void reportFailure(const QString& file, const QString& reason);
-    void mediaFailed(const QString& reason);
 
     PlayerWindowServices services_;
     QToolButton* backButton_;
@@ -101,14 +88,10 @@ private:
     QSlider* positionSlider_;
     QLabel* timeLabel_;
     QLabel* backPicture_;
-    LearningModel learning_;
-    PositionMemory positions_;
-    SentenceFinder* finder_;
     LearningBar* learningBar_;
     WaveformStrip* waveform_;
-    // The media before the one being opened: a file that fails to open leaves the player on it.
-    QString previousMedia_;
-    QString openingMedia_;
+    TranscriptPane* transcript_;
+    DrillPanel* drills_;
 };
 
 } // namespace quillora

@@ -110,6 +110,36 @@ TEST_F(DesktopMediaControlsTest, TheDesktopDrivesThePlayerAndItsSentences) {
     EXPECT_DOUBLE_EQ(player.rate(), 0.75);
 }
 
+// A rate between the learner's speeds is one 语速 can show; a seek out of the recording goes to
+// its start or on to the next sentence; the desktop finds the program by its desktop file's id.
+TEST_F(DesktopMediaControlsTest, RatesAndSeeksOutOfRangeLandWhereThePlayerCanShowThem) {
+    ASSERT_FALSE(address.isEmpty()) << "no private session bus";
+    DesktopMediaControls controls(connection(QStringLiteral("program")), [] {});
+    ASSERT_TRUE(controls.publish());
+    controls.attachPlayer(player, learning);
+    EXPECT_EQ(property(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("DesktopEntry")),
+              QStringLiteral("org.quillora.Quillora"));
+    player.setUrl(QStringLiteral("/recordings/lesson one.wav"));
+    player.changeState(MediaPlayer::Playing);
+    const struct {
+        double asked;
+        double speed;
+    } rates[] = {{0.87, 0.9}, {1.1, 1.0}, {0.52, 0.5}, {1.5, 1.5}};
+    for (const auto& r : rates) {
+        call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+             {kPlayer, QStringLiteral("Rate"), QVariant::fromValue(QDBusVariant(r.asked))});
+        EXPECT_DOUBLE_EQ(player.rate(), r.speed) << r.asked;
+        EXPECT_TRUE(learningSpeeds().contains(learning.speed())) << r.asked;
+    }
+
+    player.reachPosition(2500);
+    player.calls.clear();
+    call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue(qlonglong(-10000000))});
+    EXPECT_EQ(player.calls, QStringList{"position 0"});
+    call(kPlayer, QStringLiteral("Seek"), {QVariant::fromValue(qlonglong(60000000))});
+    EXPECT_EQ(player.calls.last(), QStringLiteral("position 2000")) << "the next sentence";
+}
+
 TEST_F(DesktopMediaControlsTest, AStationPlayingIsShownByNameAndStopStopsIt) {
     ASSERT_FALSE(address.isEmpty()) << "no private session bus";
     DesktopMediaControls controls(connection(QStringLiteral("program")), [] {});

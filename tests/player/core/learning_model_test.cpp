@@ -217,3 +217,46 @@ TEST(PositionMemory, RemembersTheLatestFiftyFiles) {
     EXPECT_FALSE(memory.positionOf("/r/9.wav")) << "the oldest are forgotten";
     EXPECT_EQ(PositionMemory(store).positionOf("/r/30.wav"), 30000);
 }
+
+// B at the very end of the recording: the position never passes it while playing, the media ends.
+TEST(LearningModel, ALoopEndingAtTheEndOfTheRecordingRepeatsWithItsGapAndCount) {
+    for (const int gap : {0, 1}) {
+        SCOPED_TRACE(gap);
+        FakeMediaPlayer player;
+        LearningModel model(player);
+        player.setDuration(10000);
+        model.setLoopGapSeconds(gap);
+        model.setLoopCount(2);
+        player.changeState(MediaPlayer::Playing);
+        model.setLoop(6000, 10000);
+        player.calls.clear();
+        player.reachPosition(9980);
+        player.changeState(MediaPlayer::MediaEnded);
+        player.changeState(MediaPlayer::Stopped);
+        ASSERT_TRUE(test::waitUntil([&] { return player.calls.contains("play"); }, 3000));
+        EXPECT_EQ(player.calls, gap ? (QStringList{"pause", "position 6000", "play"})
+                                    : (QStringList{"position 6000", "play"}));
+        EXPECT_TRUE(model.looping()) << "the second of two passes is to come";
+        player.changeState(MediaPlayer::Playing);
+        player.reachPosition(9990);
+        player.changeState(MediaPlayer::MediaEnded);
+        EXPECT_FALSE(model.looping()) << "two passes done";
+    }
+}
+
+TEST(LearningModel, ClearingTheLoopDuringItsGapPlaysOn) {
+    FakeMediaPlayer player;
+    LearningModel model(player);
+    player.changeState(MediaPlayer::Playing);
+    model.setLoopGapSeconds(5);
+    model.setLoopCount(0);
+    model.setLoop(1000, 3000);
+    player.reachPosition(3010);
+    player.changeState(MediaPlayer::Paused);
+    player.calls.clear();
+    model.clearLoop();
+    EXPECT_EQ(player.calls, QStringList{"play"});
+    EXPECT_FALSE(model.looping());
+    model.clearLoop(); // outside a gap, clearing changes nothing of the playing
+    EXPECT_EQ(player.calls, QStringList{"play"});
+}

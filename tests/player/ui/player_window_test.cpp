@@ -5,13 +5,19 @@
 #include "player/ui/waveform_strip.h"
 #include "recording/core/capture_control.h"
 #include "recording/core/exit_sequence.h"
+#include "recording/core/user_asker.h"
 #include "recording/ui/recorder_window.h"
+#include "skin/ui/skinner.h"
 #include "support/wait.h"
 #include "support/widgets.h"
 #include "ui/twips.h"
 
+#include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
@@ -48,14 +54,21 @@ protected:
 
     PlayerWindow* makeWindow() {
         auto* made = new PlayerWindow(PlayerWindowServices{
-            programExitServices(*fake.session, *fake.dialogs, exit), *fake.mediaPlayer,
-            *fake.dialogs, folder.filePath("录音文件"), pxSize(4890, 5235),
-            [this] { return recorderRecording; }, [this] { calls << "stop listening"; },
-            [this](QWidget* player) { trayWindow = player; }, [this] { calls << "launcher"; },
-            [this] { calls << "to tray"; }, [this] { calls << "centre main"; },
-            [this] { calls << "show main"; }, menusCalling(calls), *fake.settings, cache.path()});
+            programExitServices(*fake.session, *fake.dialogs, exit), model, *fake.mediaPlayer,
+            pxSize(4890, 5235), [this] { return recorderRecording; },
+            [this] { calls << "stop listening"; }, [this](QWidget* player) { trayWindow = player; },
+            [this] { calls << "launcher"; }, [this] { calls << "to tray"; },
+            [this] { calls << "centre main"; }, [this] { calls << "show main"; },
+            menusCalling(calls)});
         made->setAttribute(Qt::WA_DeleteOnClose);
         return made;
+    }
+    void openAndPlay(const char* name) { model.openAndPlay(folder.filePath(name)); }
+    // Every box asked for so far has been answered, and its answer handled.
+    void settle() {
+        bool settled = false;
+        asker.afterAnswers([&settled] { settled = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return settled; }, 2000));
     }
 
     void writeFile(const char* name) {
@@ -75,6 +88,13 @@ protected:
     RecordingSettings settings;
     CaptureControl captureControl{*fake.mci, settings};
     ExitSequence exit{settings, captureControl, *fake.settings, *fake.process};
+    DeferredAsker asker{*fake.dialogs, QStringLiteral("问题"), QStringLiteral("消息")};
+    PlayerModel model{PlayerModelServices{.player = *fake.mediaPlayer,
+                                          .settings = *fake.settings,
+                                          .asker = asker,
+                                          .recordingsFolder = folder.filePath("录音文件"),
+                                          .analysisCacheFolder = cache.path(),
+                                          .dictationFolder = cache.filePath("dictation")}};
     bool recorderRecording = false;
     QWidget* trayWindow = nullptr;
     QStringList calls;
@@ -123,29 +143,32 @@ TEST_F(PlayerWindowTest, TransportButtonsCallTheControlAndItsStatesShowInPanelTw
 }
 
 TEST_F(PlayerWindowTest, OpenAsksForAPlayableRecordingAndCancelChangesNothing) {
-    window->openAndPlay(folder.filePath("earlier.wav"));
+    openAndPlay("earlier.wav");
     fake.mediaPlayer->changeState(MediaPlayer::Playing);
     fake.mediaPlayer->calls.clear();
 
     button("cmdOpen")->click(); // cancelled
+    settle();
     ASSERT_EQ(fake.dialogs->shown.size(), 1);
     EXPECT_EQ(fake.dialogs->shown.front().file.title, QStringLiteral("打开录音文件"));
     EXPECT_EQ(fake.dialogs->shown.front().file.filter, recordingFileFilter());
     EXPECT_EQ(fake.dialogs->shown.front().file.folder, folder.filePath("录音文件"));
-    EXPECT_TRUE(fake.mediaPlayer->calls.isEmpty());
+    EXPECT_EQ(fake.mediaPlayer->calls, QStringList{});
     EXPECT_EQ(fake.mediaPlayer->url(), folder.filePath("earlier.wav"));
     EXPECT_EQ(window->stateText(), QStringLiteral("正在播放"));
 
     fake.dialogs->fileAnswers = {folder.filePath("next.wav")};
     child<QAction>(window, "mnuopen")->trigger();
+    settle();
     EXPECT_EQ(fake.mediaPlayer->calls, (QStringList{"URL " + folder.filePath("next.wav"), "play"}));
 }
 
 TEST_F(PlayerWindowTest, AFileThatCannotBeOpenedIsSaidByNameAndThePlayerKeepsItsMedia) {
-    window->openAndPlay(folder.filePath("earlier.wav"));
+    openAndPlay("earlier.wav");
 
     fake.dialogs->fileAnswers = {folder.filePath("gone.wav")};
     button("cmdOpen")->click();
+    settle();
     EXPECT_EQ(fake.dialogs->messageTexts().size(), 1);
     EXPECT_TRUE(fake.dialogs->messageTexts().last().contains("gone.wav"));
     EXPECT_TRUE(fake.dialogs->messageTexts().last().contains(QStringLiteral("文件不存在")));
@@ -155,6 +178,7 @@ TEST_F(PlayerWindowTest, AFileThatCannotBeOpenedIsSaidByNameAndThePlayerKeepsIts
                                  QStringLiteral("Could not determine type of stream."));
     fake.dialogs->fileAnswers = {folder.filePath("next.wav")};
     button("cmdOpen")->click();
+    settle();
     EXPECT_EQ(fake.dialogs->messageTexts().size(), 2);
     EXPECT_TRUE(fake.dialogs->messageTexts().last().contains("next.wav"));
     EXPECT_TRUE(fake.dialogs->messageTexts().last().contains("Could not determine type"));
@@ -213,7 +237,7 @@ TEST_F(PlayerWindowTest, ClosingAsksWhileTheRecorderRecordsThenEndsTheProgram) {
 
 TEST_F(PlayerWindowTest, ThePositionSliderSeeksOnAClickInItsGrooveAndWithTheArrowKeys) {
     window->show();
-    window->openAndPlay(folder.filePath("earlier.wav"));
+    openAndPlay("earlier.wav");
     fake.mediaPlayer->setDuration(100000);
     fake.mediaPlayer->reachPosition(20000);
     auto* slider = child<QSlider>(window, "positionSlider");
@@ -274,13 +298,15 @@ TEST_F(PlayerWindowTest, TheLearningBarCarriesItsCaptionsAndItsChoices) {
 }
 
 TEST_F(PlayerWindowTest, ARememberedPositionIsOfferedWhenTheFileIsOpenedAgain) {
-    window->openAndPlay(folder.filePath("earlier.wav"));
-    fake.mediaPlayer->setDuration(600000);
+    openAndPlay("earlier.wav");
+    fake.mediaPlayer->finishLoading(600000);
     fake.mediaPlayer->reachPosition(125000);
-    window->openAndPlay(folder.filePath("next.wav"));
+    openAndPlay("next.wav");
     fake.mediaPlayer->calls.clear();
     fake.dialogs->questionAnswers = {true};
-    window->openAndPlay(folder.filePath("earlier.wav"));
+    openAndPlay("earlier.wav");
+    fake.mediaPlayer->finishLoading(600000);
+    settle();
     ASSERT_EQ(fake.dialogs->shown.size(), 1);
     EXPECT_TRUE(fake.dialogs->shown.front().text.contains(QStringLiteral("2:05")));
     EXPECT_EQ(fake.mediaPlayer->calls,
@@ -289,7 +315,7 @@ TEST_F(PlayerWindowTest, ARememberedPositionIsOfferedWhenTheFileIsOpenedAgain) {
 
 TEST_F(PlayerWindowTest, TheLearnersKeys) {
     window->show();
-    window->openAndPlay(folder.filePath("earlier.wav"));
+    openAndPlay("earlier.wav");
     SoundMap map;
     map.sentences = {{0, 1500}, {2000, 3500}, {4000, 6000}};
     window->learning().setSoundMap(map);
@@ -357,7 +383,7 @@ TEST_F(PlayerWindowTest, TheShortestPauseBoxFindsTheSentencesAgainAndIsRemembere
     levels += QVector<float>(20, -70.0F);
     levels += QVector<float>(100, -20.0F);
     levels += QVector<float>(50, -70.0F);
-    window->openAndPlay(folder.filePath("earlier.wav"));
+    openAndPlay("earlier.wav");
     window->learning().setSoundMap(SoundMap::of(levels, PauseRules{}));
     EXPECT_EQ(window->learning().soundMap().sentences.size(), 1);
     box->setCurrentIndex(0);
@@ -373,7 +399,7 @@ TEST_F(PlayerWindowTest, TheShortestPauseBoxFindsTheSentencesAgainAndIsRemembere
 
 TEST_F(PlayerWindowTest, AClickOnTheWaveformPlaysFromThereAndADragRepeatsTheRange) {
     window->show();
-    window->openAndPlay(folder.filePath("earlier.wav"));
+    openAndPlay("earlier.wav");
     fake.mediaPlayer->setDuration(60000);
     auto* strip = child<WaveformStrip>(window, "waveformStrip");
     const auto mouse = [&](QEvent::Type type, int x) {
@@ -393,4 +419,143 @@ TEST_F(PlayerWindowTest, AClickOnTheWaveformPlaysFromThereAndADragRepeatsTheRang
     mouse(QEvent::MouseButtonRelease, 80);
     EXPECT_EQ(window->learning().loopStart(), strip->timeAt(20));
     EXPECT_EQ(window->learning().loopEnd(), strip->timeAt(80));
+}
+
+TEST_F(PlayerWindowTest, TheTranscriptPaneShowsALinePerCueFollowsThePlayingAndHidesTheText) {
+    window->show();
+    auto* pane = child<QWidget>(window, "transcriptPane");
+    EXPECT_FALSE(pane->isVisible()) << "no transcript, no pane";
+    QFile lyrics(folder.filePath("earlier.lrc"));
+    ASSERT_TRUE(lyrics.open(QIODevice::WriteOnly));
+    lyrics.write("[00:01.00]First line.\n[00:04.50]Second line.\n[00:09.00]Third line.\n");
+    lyrics.close();
+    openAndPlay("earlier.wav");
+    fake.mediaPlayer->finishLoading(12000);
+    auto* lines = child<QListWidget>(window, "transcriptLines");
+    ASSERT_TRUE(pane->isVisible());
+    ASSERT_EQ(lines->count(), 3);
+    EXPECT_EQ(lines->item(1)->text(), QStringLiteral("Second line."));
+    EXPECT_FALSE(child<QLabel>(window, "transcriptNote")->isVisible());
+
+    fake.mediaPlayer->reachPosition(9500);
+    EXPECT_EQ(lines->currentRow(), 2);
+    EXPECT_TRUE(lines->item(2)->isSelected());
+    fake.mediaPlayer->calls.clear();
+    const QRect second = lines->visualItemRect(lines->item(1));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(
+            type, second.center(), lines->viewport()->mapToGlobal(second.center()), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(lines->viewport(), &click);
+    }
+    EXPECT_EQ(fake.mediaPlayer->calls.first(), QStringLiteral("position 4500"));
+    EXPECT_EQ(lines->currentRow(), 1);
+
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+        if (shortcut->key() == QKeySequence(Qt::Key_H))
+            Q_EMIT shortcut->activated();
+    EXPECT_FALSE(lines->isVisible()) << "隐藏原文 by its key";
+    EXPECT_TRUE(child<QCheckBox>(window, "hideTextBox")->isChecked());
+    child<QCheckBox>(window, "hideTextBox")->click();
+    EXPECT_TRUE(lines->isVisible());
+    EXPECT_FALSE(model.textHidden());
+}
+
+// The skin's style, which the program's windows wear, steps a page on a click in the groove.
+TEST_F(PlayerWindowTest, AClickInTheSlidersGrooveThenADragMovesTheHandleAndThePosition) {
+    Skinner skin;
+    ASSERT_EQ(skin.skinWindow(window), 1);
+    window->show();
+    openAndPlay("earlier.wav");
+    fake.mediaPlayer->setDuration(100000);
+    auto* slider = child<QSlider>(window, "positionSlider");
+    const auto mouse = [&](QEvent::Type type, double share) {
+        const QPointF at(slider->width() * share, slider->height() / 2);
+        QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &event);
+    };
+    mouse(QEvent::MouseButtonPress, 0.25);
+    mouse(QEvent::MouseMove, 0.5);
+    mouse(QEvent::MouseMove, 0.75);
+    EXPECT_NEAR(slider->sliderPosition(), 75000, 5000) << "the handle follows the drag";
+    mouse(QEvent::MouseButtonRelease, 0.75);
+    EXPECT_NEAR(static_cast<double>(fake.mediaPlayer->position()), 75000, 5000);
+    EXPECT_NEAR(slider->value(), 75000, 5000);
+}
+
+// Qt names a combo box by its current text for a screen reader; the label it is the buddy of
+// gives the name the reader says with it.
+TEST_F(PlayerWindowTest, TheLearningBarsBoxesAreLabelledForAScreenReader) {
+    window->show();
+    for (const char* name : {"speedBox", "loopGapBox", "loopCountBox", "shortestPauseBox"}) {
+        auto* box = child<QComboBox>(window, name);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(read, nullptr) << name;
+        const auto labels = read->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1) << name;
+        EXPECT_EQ(labels.front().first->text(QAccessible::Name), box->accessibleName()) << name;
+        EXPECT_FALSE(box->accessibleName().isEmpty()) << name;
+    }
+}
+
+TEST_F(PlayerWindowTest, TheSentenceDrillWaitsAfterEachSentenceUntilContinueOrEnter) {
+    window->show();
+    openAndPlay("earlier.wav");
+    fake.mediaPlayer->finishLoading(9000);
+    SoundMap map;
+    map.sentences = {{500, 2000}, {2600, 4000}, {4500, 9000}};
+    window->learning().setSoundMap(map);
+    fake.mediaPlayer->changeState(MediaPlayer::Playing);
+    auto* drill = child<QToolButton>(window, "sentenceDrill");
+    auto* goOn = child<QToolButton>(window, "continueDrill");
+    auto* count = child<QComboBox>(window, "loopCountBox");
+    count->setCurrentIndex(count->findText(QStringLiteral("1")));
+    child<QCheckBox>(window, "stopAfterEachBox")->click();
+    EXPECT_FALSE(goOn->isEnabled());
+    drill->click();
+    EXPECT_TRUE(drill->isChecked());
+    EXPECT_TRUE(goOn->isEnabled());
+    fake.mediaPlayer->reachPosition(2000);
+    EXPECT_TRUE(model.drill().waiting()) << "waits after the sentence";
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+        if (shortcut->key() == QKeySequence(Qt::Key_Return))
+            Q_EMIT shortcut->activated();
+    EXPECT_EQ(model.drill().sentence(), 1);
+    EXPECT_EQ(fake.mediaPlayer->position(), 2600);
+    EXPECT_FALSE(model.drill().waiting());
+    drill->click();
+    EXPECT_FALSE(model.drill().active());
+}
+
+TEST_F(PlayerWindowTest, DictationIsTypedPerSentenceAndCheckedWordByWord) {
+    window->show();
+    QFile lyrics(folder.filePath("earlier.lrc"));
+    ASSERT_TRUE(lyrics.open(QIODevice::WriteOnly));
+    lyrics.write("[00:01.00]The quick brown fox.\n[00:04.00]Jumps over it.\n");
+    lyrics.close();
+    openAndPlay("earlier.wav");
+    fake.mediaPlayer->finishLoading(8000);
+    fake.mediaPlayer->reachPosition(1500);
+    auto* input = child<QLineEdit>(window, "dictationInput");
+    ASSERT_TRUE(input->isEnabled());
+    input->setFocus();
+    for (const QChar letter : QStringLiteral("the quick brown box")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+        QCoreApplication::sendEvent(input, &press);
+    }
+    EXPECT_EQ(model.dictation().typed(0), QStringLiteral("the quick brown box"));
+    child<QToolButton>(window, "checkDictation")->click();
+    const QString shown = child<QLabel>(window, "dictationComparison")->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("<s style='color:#b00'>box</s>")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("fox"))) << shown.toStdString();
+    EXPECT_EQ(child<QLabel>(window, "dictationScore")->text(),
+              QStringLiteral("得分 75%（3/4 词）"));
+
+    fake.mediaPlayer->reachPosition(4500);
+    EXPECT_TRUE(input->text().isEmpty()) << "the next sentence has its own line";
+    fake.mediaPlayer->reachPosition(1200);
+    EXPECT_EQ(input->text(), QStringLiteral("the quick brown box"));
 }
