@@ -62,6 +62,7 @@ Program::Program(bool startOffline)
     if (!site.refusal.isEmpty())
         platform_.dialogs->message(site.refusal, kApplicationTitle, BoxIcon::Warning);
     context_ = std::make_unique<ProgramContext>(platform_, folder_, installation_, site.site);
+    context_->offlineByChoice = startOffline_;
     if (!siteServer_.address().isEmpty()) {
         context_->stationAvailability = builtinSiteAvailability();
         // A long list's names are indexed while the windows are made, not at the first question.

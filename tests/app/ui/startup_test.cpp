@@ -110,6 +110,12 @@ TEST_F(Startup, OfflineHidesTheMainWindowAndShowsTheOfflineWindow) {
     EXPECT_TRUE(QFileInfo::exists(desktopFile(kOfflineShortcutName)));
 }
 
+TEST_F(Startup, StartedOfflineByChoiceTheWindowSaysOfflineModeNotNoConnection) {
+    context->offlineByChoice = true;
+    start(false);
+    EXPECT_EQ(windows->offlineWindow().message(), QStringLiteral("离线模式"));
+}
+
 TEST_F(Startup, ExistingFolderAndLaunchersAreLeftAlone) {
     QDir().mkpath(context->folder.recordingsFolder());
     QFile kept(QDir(context->folder.recordingsFolder()).filePath(QStringLiteral("old.wav")));
