@@ -14,7 +14,7 @@ packages=(
   # packaging: the .deb's library dependencies
   dpkg-dev file
   # packaging checks: the package's lint, the AppStream metadata's validator
-  lintian appstream
+  lintian appstream desktop-file-utils
   # run: the sound server, its command-line clients, a font with Chinese glyphs
   pulseaudio pulseaudio-utils fonts-wqy-microhei
   # Qt's own texts (message box buttons, file dialogs) in Chinese

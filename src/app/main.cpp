@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/core/command_line.h"
+#include "app/core/display_choice.h"
 #include "app/ui/program.h"
 #include "platform/instance_hand_over.h"
 #include "platform/instance_lock.h"
+#include "platform/memory_arenas.h"
 #include "platform/program_language.h"
 #include "platform/program_log.h"
+#include "platform/time_zone_follower.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -26,6 +29,7 @@ void print(std::FILE* stream, const QString& text) {
 
 int main(int argc, char* argv[]) {
     using quillora::CommandLine;
+    quillora::limitMemoryArenas();
     // Help and version need no display: they answer before the application object is made.
     const CommandLine early = quillora::readCommandLine(argumentList(argc, argv));
     if (early.action == CommandLine::Action::ShowHelp) {
@@ -37,11 +41,20 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // Qt would abort without a display, with a message that sends the user the wrong way.
+    const QString noDisplay = quillora::missingDisplayProblem(
+        quillora::displayEnvironmentOfThisProcess(argumentList(argc, argv)));
+    if (!noDisplay.isEmpty()) {
+        print(stderr, noDisplay + '\n');
+        return 1;
+    }
+
     // Started from the desktop's menu or the notification area, the program has no terminal:
     // its messages go to a log file as well.
     const quillora::ProgramLog log(quillora::programLogFolder());
     quillora::prepareProgramEnvironment();
     QApplication app(argc, argv);
+    const quillora::TimeZoneFollower timeZone; // before the program's threads start
     quillora::useChineseThroughout(app);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORA_VERSION));
     // By now Qt has taken its own options (-platform, -style, ...) out of the arguments.
@@ -57,8 +70,7 @@ int main(int argc, char* argv[]) {
         return 0;
     quillora::Program program(line.offline);
     program.start();
-    if (!line.subscribe.isEmpty())
-        program.subscribeToPodcast(line.subscribe);
+    program.carryOut(line);
     program.serveLaterStarts(handOver);
     return QApplication::exec();
 }

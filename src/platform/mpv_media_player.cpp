@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/mpv_media_player.h"
 
+#include "platform/memory_arenas.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -291,6 +293,7 @@ void MpvMediaPlayer::handle(const mpv_event& event) {
         break;
     case MPV_EVENT_END_FILE:
         fileEnded(event);
+        returnFreedMemory(); // what the file's decoders held goes back to the system
         break;
     case MPV_EVENT_PROPERTY_CHANGE:
         propertyChanged(event);

@@ -15,6 +15,9 @@ struct ProgramFolder {
     // in a build, "share/quillora" beside "bin" in an installed program.
     QString filesFolder;
 
+    // Installed, the program's files are apart from the executable (in share/quillora).
+    bool runsInstalled() const { return filesFolder != executableFolder; }
+
     static ProgramFolder of(const QString& executableFolder, const QString& userDataFolder);
     // The running executable's folder, with the per-user data folder as fallback.
     static ProgramFolder ofRunningProgram();

@@ -2,6 +2,7 @@
 #include "ui/program_window.h"
 
 #include "ui/centring.h"
+#include "ui/eliding_status_bar.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
@@ -13,6 +14,7 @@ namespace quillora {
 ProgramWindow::ProgramWindow(ProgramExitServices services, QWidget* parent)
     : QMainWindow(parent), exitServices_(std::move(services)), client_(new QWidget(this)) {
     setCentralWidget(client_);
+    setStatusBar(new ElidingStatusBar(this));
     QStyle* look = style();
     moreButton_ =
         makeToolButton(client_, QStringLiteral("cmdmore"), QStringLiteral("更多"),

@@ -19,7 +19,7 @@ DESTDIR=$work/root cmake --install "$build" --prefix /usr >/dev/null
 root=$work/root/usr
 for file in bin/quillora share/quillora/site/radio/english/index.html share/quillora/help.txt \
             share/quillora/site/vendor/hls.min.js \
-            share/icons/hicolor/scalable/apps/quillora.svg share/applications/org.quillora.Quillora.desktop; do
+            share/icons/hicolor/scalable/apps/org.quillora.Quillora.svg share/applications/org.quillora.Quillora.desktop; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
 grep -q '^Name\[zh_CN\]=岚舟英语听力收音机$' "$root/share/applications/org.quillora.Quillora.desktop" ||
@@ -62,6 +62,10 @@ grep -q '英语电台' <<<"$page" || fail "the start page is not the station sit
 [ -f "$home/Desktop/岚舟英语听力收音机.desktop" ] || sleep 2
 grep -q "Exec=\"$root/bin/quillora\"" "$home/Desktop/岚舟英语听力收音机.desktop" ||
   fail "the desktop launcher does not start the installed program"
+grep -q "^Icon=org.quillora.Quillora$" "$home/Desktop/岚舟英语听力收音机.desktop" ||
+  fail "the desktop launcher does not name the installed icon"
+[ -z "$(find "$home/.local/share" -path '*icons*' -name '*.svg' 2>/dev/null)" ] ||
+  fail "the installed program copied its icon into the user's folder"
 
 kill -TERM "$program"
 status=0
@@ -74,7 +78,7 @@ program=""
 deb=$(ls "$work"/package/quillora_*.deb)
 contents=$(dpkg-deb --contents "$deb")
 for file in ./usr/bin/quillora ./usr/share/quillora/help.txt ./usr/share/applications/org.quillora.Quillora.desktop \
-            ./usr/share/icons/hicolor/scalable/apps/quillora.svg \
+            ./usr/share/icons/hicolor/scalable/apps/org.quillora.Quillora.svg \
             ./usr/share/quillora/site/radio/english/index.html; do
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done

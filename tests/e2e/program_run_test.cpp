@@ -196,6 +196,37 @@ TEST_F(ProgramRun, AnOptionItDoesNotKnowIsRefused) {
     EXPECT_EQ(program.exitCode(), 2);
 }
 
+TEST_F(ProgramRun, WithoutADisplayItSaysWhyAndEndsButStillAnswersHelp) {
+    QProcessEnvironment env;
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    env.insert("PATH", qEnvironmentVariable("PATH"));
+    const auto run = [&](const QStringList& arguments) {
+        QProcess bare;
+        bare.setProcessEnvironment(env);
+        bare.start(executable(), arguments);
+        EXPECT_TRUE(bare.waitForFinished(30000));
+        return std::pair{bare.exitCode(),
+                         QString::fromUtf8(bare.readAll() + bare.readAllStandardError())};
+    };
+    const auto [startCode, startSaid] = run({});
+    EXPECT_EQ(startCode, 1);
+    EXPECT_EQ(startSaid.trimmed(),
+              QString::fromUtf8("需要图形桌面（DISPLAY 或 WAYLAND_DISPLAY 未设置）"));
+    // Qt's own choice of a platform that needs no display still starts the program.
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess offscreen;
+    offscreen.setProcessEnvironment(env);
+    offscreen.start(executable(), {"-platform", "offscreen", "--no-such-option"});
+    ASSERT_TRUE(offscreen.waitForFinished(30000));
+    EXPECT_EQ(offscreen.exitCode(), 2);
+    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+        const auto [code, said] = run({option});
+        EXPECT_EQ(code, 0) << option.toStdString();
+        EXPECT_TRUE(said.contains("Quillora") || said.contains("quillora")) << said.toStdString();
+    }
+}
+
 TEST_F(ProgramRun, OfflineStartMakesBothLaunchersAndEndsCleanly) {
     startProgram(false);
     ASSERT_TRUE(waitUntil(

@@ -2,6 +2,7 @@
 #include "app/core/command_line.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace quillora {
 
@@ -12,6 +13,22 @@ const QCommandLineOption kHelp(QStringList{QStringLiteral("h"), QStringLiteral("
 const QCommandLineOption kVersion(QStringList{QStringLiteral("v"), QStringLiteral("version")});
 const QCommandLineOption kOffline(QStringLiteral("offline"));
 const QCommandLineOption kSubscribe(QStringLiteral("subscribe"), QString(), QStringLiteral("URL"));
+
+bool isThisProgram(const QFileInfo& file, const QString& programArgument) {
+    const QFileInfo program(programArgument);
+    return file.canonicalFilePath() == program.canonicalFilePath() ||
+           (file.isExecutable() && file.fileName() == QStringLiteral("quillora"));
+}
+
+QStringList filesToPlay(const QStringList& positional, const QString& programArgument) {
+    QStringList files;
+    for (const QString& argument : positional) {
+        const QFileInfo file(argument);
+        if (file.isFile() && !isThisProgram(file, programArgument))
+            files << file.absoluteFilePath();
+    }
+    return files;
+}
 
 } // namespace
 
@@ -33,13 +50,16 @@ CommandLine readCommandLine(const QStringList& arguments) {
     }
     line.offline = parser.isSet(kOffline);
     line.subscribe = parser.value(kSubscribe).trimmed();
+    line.files = filesToPlay(parser.positionalArguments(), arguments.value(0));
     return line;
 }
 
 QStringList wishesOf(const CommandLine& line) {
-    if (line.subscribe.isEmpty())
-        return {};
-    return {QStringLiteral("--subscribe"), line.subscribe};
+    QStringList wishes;
+    if (!line.subscribe.isEmpty())
+        wishes << QStringLiteral("--subscribe") << line.subscribe;
+    // Absolute already: the running copy's folder is not this start's.
+    return wishes + line.files;
 }
 
 QString versionText(const QString& version) {
@@ -48,7 +68,7 @@ QString versionText(const QString& version) {
 
 QString helpText() {
     return QStringLiteral(
-        "用法 Usage: quillora [选项 options]\n"
+        "用法 Usage: quillora [选项 options] [声音文件 sound file]\n"
         "\n"
         "岚舟英语听力收音机：收听英语广播，录音，定时收听，定时关机。\n"
         "Quillora: an Internet radio for English listening practice that records what it\n"
@@ -64,9 +84,14 @@ QString helpText() {
         "                 订阅这个播客（RSS 或 Atom 订阅源的 http/https 地址）。\n"
         "                 Subscribe to the podcast feed at URL (http or https).\n"
         "\n"
-        "程序已在运行时，再次启动会把它的窗口带到前台（--subscribe 交给它订阅）。\n"
+        "\n"
+        "给出声音文件时，在播放器里打开它。\n"
+        "A sound file given is opened in the player.\n"
+        "\n"
+        "程序已在运行时，再次启动会把它的窗口带到前台（--subscribe 交给它订阅，\n"
+        "声音文件交给它播放）。\n"
         "Started while it runs, the program brings its window to the front (and\n"
-        "subscribes there with --subscribe).\n");
+        "subscribes there with --subscribe, or plays the sound file there).\n");
 }
 
 } // namespace quillora

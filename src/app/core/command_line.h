@@ -14,6 +14,8 @@ struct CommandLine {
     bool offline = false;
     // A podcast feed to subscribe to, in this copy or the one that runs already.
     QString subscribe;
+    // Sound files to open in the player (the desktop's "open with"), as absolute paths.
+    QStringList files;
     // Why the command line was refused, in both languages.
     QString problem;
 };
@@ -23,7 +25,8 @@ QStringList wishesOf(const CommandLine& line);
 
 // Reads the arguments (the program's name first). Help and version win over everything else,
 // so that they answer even beside options this reading does not know. Arguments that are not
-// options are let through: the desktop launchers the program makes pass its own path.
+// options name files to play; the program's own path among them is passed over (the desktop
+// launchers the program makes pass it), and so is a name that is no file.
 CommandLine readCommandLine(const QStringList& arguments);
 
 // "Quillora 1.0.0".

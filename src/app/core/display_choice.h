@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quillora {
 
@@ -18,5 +19,13 @@ struct DisplayEnvironment {
 // client cannot do: on a Wayland session with XWayland it runs as an X11 client, unless the
 // user chose a platform.
 QString forcedDisplayPlatform(const DisplayEnvironment& environment);
+
+// Why the program cannot show a window here, or empty when it can: the desktop platforms need
+// their display's address; platforms that need none (offscreen, vnc, ...) are the user's choice.
+QString missingDisplayProblem(const DisplayEnvironment& environment);
+
+// The display environment this process was started with; Qt's "-platform NAME" among the
+// arguments stands above QT_QPA_PLATFORM, as it does for Qt.
+DisplayEnvironment displayEnvironmentOfThisProcess(const QStringList& arguments = {});
 
 } // namespace quillora

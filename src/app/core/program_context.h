@@ -33,6 +33,8 @@ struct ProgramContext {
     DateTimeText dateTimeText = DateTimeText::ofLocale();
     // What the site can play; knows nothing of an outside site.
     StationAvailability stationAvailability;
+    // Started with --offline: the program keeps off the network by the user's choice.
+    bool offlineByChoice = false;
 };
 
 } // namespace quillora

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QProgressBar>
 #include <QScreen>
+#include <vector>
 
 namespace quillora {
 
@@ -65,6 +66,16 @@ MainWindow::MainWindow(MainWindowServices services)
     // The main window's save button has no action and no slot in the tool bar: it keeps its
     // design place, under the buttons laid over it.
     recorderButtons().save->lower();
+    // The keyboard starts at 录音 and goes along the tool bar to the page; what the page covers
+    // is out of its reach.
+    slider->setFocusPolicy(Qt::NoFocus);
+    const RecorderButtons& tools = recorderButtons();
+    const std::vector<QWidget*> tabOrder{tools.record,     tools.stop,      tools.third,
+                                         shutdownButton(), tools.reset,     tools.settings,
+                                         moreButton(),     restoreButton(), stationPage_};
+    for (std::size_t next = 1; next < tabOrder.size(); ++next)
+        setTabOrder(tabOrder[next - 1], tabOrder[next]);
+    tools.record->setFocus();
 
     // Starting takes the station's name, which no button carries: the schedule calls
     // startListening.
@@ -158,6 +169,10 @@ void MainWindow::layoutPass() {
         centreOnScreen();
     stationPage_->move(recorderButtons().record->x() - px(30),
                        recorderButtons().record->height() - px(10));
+    // The page fills the window below the tool bar, to the status bar: it lays itself out for
+    // the width it has (compact or full view), and its last row can be scrolled into sight.
+    stationPage_->resize(client()->width() - stationPage_->x(),
+                         client()->height() - stationPage_->y());
     const RecorderButtons& b = recorderButtons();
     placeToolBar({b.record, b.stop, b.play, shutdownButton(), b.reset, b.settings, moreButton()});
 }

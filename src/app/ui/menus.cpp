@@ -7,12 +7,16 @@ namespace quillora {
 
 void fillMainMenuBar(QMenuBar* bar, const MenuCommands& c) {
     QMenu* file = addNamedMenu(bar, "mnuwenjian", QStringLiteral("文件(&F)"));
-    addNamedItem(file, "mnuopen", QStringLiteral("打开"), c.openRecordingFile);
+    addNamedItem(file, "mnuopen", QStringLiteral("打开"), c.openRecordingFile)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     addNamedItem(file, "mnuPodcasts", QStringLiteral("播客"), c.showPodcasts);
-    addNamedItem(file, "mnuSaveRecording", QStringLiteral("保存录音"), c.saveRecording)
-        ->setEnabled(false);
+    QAction* save =
+        addNamedItem(file, "mnuSaveRecording", QStringLiteral("保存录音"), c.saveRecording);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    save->setEnabled(false);
     file->addSeparator();
-    addNamedItem(file, "mnuExit", QStringLiteral("退出"), c.exit);
+    addNamedItem(file, "mnuExit", QStringLiteral("退出"), c.exit)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* plan = addNamedMenu(bar, "mnuPlan", QStringLiteral("计划(&P)"));
     addNamedItem(plan, "mnuShouting", QStringLiteral("定时收听"), c.showSchedule);

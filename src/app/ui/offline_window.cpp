@@ -32,7 +32,7 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
     background->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                              "stop:0 #e8f0f8, stop:1 #c8d8e8);"));
     background->lower();
-    messageLabel_ = new QLabel(kOfflineMessage, area);
+    messageLabel_ = new QLabel(services_.message, area);
     messageLabel_->setObjectName(QStringLiteral("Label1"));
     QFont font(QStringLiteral("宋体"));
     font.setPointSize(18);

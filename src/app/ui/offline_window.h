@@ -14,6 +14,8 @@ class StationPage;
 
 inline const QString kOfflineCaption = kShortTitle + QStringLiteral("(Quillora)");
 inline const QString kOfflineMessage = QStringLiteral("没有联网，不能收听");
+// Started with --offline: the program stays off the network by the user's choice.
+inline const QString kChosenOfflineMessage = QStringLiteral("离线模式");
 // The word that tells the station page has loaded.
 inline const QString kLoadedPageWord = QStringLiteral("资讯");
 
@@ -34,6 +36,8 @@ struct OfflineWindowServices {
     // The menus "文件" (the podcasts) and "帮助" (help, home page, about box) and the shutdown
     // timer button.
     MenuCommands menus;
+    // What the window says of the connection.
+    QString message = kOfflineMessage;
 };
 
 // Stands in for the main window while there is no Internet connection: the same recorder,

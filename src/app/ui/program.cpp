@@ -21,9 +21,7 @@ namespace {
 
 // On a Wayland session the program runs through XWayland: see forcedDisplayPlatform.
 void chooseDisplayPlatform() {
-    const QString platform = forcedDisplayPlatform(DisplayEnvironment{
-        qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_SESSION_TYPE"),
-        qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY")});
+    const QString platform = forcedDisplayPlatform(displayEnvironmentOfThisProcess());
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform.toUtf8());
 }
@@ -64,6 +62,7 @@ Program::Program(bool startOffline)
     if (!site.refusal.isEmpty())
         platform_.dialogs->message(site.refusal, kApplicationTitle, BoxIcon::Warning);
     context_ = std::make_unique<ProgramContext>(platform_, folder_, installation_, site.site);
+    context_->offlineByChoice = startOffline_;
     if (!siteServer_.address().isEmpty()) {
         context_->stationAvailability = builtinSiteAvailability();
         // A long list's names are indexed while the windows are made, not at the first question.
@@ -119,8 +118,8 @@ void Program::serveLaterStarts(InstanceHandOver& handOver) {
         handOver.serve([this](const QStringList& wishes) { windows_->laterStart(wishes); });
 }
 
-void Program::subscribeToPodcast(const QString& feedUrl) {
-    windows_->subscribeToPodcast(feedUrl);
+void Program::carryOut(const CommandLine& line) {
+    windows_->carryOut(line);
 }
 
 } // namespace quillora

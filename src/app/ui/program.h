@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/core/command_line.h"
 #include "app/core/program_context.h"
 #include "app/ui/window_registry.h"
 #include "station/core/site_server.h"
@@ -23,7 +24,7 @@ public:
 
     void start();
     // Subscribes to a podcast feed, as --subscribe asks.
-    void subscribeToPodcast(const QString& feedUrl);
+    void carryOut(const CommandLine& line);
     // Later starts of the program bring its window to the front; only the copy that holds the
     // instance lock takes them.
     void serveLaterStarts(InstanceHandOver& handOver);

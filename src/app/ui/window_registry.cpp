@@ -38,11 +38,13 @@ namespace quillora {
 WindowRegistry::WindowRegistry(ProgramContext& context)
     : context_(context),
       asker_(*context.platform.dialogs, kRecorderQuestionTitle, kApplicationTitle),
-      settingsModel_(RecordingSettingsServices{.captureControl = context.captureControl,
-                                               .settings = context.recording,
-                                               .clock = *context.platform.clock,
-                                               .asker = asker_,
-                                               .dateTimeText = context.dateTimeText}),
+      settingsModel_(
+          RecordingSettingsServices{.captureControl = context.captureControl,
+                                    .settings = context.recording,
+                                    .clock = *context.platform.clock,
+                                    .asker = asker_,
+                                    .dateTimeText = context.dateTimeText,
+                                    .recordingsFolder = context.folder.recordingsFolder()}),
       tray_(*context.platform.session),
       podcastAsker_(*context.platform.dialogs, kApplicationTitle, kApplicationTitle) {
     // The capture control's failures are told in the recorder's boxes, after the step that failed.
@@ -155,7 +157,8 @@ OfflineWindow& WindowRegistry::offlineWindow() {
         [this] { handOverToMainWindow(); },
         [this]() -> StationPage& { return mainWindow().stationPage(); },
         context_.site.radioPage(),
-        menus};
+        menus,
+        context_.offlineByChoice ? kChosenOfflineMessage : kOfflineMessage};
     OfflineWindow& window = track(offline_, new OfflineWindow(std::move(services)));
     followRecorderForShutdownHold(window.recorder());
     // The offline window stands in for the main window: its recorder runs the programmed steps
@@ -417,10 +420,15 @@ void WindowRegistry::laterStart(const QStringList& wishes) {
         return;
     bringToFront();
     offerLeftRecordings();
-    const CommandLine line =
-        readCommandLine(QStringList{QCoreApplication::applicationFilePath()} + wishes);
+    carryOut(readCommandLine(QStringList{QCoreApplication::applicationFilePath()} + wishes));
+}
+
+void WindowRegistry::carryOut(const CommandLine& line) {
     if (!line.subscribe.isEmpty())
         subscribeToPodcast(line.subscribe);
+    // The player plays one file at a time: the first named.
+    if (!line.files.isEmpty())
+        playRecording(line.files.first());
 }
 
 PodcastModel& WindowRegistry::podcasts() {

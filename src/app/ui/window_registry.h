@@ -16,6 +16,7 @@
 
 namespace quillora {
 
+struct CommandLine;
 struct ProgramContext;
 struct ProgramExitServices;
 struct RecorderWindowServices;
@@ -88,6 +89,8 @@ public:
     // recordings that copies which have ended since left unsaved are offered, as at a start, and
     // what the later start was asked to do (its wishes, command line arguments) is done here.
     void laterStart(const QStringList& wishes = {});
+    // What a start's command line asks beyond the window: a feed to subscribe to, a file to play.
+    void carryOut(const CommandLine& line);
     // Offers the recordings that runs which ended without cleaning up left behind.
     void offerLeftRecordings();
     // The session or a termination signal ends the program: it closes as if the user had closed

@@ -119,8 +119,10 @@ LoadedTranscript loadTranscript(const QString& path) {
 }
 
 QStringList transcriptSuffixes() {
-    return {QStringLiteral("lrc"), QStringLiteral("srt"), QStringLiteral("vtt"),
-            QStringLiteral("txt")};
+    // A podcast's transcript is saved beside its episode as the feed gave it: Podcasting 2.0
+    // JSON and web pages too.
+    return {QStringLiteral("lrc"), QStringLiteral("srt"),  QStringLiteral("vtt"),
+            QStringLiteral("txt"), QStringLiteral("json"), QStringLiteral("html")};
 }
 
 QString findTranscriptFor(const QString& recordingPath) {

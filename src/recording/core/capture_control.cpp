@@ -40,6 +40,23 @@ bool containsBlank(const QString& text) {
     return text.contains(QLatin1Char(' '));
 }
 
+QString deviceProblemText(int code) {
+    switch (code) {
+    case mci::kCannotLoadDriver:
+    case mci::kHardwareError:
+        return QStringLiteral("连接不上声音服务器（PulseAudio），请确认声音服务正在运行");
+    case mci::kFileWriteFailed:
+        return QStringLiteral("文件写不进去：磁盘已满");
+    case mci::kFileNotSaved:
+    case mci::kFileNotFound:
+        return QStringLiteral("文件夹不存在或不允许写入");
+    case mci::kDeviceBusy:
+        return QStringLiteral("录音设备正忙");
+    default:
+        return QStringLiteral("声音设备出错（%1）").arg(code);
+    }
+}
+
 QString shortPathOf(const QString& path) {
     return shortAliasPath(path);
 }
@@ -135,8 +152,11 @@ bool CaptureControl::startRecording(std::optional<PressTime> pressedAt) {
              QStringLiteral("Opening midi file failed!"));
         send(QStringLiteral("play midi"), QStringLiteral("Playing midi file failed!"));
     }
-    return send(atPress(QStringLiteral("record capture"), pressedAt),
-                QStringLiteral("Recording not possible, please restart your computer..."));
+    const int code = mci_.send(atPress(QStringLiteral("record capture"), pressedAt));
+    if (code == mci::kOk)
+        return true;
+    report(QStringLiteral("无法录音：") + deviceProblemText(code));
+    return false;
 }
 
 int CaptureControl::endInterruptedRecording() {
@@ -165,7 +185,12 @@ bool CaptureControl::saveCapture(const QString& path) {
     } else {
         command = QStringLiteral("save capture ") + path;
     }
-    return send(command, QStringLiteral("Saving file failed, file name was: ") + path);
+    const int code = mci_.send(command);
+    if (code == mci::kOk)
+        return true;
+    report(QStringLiteral("Saving file failed, file name was: ") + path + QStringLiteral("\r\n") +
+           deviceProblemText(code));
+    return false;
 }
 
 QString CaptureControl::queryDeviceMode() {

@@ -22,6 +22,8 @@ QString numberText(double value);
 bool fileExists(const QString& path);
 bool containsBlank(const QString& text);
 QString shortPathOf(const QString& path);
+// Why the sound device refused a command, in the user's words, from its error number.
+QString deviceProblemText(int code);
 
 // The only code that talks to the sound devices: it drives the wave-audio device under the alias
 // "capture" through media control command strings, and reports every failed command and goes on

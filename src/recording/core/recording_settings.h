@@ -14,7 +14,8 @@ namespace quillora {
 constexpr std::int32_t kDefaultSampleRate = 44100;
 constexpr std::int16_t kDefaultChannelCount = 2;
 constexpr std::int16_t kDefaultBitsPerSample = 16;
-inline const QString kDefaultWaveFileName = QStringLiteral("C:\\Radio.wav");
+// A name without a folder: automatic saves go into the recordings folder (录音文件).
+inline const QString kDefaultWaveFileName = QStringLiteral("Radio.wav");
 constexpr bool kDefaultAutomaticSave = true;
 
 // The sample rates the settings window offers, highest first.

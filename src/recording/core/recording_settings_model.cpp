@@ -7,6 +7,7 @@
 #include "recording/core/recording_names.h"
 #include "recording/core/user_asker.h"
 
+#include <QDir>
 #include <QPointer>
 
 namespace quillora {
@@ -148,13 +149,20 @@ void RecordingSettingsModel::takeStopTime(const QDateTime& typed) {
     refresh();
 }
 
+QString RecordingSettingsModel::proposedSaveName() const {
+    const QString name = services_.settings.waveFileName;
+    if (services_.recordingsFolder.isEmpty() || name.isEmpty() || !QDir::isRelativePath(name))
+        return name;
+    return QDir(services_.recordingsFolder).filePath(name);
+}
+
 void RecordingSettingsModel::askAutomaticSaveName() {
     // The answer is taken as it comes: Cancel or an empty answer leaves the name empty, and the
     // automatic save writes its generated name there anyway.
     QPointer<RecordingSettingsModel> self(this);
     services_.asker.askText(
         QStringLiteral("Filename: "), QStringLiteral("Filename for automatic saving"),
-        services_.settings.waveFileName, [self](const std::optional<QString>& typed) {
+        proposedSaveName(), [self](const std::optional<QString>& typed) {
             if (self)
                 self->services_.settings.waveFileName = typed.value_or(QString());
         });

@@ -18,6 +18,8 @@ struct RecordingSettingsServices {
     const Clock& clock;
     UserAsker& asker;
     DateTimeText dateTimeText;
+    // Where automatic saves go: the name proposed for them is shown there.
+    QString recordingsFolder = {};
 };
 
 // The choices of the recording settings window over the one shared record: the format, manual
@@ -78,6 +80,8 @@ Q_SIGNALS:
     void recordButtonRequested(bool enabled);
 
 private:
+    // The automatic-save name as proposed: a bare name in the recordings folder.
+    QString proposedSaveName() const;
     void setImmediate(bool immediate);
     void askTime(const QString& prompt, const QString& title, const QString& proposal,
                  std::function<void(const QDateTime&)> chosen);

@@ -4,6 +4,7 @@
 #include "platform/settings_store.h"
 #include "recording/core/save_formats.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 
@@ -29,6 +30,12 @@ void loadInteger(const SettingsStore& store, const QString& key, const QString& 
     if (value && *value >= std::numeric_limits<Int>::min() &&
         *value <= std::numeric_limits<Int>::max())
         field = static_cast<Int>(*value);
+}
+
+// A name an older version stored as a Windows path ("C:\\Radio.wav") names nothing here.
+bool isWindowsPath(const QString& name) {
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    return drive.match(name).hasMatch();
 }
 
 } // namespace
@@ -60,6 +67,8 @@ QString storedBooleanText(bool value) {
 
 void loadSavingSettings(RecordingSettings& settings, const SettingsStore& store) {
     settings.waveFileName = storedOr(store, kWaveFileName, kDefaultWaveFileName);
+    if (isWindowsPath(settings.waveFileName))
+        settings.waveFileName = kDefaultWaveFileName;
     if (const auto value = parseStoredBoolean(
             storedOr(store, kAutomaticSave, storedBooleanText(kDefaultAutomaticSave))))
         settings.automaticSave = *value;

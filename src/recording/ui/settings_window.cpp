@@ -6,6 +6,7 @@
 #include "ui/placed.h"
 
 #include <QHash>
+#include <QKeyEvent>
 
 namespace quillora {
 
@@ -170,6 +171,14 @@ void SettingsWindow::showModel() {
 void SettingsWindow::confirm() {
     model_.confirm();
     close();
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SettingsWindow::cancel() {

@@ -22,6 +22,10 @@ class SettingsWindow : public QDialog {
 public:
     explicit SettingsWindow(RecordingSettingsModel& model, QWidget* parent = nullptr);
 
+protected:
+    // Esc is 取消: the mode and the main window's buttons go back as 取消 takes them.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QRadioButton* option(QWidget* parent, const QString& name, const QString& caption, double left,
                          double top, std::function<void()> chosen);

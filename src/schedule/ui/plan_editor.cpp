@@ -6,6 +6,7 @@
 #include "schedule/core/schedule_model.h"
 #include "schedule/core/schedule_rules.h"
 #include "ui/placed.h"
+#include "ui/window_keys.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -45,6 +46,8 @@ PlanEditor::PlanEditor(ScheduleModel& schedule, QItemSelectionModel& selection, 
     auto* okButton = placed<QPushButton>(this, QStringLiteral("确定"), 1200, 2040, 1335, 375);
     okButton->setObjectName(QStringLiteral("Command1"));
     connect(okButton, &QPushButton::clicked, this, &PlanEditor::acceptEdit);
+    closeOnEscape(this);
+    confirmOnReturn(this, [this] { acceptEdit(); });
 
     const QRect scheduleFrame = scheduleWindow->frameGeometry();
     move(scheduleFrame.left() + scheduleFrame.width(), scheduleFrame.top());

@@ -12,6 +12,7 @@
 #include "schedule/ui/plan_editor.h"
 #include "skin/ui/skinner.h"
 #include "ui/placed.h"
+#include "ui/window_keys.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -68,6 +69,7 @@ ScheduleWindow::ScheduleWindow(ScheduleWindowServices services, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(pxSize(kWidth, kHeight));
+    closeOnEscape(this);
     makeControls();
     reminderTimer_ = std::make_unique<SecondTicker>(
         services_.clock, [this](const PassedSeconds& seconds) { runSchedule(seconds); });

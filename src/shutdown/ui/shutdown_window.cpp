@@ -11,6 +11,7 @@
 #include "product/titles.h"
 #include "ui/centring.h"
 #include "ui/placed.h"
+#include "ui/window_keys.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -43,6 +44,7 @@ ShutdownWindow::ShutdownWindow(ShutdownWindowServices services, QWidget* parent)
               .dateTimeText = services_.dateTimeText,
               .beforePowerAction = services_.beforePowerAction}) {
     setObjectName(QStringLiteral("DingshiGuanji"));
+    closeOnEscape(this);
     setWindowTitle(QStringLiteral("定时关机"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

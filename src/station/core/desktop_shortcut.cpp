@@ -27,7 +27,8 @@ ShortcutResult createDesktopShortcut(const Shell& shell, const ProgramFolder& fo
     // shortcuts always have; the program ignores arguments that are not options.
     launcher.arguments = QStringList{launcher.program};
     launcher.workingFolder = folder.executableFolder;
-    if (installIconForDesktop())
+    // An installed program's icon is in the system's theme; a build's is copied to the user's.
+    if (folder.runsInstalled() || installIconForDesktop())
         launcher.icon = kIconName;
     return writeDesktopLauncher(path, launcher) ? ShortcutResult::Made
                                                 : ShortcutResult::WriteFailed;

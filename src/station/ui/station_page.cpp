@@ -86,14 +86,22 @@ constexpr int kListedPollMs = 200;
 constexpr int kListedPolls = 40;
 } // namespace
 
-StationPage::StationPage(QWidget* parent) : QWebEngineView(parent), page_(new QuietPage(this)) {
+StationPage::StationPage(QWidget* parent) : QWebEngineView(parent) {
+    listedPoll_.setInterval(kListedPollMs);
+    connect(&listedPoll_, &QTimer::timeout, this, &StationPage::awaitStationsListed);
+}
+
+// The web engine starts (its processes and a few hundred MiB) with the first page: an offline
+// start never makes one.
+QuietPage* StationPage::ensurePage() {
+    if (page_)
+        return page_;
+    page_ = new QuietPage(this);
     // Stations start from a scripted click, which is not a user gesture.
     page_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     // The site's pages are asked for in Chinese, as the program speaks it.
     page_->profile()->setHttpAcceptLanguage(QString::fromLatin1(kPageLanguage));
     setPage(page_);
-    listedPoll_.setInterval(kListedPollMs);
-    connect(&listedPoll_, &QTimer::timeout, this, &StationPage::awaitStationsListed);
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status) {
                 // A renderer that ended normally went with its page; one that crashed, was
@@ -110,6 +118,8 @@ StationPage::StationPage(QWidget* parent) : QWebEngineView(parent), page_(new Qu
     // The listener's exported lists go to the downloads folder.
     connect(page_->profile(), &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->accept(); });
+    admitSiteToPage();
+    return page_;
 }
 
 void StationPage::reloadAfterRendererEnded() {
@@ -120,6 +130,8 @@ void StationPage::reloadAfterRendererEnded() {
 }
 
 void StationPage::awaitStationsListed() {
+    if (!page_)
+        return;
     page_->runJavaScript(QStringLiteral("document.documentElement.dataset.stations || ''"),
                          kScriptWorld, [this](const QVariant& listed) {
                              if (!reloading_)
@@ -136,6 +148,11 @@ void StationPage::awaitStationsListed() {
 // The page's link texts are read first and the link chosen here, then clicked: one click, so
 // that a longer name containing this one never plays in its place.
 void StationPage::clickStation(const QString& name, std::function<void(int)> done) {
+    if (!page_) { // no page, no station to click
+        if (done)
+            done(0);
+        return;
+    }
     QPointer<StationPage> self(this);
     page_->runJavaScript(
         scriptCalling(kAnchorTexts, {}), kScriptWorld,
@@ -157,6 +174,10 @@ void StationPage::clickStation(const QString& name, std::function<void(int)> don
 }
 
 void StationPage::readPlayback(std::function<void(PagePlayback)> done) {
+    if (!page_) {
+        done(PagePlayback{});
+        return;
+    }
     page_->runJavaScript(scriptCalling(kReadPlayback, {}), kScriptWorld,
                          [done = std::move(done)](const QVariant& answer) {
                              const QVariantMap playback = answer.toMap();
@@ -176,7 +197,7 @@ QMenu* StationPage::makeContextMenu(const QUrl& link) {
     menu->addAction(QStringLiteral("刷新"), this, [this] { reload(); });
     menu->addSeparator();
     QAction* copy = menu->addAction(QStringLiteral("复制"), this,
-                                    [this] { page_->triggerAction(QWebEnginePage::Copy); });
+                                    [this] { triggerPageAction(QWebEnginePage::Copy); });
     copy->setEnabled(hasSelection());
     if (!link.isEmpty())
         menu->addAction(QStringLiteral("复制链接地址"), this, [link] {
@@ -199,22 +220,36 @@ void StationPage::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void StationPage::admitSite(const StationSiteAddress& site) {
+    site_ = site;
+    if (page_)
+        admitSiteToPage();
+}
+
+void StationPage::admitSiteToPage() {
     page_->setUrlRequestInterceptor(nullptr);
     delete siteToken_;
     siteToken_ = nullptr;
-    if (site.apiToken.isEmpty())
+    if (site_.apiToken.isEmpty())
         return;
-    siteToken_ = new SiteTokenInterceptor(QUrl(site.site), site.apiToken.toLatin1(), page_);
+    siteToken_ = new SiteTokenInterceptor(QUrl(site_.site), site_.apiToken.toLatin1(), page_);
     page_->setUrlRequestInterceptor(siteToken_);
 }
 
 void StationPage::navigate(const QString& url) {
+    ensurePage();
     load(QUrl(url, QUrl::TolerantMode));
 }
 
 void StationPage::stopPlaying() {
-    page_->triggerAction(QWebEnginePage::Stop);
     QPointer<StationPage> self(this);
+    if (!page_) { // nothing plays: said as the page would say it, after the call
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                Q_EMIT self->silenced(0);
+        });
+        return;
+    }
+    page_->triggerAction(QWebEnginePage::Stop);
     page_->runJavaScript(scriptCalling(kSilenceMedia, {}), kScriptWorld,
                          [self](const QVariant& stopped) {
                              if (self)
@@ -223,10 +258,19 @@ void StationPage::stopPlaying() {
 }
 
 bool StationPage::isSilent() const {
-    return page_->silent();
+    return page_ && page_->silent();
+}
+
+void StationPage::triggerPageAction(QWebEnginePage::WebAction action) {
+    if (page_)
+        page_->triggerAction(action);
 }
 
 void StationPage::documentText(std::function<void(std::optional<QString>)> done) {
+    if (!page_) {
+        done(std::nullopt);
+        return;
+    }
     page_->runJavaScript(scriptCalling(kDocumentText, {}), kScriptWorld,
                          [done = std::move(done)](const QVariant& text) {
                              if (text.isNull() || !text.isValid())

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
 #include <optional>
@@ -46,6 +47,8 @@ public:
     void clickStation(const QString& name, std::function<void(int)> done) override;
     void readPlayback(std::function<void(PagePlayback)> done) override;
     bool reloading() const { return reloading_; }
+    // Whether the page (and with it the web engine) has been made: only a navigation makes it.
+    bool pageMade() const { return page_ != nullptr; }
 
 Q_SIGNALS:
     void silenced(int mediaStopped);
@@ -62,8 +65,12 @@ protected:
 private:
     void reloadAfterRendererEnded();
     void awaitStationsListed();
+    QuietPage* ensurePage();
+    void admitSiteToPage();
+    void triggerPageAction(QWebEnginePage::WebAction action);
 
-    QuietPage* page_;
+    QuietPage* page_ = nullptr;
+    StationSiteAddress site_;
     SiteTokenInterceptor* siteToken_ = nullptr; // page_'s child, so it outlives the page's requests
     bool reloading_ = false;
     QTimer listedPoll_;

@@ -2,6 +2,9 @@
 #include "app/core/command_line.h"
 #include "app/core/display_choice.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quillora;
@@ -90,4 +93,57 @@ TEST(DisplayChoiceTest, AWaylandSessionRunsThroughXWaylandUnlessTheUserChose) {
         EXPECT_EQ(forcedDisplayPlatform(c.environment), c.platform)
             << c.environment.sessionType.toStdString() << " "
             << c.environment.x11Display.toStdString();
+}
+
+TEST(DisplayChoiceTest, WithoutADisplayToReachItSaysSoInsteadOfStarting) {
+    struct Case {
+        DisplayEnvironment environment;
+        bool missing;
+    };
+    const Case cases[] = {
+        {{"", "", "", ""}, true},
+        {{"", "tty", "", ""}, true},
+        {{"", "", "", ":0"}, false},
+        {{"", "wayland", "wayland-0", ""}, false},
+        // The platform the user chose needs its own display.
+        {{"xcb", "", "wayland-0", ""}, true},
+        {{"wayland-egl", "", "", ":0"}, true},
+        {{"xcb:nograb", "", "", ":0"}, false},
+        // Platforms that need no display at all.
+        {{"offscreen", "", "", ""}, false},
+        {{"vnc:size=800x600", "", "", ""}, false},
+    };
+    for (const Case& c : cases) {
+        const QString problem = missingDisplayProblem(c.environment);
+        SCOPED_TRACE(c.environment.qpaPlatform.toStdString() + "|" +
+                     c.environment.waylandDisplay.toStdString() + "|" +
+                     c.environment.x11Display.toStdString());
+        const QString expected =
+            c.missing ? QString::fromUtf8("需要图形桌面（DISPLAY 或 WAYLAND_DISPLAY 未设置）")
+                      : QString();
+        EXPECT_EQ(problem, expected);
+    }
+}
+
+TEST(CommandLineTest, SoundFilesNamedAreToBePlayedAndHandedOnWholePaths) {
+    QTemporaryDir folder;
+    const QString sound = folder.filePath("lesson one.mp3");
+    const QString program = folder.filePath("quillora");
+    for (const QString& path : {sound, program}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    // A relative name, the program's own path (the launchers pass it) and a name that is no file.
+    const CommandLine line = readCommandLine(
+        {"quillora", "lesson one.mp3", program, "missing.wav", "--subscribe", "https://a.b/f"});
+    QDir::setCurrent(before);
+
+    EXPECT_EQ(line.action, Action::Run);
+    EXPECT_EQ(line.files, QStringList{sound});
+    EXPECT_EQ(wishesOf(line), (QStringList{"--subscribe", "https://a.b/f", sound}));
+    // What the running copy reads back is the same wish.
+    EXPECT_EQ(readCommandLine(QStringList{"quillora"} + wishesOf(line)).files, line.files);
 }

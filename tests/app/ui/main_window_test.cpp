@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QUrl>
 
 using namespace quillora;
@@ -189,6 +190,14 @@ TEST_F(MainWindowTest, OpenAsksForAPlayableRecordingAndReportsOneThatCannotBeRea
 
 TEST_F(MainWindowTest, ViewsWidenAndNarrowTheWindowAndEachLayoutPassRestoresThePanels) {
     MainWindow& main = start(true);
+    // The station page reaches the window's right edge and the status bar, in either view.
+    const auto pageFits = [&main] {
+        const QWidget* page = child<QWidget>(&main, "WebBrowser1");
+        const QWidget* area = main.centralWidget();
+        return page->geometry().right() == area->width() - 1 &&
+               page->geometry().bottom() == area->height() - 1;
+    };
+    EXPECT_TRUE(pageFits());
     EXPECT_EQ(main.width(), px(4890));
     EXPECT_EQ(child<QToolButton>(&main, "cmdShijian")->x(), px(2095.71));
     EXPECT_EQ(child<QToolButton>(&main, "cmdmore")->x(), px(4191.43));
@@ -202,6 +211,7 @@ TEST_F(MainWindowTest, ViewsWidenAndNarrowTheWindowAndEachLayoutPassRestoresTheP
     EXPECT_FALSE(child<QToolButton>(&main, "cmdmore")->isVisible());
     EXPECT_EQ(panelWidth(main, 1), px(836.4));
     EXPECT_EQ(panelWidth(main, 2), px(1045.5));
+    EXPECT_TRUE(pageFits());
     const QRect screen = main.screen()->geometry();
     EXPECT_NEAR(main.frameGeometry().center().x(), screen.center().x(), 1);
     EXPECT_EQ(child<QToolButton>(&main, "cmdgoback")->geometry(),
@@ -220,8 +230,35 @@ TEST_F(MainWindowTest, ViewsWidenAndNarrowTheWindowAndEachLayoutPassRestoresTheP
     child<QToolButton>(&main, "cmdgoback")->click();
     EXPECT_EQ(main.width(), px(4890)); // the width it started at
     EXPECT_FALSE(main.fullView());
+    EXPECT_TRUE(pageFits());
     EXPECT_EQ(panelWidth(main, 1), px(733.5));
     EXPECT_EQ(panelWidth(main, 2), px(1026.9));
+}
+
+TEST_F(MainWindowTest, TheKeyboardStartsAtRecordAndTabsAlongTheToolBarToThePage) {
+    MainWindow& main = start(true);
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_EQ(QApplication::focusWidget(), child<QToolButton>(&main, "cmdRecord"));
+    // The tool bar's buttons that can be used now, in its order; the hidden 还原 is not one.
+    QStringList usable;
+    for (const char* name :
+         {"cmdStop", "cmdPlay", "cmdShijian", "cmdReset", "cmdSettings", "cmdmore", "cmdgoback"})
+        if (child<QWidget>(&main, name)->isEnabled() && child<QWidget>(&main, name)->isVisible())
+            usable << QString::fromLatin1(name);
+    ASSERT_GE(usable.size(), 3);
+    QStringList reached;
+    for (qsizetype tab = 0; tab < usable.size(); ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(reached, usable);
+    // Next comes the page, not the slider it covers.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* page = child<QWidget>(&main, "WebBrowser1");
+    EXPECT_TRUE(QApplication::focusWidget() == page ||
+                page->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->metaObject()->className();
 }
 
 TEST_F(MainWindowTest, MinimisingWithAnEmptyScheduleGoesToTheNotificationArea) {

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A later start of the program hands over to this one: its window comes to the front.
+// A later start of the program hands over to this one: its window comes to the front, and what
+// it was asked to open opens here.
 #include "app/ui/offline_window.h"
 #include "player/ui/player_window.h"
 #include "program_fixture.h"
+#include "support/sound.h"
 #include "support/wait.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace quillora;
 using quillora::test::waitUntil;
@@ -41,4 +45,20 @@ TEST_F(SecondStart, OfflineTheOfflineWindowComesForwardNotTheHiddenMainWindow) {
     windows->bringToFront();
     EXPECT_FALSE(main.isVisible());
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &offline; }));
+}
+
+// The desktop's "open with" starts the program with a sound file: the running copy plays it.
+TEST_F(SecondStart, ASoundFileItNamesIsPlayedHere) {
+    start(true);
+    QTemporaryDir folder;
+    const QString file = folder.filePath("lesson.wav");
+    QFile wave(file);
+    ASSERT_TRUE(wave.open(QIODevice::WriteOnly));
+    wave.write(test::toneWav(440, 1));
+    wave.close();
+    windows->laterStart({file});
+    ASSERT_TRUE(windows->isPlayerWindowLoaded());
+    EXPECT_TRUE(windows->playerWindow().isVisible());
+    EXPECT_EQ(fake.mediaPlayer->url(), file);
+    EXPECT_TRUE(fake.mediaPlayer->calls.contains("play"));
 }

@@ -58,6 +58,28 @@ TEST_F(Startup, RecorderStateIsSetFromTheStoreAndTheClock) {
     EXPECT_EQ(r.stopTime, QDateTime(QDate(2026, 12, 16), QTime(0, 20, 0)));
 }
 
+namespace {
+
+// This process's children of the given name (/proc/PID/task/*/children).
+int childProcessesNamed(const QString& name) {
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            QFile command(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+            if (!pid.trimmed().isEmpty() && command.open(QIODevice::ReadOnly) &&
+                name.startsWith(QString::fromLatin1(command.readAll().trimmed())))
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 TEST_F(Startup, OfflineHidesTheMainWindowAndShowsTheOfflineWindow) {
     MainWindow& main = start(false);
 
@@ -73,6 +95,9 @@ TEST_F(Startup, OfflineHidesTheMainWindowAndShowsTheOfflineWindow) {
     EXPECT_TRUE(test::child<QToolButton>(&offline, "cmdmore")->isVisible());
     EXPECT_FALSE(test::child<QToolButton>(&offline, "cmdgoback")->isVisible());
     EXPECT_EQ(test::child<QToolButton>(&offline, "cmdPlay")->text(), QStringLiteral("播放"));
+    // Nothing of the web engine starts offline: no page, no engine process under this one.
+    EXPECT_FALSE(main.stationPage().pageMade());
+    EXPECT_EQ(childProcessesNamed("QtWebEngineProcess"), 0);
     // A page loaded now comes after any the start would have asked for: it is the first.
     site.serve("/barrier", "<html></html>", "text/html");
     bool barrierLoaded = false;
@@ -83,6 +108,12 @@ TEST_F(Startup, OfflineHidesTheMainWindowAndShowsTheOfflineWindow) {
     EXPECT_EQ(site.requestedPaths().value(0), QStringLiteral("/barrier"));
     EXPECT_TRUE(QFileInfo::exists(desktopFile(kMainShortcutName)));
     EXPECT_TRUE(QFileInfo::exists(desktopFile(kOfflineShortcutName)));
+}
+
+TEST_F(Startup, StartedOfflineByChoiceTheWindowSaysOfflineModeNotNoConnection) {
+    context->offlineByChoice = true;
+    start(false);
+    EXPECT_EQ(windows->offlineWindow().message(), QStringLiteral("离线模式"));
 }
 
 TEST_F(Startup, ExistingFolderAndLaunchersAreLeftAlone) {

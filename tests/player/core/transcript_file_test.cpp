@@ -107,7 +107,8 @@ TEST(TranscriptFileTest, FindsTheTranscriptBesideARecording) {
     QTemporaryDir folder;
     const QString recording = folder.filePath(QStringLiteral("lesson 3.mp3"));
     for (const char* name : {"lesson 3.mp3", "lesson 3.TXT", "lesson 3.Srt", "lesson 3.vtt",
-                             "lesson 3.extra.lrc", "lesson.lrc", "Lesson 3.lrc", "lesson 3.doc"})
+                             "lesson 3.extra.lrc", "lesson.lrc", "Lesson 3.lrc", "lesson 3.doc",
+                             "lesson 3.json", "lesson 3.html", "lesson 3.mp3.dictation.json"})
         ASSERT_TRUE(writeFile(folder.filePath(QString::fromUtf8(name)), "x"));
     // A folder is no transcript, whatever its name.
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("lesson 3.lrc")));
@@ -115,7 +116,10 @@ TEST(TranscriptFileTest, FindsTheTranscriptBesideARecording) {
         {nullptr, "lesson 3.Srt"},
         {"lesson 3.Srt", "lesson 3.vtt"},
         {"lesson 3.vtt", "lesson 3.TXT"},
-        {"lesson 3.TXT", ""},
+        // A podcast episode's transcript as the feed named it.
+        {"lesson 3.TXT", "lesson 3.json"},
+        {"lesson 3.json", "lesson 3.html"},
+        {"lesson 3.html", ""},
     };
     for (const auto& [removed, found] : steps) {
         if (removed) {

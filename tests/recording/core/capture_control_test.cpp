@@ -89,7 +89,7 @@ TEST_F(CaptureControlTest, EachOperationSendsItsCommandsInOrderAndReportsEachFai
          {"open /m/SONG~1.MID type sequencer alias midi", "play midi", "record capture"},
          {{"open /m/SONG~1.MID type sequencer alias midi", {"Opening midi file failed!"}},
           {"play midi", {"Playing midi file failed!"}},
-          {"record capture", {"Recording not possible, please restart your computer..."}}}},
+          {"record capture", {"无法录音：声音设备出错（263）"}}}},
         {"StopRecording with MIDI",
          [](CaptureControl& e, RecordingSettings& s) {
              s.midiFileName = "x.mid";
@@ -279,7 +279,8 @@ TEST_F(CaptureControlTest, FailedSaveNamesTheWantedPathAndAMissingAliasFileIsDro
     const QString wanted = folder.filePath("a b.wav");
     fail("save capture " + folder.filePath("AB~1.WAV"), 286);
     EXPECT_FALSE(captureControl.saveCapture(wanted));
-    EXPECT_EQ(messages(), QStringList{"Saving file failed, file name was: " + wanted});
+    EXPECT_EQ(messages(), QStringList{"Saving file failed, file name was: " + wanted +
+                                      "\r\n文件夹不存在或不允许写入"});
     captureControl.completePendingRename();
     EXPECT_FALSE(settings.renamePending);
     EXPECT_FALSE(QFile::exists(wanted));

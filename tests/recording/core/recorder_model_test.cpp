@@ -317,7 +317,7 @@ TEST_F(MainRecorder, AFailureInATickIsToldOnceAfterItAndTheDueStartRunsOnce) {
     model().tick();
     settle();
     EXPECT_EQ(fake.dialogs->messageTexts(),
-              QStringList{"Recording not possible, please restart your computer..."});
+              QStringList{"无法录音：连接不上声音服务器（PulseAudio），请确认声音服务正在运行"});
     EXPECT_EQ(ticksWhileOpen, 1);
     EXPECT_EQ(fake.mci->commands.count("record capture"), 1);
     // A start the device refused ends the plan: nothing would be recorded to save at its end.
@@ -470,7 +470,7 @@ TEST_F(MainRecorder, ARefusedStartLeavesRecordUsable) {
     settle();
     EXPECT_EQ(enabledStates(), "1010");
     EXPECT_EQ(fake.dialogs->messageTexts(),
-              QStringList{"Recording not possible, please restart your computer..."});
+              QStringList{"无法录音：连接不上声音服务器（PulseAudio），请确认声音服务正在运行"});
 }
 
 TEST_F(OfflineRecorder, ARefusedStartLeavesRecordUsable) {

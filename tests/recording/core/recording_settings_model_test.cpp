@@ -104,6 +104,9 @@ TEST_F(SettingsModelTest, FileNameCancelEmptiesTheNameAndAnAnswerIsTakenAsTyped)
     fake.dialogs->inputAnswers = {QString()};
     model.askAutomaticSaveName();
     settle();
+    // The name proposed is in the recordings folder, not "C:\Radio.wav".
+    EXPECT_EQ(fake.dialogs->shown.front().file.fileName,
+              QStringLiteral("/home/u/录音文件/Radio.wav"));
     EXPECT_TRUE(settings.waveFileName.isEmpty());
     fake.dialogs->inputAnswers = {QStringLiteral("/music/plan.wav")};
     model.askAutomaticSaveName();

@@ -23,7 +23,8 @@ struct SettingsModelParts {
                                   .settings = settings,
                                   .clock = *fake.clock,
                                   .asker = asker,
-                                  .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")}}};
+                                  .dateTimeText = DateTimeText{QStringLiteral("yyyy-M-d")},
+                                  .recordingsFolder = QStringLiteral("/home/u/录音文件")}};
 };
 
 } // namespace quillora::test

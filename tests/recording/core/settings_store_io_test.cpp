@@ -20,7 +20,7 @@ TEST(SettingsStoreIo, FirstRunGivesTheDefaults) {
     EXPECT_EQ(settings.sampleRate, 44100);
     EXPECT_EQ(settings.channelCount, 2);
     EXPECT_EQ(settings.bitsPerSample, 16);
-    EXPECT_EQ(settings.waveFileName, QStringLiteral("C:\\Radio.wav"));
+    EXPECT_EQ(settings.waveFileName, QStringLiteral("Radio.wav"));
     EXPECT_TRUE(settings.automaticSave);
 }
 
@@ -144,4 +144,18 @@ TEST(SettingsStoreIo, AStoreThatCannotBeWrittenIsSaid) {
     fakes::MemorySettingsStore store;
     store.writable = false;
     EXPECT_FALSE(storeRecordingSettings(RecordingSettings{}, store));
+}
+
+TEST(SettingsStoreIo, AWindowsPathAnOlderVersionStoredLoadsAsTheBareDefaultName) {
+    fakes::MemorySettingsStore store;
+    for (const char* stored : {"C:\\Radio.wav", "d:/music/plan.wav"}) {
+        store.write(QStringLiteral("WaveFileName"), QString::fromLatin1(stored));
+        RecordingSettings settings;
+        loadRecordingSettings(settings, store);
+        EXPECT_EQ(settings.waveFileName, QStringLiteral("Radio.wav")) << stored;
+    }
+    store.write(QStringLiteral("WaveFileName"), QStringLiteral("/home/u/plan.wav"));
+    RecordingSettings settings;
+    loadRecordingSettings(settings, store);
+    EXPECT_EQ(settings.waveFileName, QStringLiteral("/home/u/plan.wav"));
 }

@@ -111,6 +111,17 @@ TEST_F(SettingsWindowTest, CancelKeepsTheChosenRateAndReturnsToManualRecording) 
     EXPECT_TRUE(fake.mci->commands.isEmpty()); // the device gets it at the next OK or Record
 }
 
+TEST_F(SettingsWindowTest, EscIsCancelAndGivesTheRecordButtonBack) {
+    open().show();
+    radio("optRecordProgrammed")->click();
+    ASSERT_FALSE(mainRecordEnabled);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(settings.recordImmediate);
+    EXPECT_TRUE(mainRecordEnabled);
+}
+
 TEST_F(SettingsWindowTest, OkAppliesTheFormatAndCloses) {
     open();
     radio("optMono")->click();

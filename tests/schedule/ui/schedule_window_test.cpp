@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -431,6 +432,31 @@ TEST_F(ScheduleWindowTest, NamesTheSiteCannotPlayAreMarkedAndAddingOneAsksFirst)
         << "the names are written without the mark";
     ASSERT_EQ(fake.dialogs->shown.size(), 2) << "a playable name is added without a question";
     EXPECT_TRUE(fake.dialogs->shown[0].text.contains(QStringLiteral("该电台没有直播地址")));
+}
+
+TEST_F(ScheduleWindowTest, EscClosesTheWindowAndTheEditorAndReturnConfirmsTheEditor) {
+    add("9", "00", "00", "5分钟", "环球资讯");
+    window->show();
+    select({0}, 0);
+    window->editCurrentPlan();
+    QPointer<PlanEditor> editor = window->editor();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    test::child<QTimeEdit>(editor, "DTPicker1")->setTime(QTime(6, 5, 0));
+    QTest::keyClick(editor, Qt::Key_Escape); // as its close button: nothing is written
+    ASSERT_TRUE(test::waitUntil([&] { return editor.isNull(); }, 1000));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("9:00:00|9:05:00|环球资讯")});
+
+    window->editCurrentPlan();
+    editor = window->editor();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    test::child<QTimeEdit>(editor, "DTPicker1")->setTime(QTime(6, 5, 0));
+    QTest::keyClick(test::child<QTimeEdit>(editor, "DTPicker1"), Qt::Key_Return);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("6:05:00|9:05:00|环球资讯")});
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return window.isNull() || !window->isVisible(); }, 1000));
 }
 
 // With 50 000 stations of the listener's own, the box offers every name at once and the site is

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quillora;
@@ -262,4 +263,20 @@ TEST_F(ShutdownWindowTest, TheFirstShowingCentresTheWindowByItsFrame) {
     const QPoint screenCentre = w.screen()->geometry().center();
     EXPECT_NEAR(w.frameGeometry().center().x(), screenCentre.x(), 1);
     EXPECT_NEAR(w.frameGeometry().center().y(), screenCentre.y(), 1);
+}
+
+TEST_F(ShutdownWindowTest, EscClosesTheWindowAsItsCloseButtonDoesWithItsQuestion) {
+    open().show();
+    startButton()->click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    fake.dialogs->questionAnswers = {false};
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_FALSE(fake.dialogs->shown.isEmpty());
+    EXPECT_TRUE(fake.dialogs->shown.last().text.startsWith(
+        QStringLiteral("你已设置定时关机。关闭将使定时设置失效。")));
+    EXPECT_TRUE(window->isVisible());
+
+    fake.dialogs->questionAnswers = {true};
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window && window->isVisible());
 }

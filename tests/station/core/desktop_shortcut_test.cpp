@@ -36,9 +36,10 @@ TEST(createDesktopShortcut, MakesALauncherOfTheProgramWhenMissingAndNeverTouches
         QStringLiteral("Exec=\"/opt/quillora app/quillora\" \"/opt/quillora app/quillora\"\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Path=/opt/quillora app\n")));
     // The icon is put where the desktop looks it up by its name.
-    EXPECT_TRUE(text.contains(QStringLiteral("Icon=quillora\n")));
-    const QString icon = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                             .filePath(QStringLiteral("icons/hicolor/scalable/apps/quillora.svg"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Icon=org.quillora.Quillora\n")));
+    const QString icon =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath(QStringLiteral("icons/hicolor/scalable/apps/org.quillora.Quillora.svg"));
     EXPECT_TRUE(contentOf(icon).startsWith("<svg"));
 
     QFile::remove(path);
@@ -59,4 +60,25 @@ TEST(createDesktopShortcut, MissingDesktopFolderIsSkippedAndNotMade) {
                                     kOfflineShortcutName),
               ShortcutResult::NoDesktopFolder);
     EXPECT_FALSE(QFileInfo::exists(shell.desktop));
+}
+
+TEST(createDesktopShortcut, AnInstalledProgramNamesItsInstalledIconAndCopiesNothing) {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("usr/share/quillora/site")));
+    fakes::FakeShell shell;
+    shell.desktop = root.filePath(QStringLiteral("Desktop"));
+    QDir().mkpath(shell.desktop);
+    const ProgramFolder folder =
+        ProgramFolder::of(root.filePath(QStringLiteral("usr/bin")), root.path());
+    ASSERT_TRUE(folder.runsInstalled());
+    // The user's data folder of this test program, as earlier cases may have left it.
+    QDir userIcons(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                       .filePath(QStringLiteral("icons")));
+    ASSERT_TRUE(userIcons.removeRecursively());
+
+    EXPECT_EQ(createDesktopShortcut(shell, folder, kMainShortcutName), ShortcutResult::Made);
+    EXPECT_TRUE(QString::fromUtf8(contentOf(QDir(shell.desktop).filePath(kMainShortcutName)))
+                    .contains(QStringLiteral("Icon=org.quillora.Quillora\n")));
+    EXPECT_FALSE(userIcons.exists());
 }

@@ -393,3 +393,29 @@ TEST_F(MyStations, AnotherSitesPageInTheSameBrowserReachesNoneOfIt) {
     ASSERT_EQ(store->stations().size(), 1);
     EXPECT_EQ(store->stations()[0].name, "Mine");
 }
+
+// The compact main window gives the page 328 px: no page of the site runs off its right edge
+// (a station cut as "美国之音 Vo"), and the last row can be scrolled into sight.
+TEST_F(MyStations, TheSitesPagesFitTheCompactWindowAndScrollToTheirLastRow) {
+    page.resize(328, 281);
+    const QString fits = QStringLiteral(
+        "document.documentElement.scrollWidth <= document.documentElement.clientWidth");
+    const QString lastRowInSight = QStringLiteral(
+        "(function () { var e = document.scrollingElement; e.scrollTop = e.scrollHeight;"
+        "var all = document.querySelectorAll('main *'); var last = all[all.length - 1];"
+        "return last.getBoundingClientRect().bottom <= window.innerHeight + 1; })()");
+    ASSERT_TRUE(waitUntil([&] { return run(fits).toBool(); }, 5000))
+        << "/radio/english is " << run("document.documentElement.scrollWidth").toInt()
+        << " px wide";
+    EXPECT_TRUE(run(lastRowInSight).toBool());
+    for (const char* path : {"/radio/", "/guangbo/"}) {
+        bool loaded = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(&page, &QWebEngineView::loadFinished, [&loaded] { loaded = true; });
+        page.navigate(server->address() + path);
+        ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
+        QObject::disconnect(connection);
+        EXPECT_TRUE(waitUntil([&] { return run(fits).toBool(); }, 5000))
+            << path << " is " << run("document.documentElement.scrollWidth").toInt() << " px wide";
+    }
+}
