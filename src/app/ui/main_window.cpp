@@ -70,7 +70,7 @@ MainWindow::MainWindow(MainWindowServices services)
     // is out of its reach.
     slider->setFocusPolicy(Qt::NoFocus);
     const RecorderButtons& tools = recorderButtons();
-    const std::vector<QWidget*> tabOrder{tools.record,     tools.stop,      tools.third,
+    const std::vector<QWidget*> tabOrder{tools.record,     tools.stop,      tools.play,
                                          shutdownButton(), tools.reset,     tools.settings,
                                          moreButton(),     restoreButton(), stationPage_};
     for (std::size_t next = 1; next < tabOrder.size(); ++next)
