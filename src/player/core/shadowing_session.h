@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/media_player.h"
 #include "player/core/shadowing_attempts.h"
 #include "player/core/sound_map.h"
 
@@ -9,7 +10,6 @@
 
 namespace quillora {
 
-class MediaPlayer;
 class VoiceRecorder;
 
 // Shadowing, sentence by sentence: the sentence plays, the learner's voice is recorded for the
