@@ -90,11 +90,13 @@ protected:
     ExitSequence exit{settings, captureControl, *fake.settings, *fake.process};
     DeferredAsker asker{*fake.dialogs, QStringLiteral("问题"), QStringLiteral("消息")};
     PlayerModel model{PlayerModelServices{.player = *fake.mediaPlayer,
+                                          .voiceRecorder = *fake.voiceRecorder,
                                           .settings = *fake.settings,
                                           .asker = asker,
                                           .recordingsFolder = folder.filePath("录音文件"),
                                           .analysisCacheFolder = cache.path(),
-                                          .dictationFolder = cache.filePath("dictation")}};
+                                          .dictationFolder = cache.filePath("dictation"),
+                                          .shadowingFolder = cache.filePath("shadowing")}};
     bool recorderRecording = false;
     QWidget* trayWindow = nullptr;
     QStringList calls;
@@ -559,3 +561,4 @@ TEST_F(PlayerWindowTest, DictationIsTypedPerSentenceAndCheckedWordByWord) {
     fake.mediaPlayer->reachPosition(1200);
     EXPECT_EQ(input->text(), QStringLiteral("the quick brown box"));
 }
+
