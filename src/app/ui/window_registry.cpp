@@ -347,13 +347,16 @@ PlayerModel& WindowRegistry::playerModel() {
         return *playerModel_;
     playerModel_ = std::make_unique<PlayerModel>(PlayerModelServices{
         .player = *context_.platform.mediaPlayer,
+        .voiceRecorder = *context_.platform.voiceRecorder,
         .settings = *context_.platform.settings,
         .asker = asker_,
         .recordingsFolder = context_.folder.recordingsFolder(),
         .analysisCacheFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                                    .filePath(QStringLiteral("sentences")),
         .dictationFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                               .filePath(QStringLiteral("dictation"))});
+                               .filePath(QStringLiteral("dictation")),
+        .shadowingFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                               .filePath(QStringLiteral("shadowing"))});
     // Wherever the recording was chosen, the player window shows it.
     QObject::connect(playerModel_.get(), &PlayerModel::recordingOpened, playerModel_.get(),
                      [this] { playerWindow().showOpened(); });

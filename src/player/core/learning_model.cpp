@@ -3,6 +3,7 @@
 
 #include "platform/media_player.h"
 #include "platform/settings_store.h"
+#include "player/core/position_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,6 @@ namespace {
 constexpr int kRememberedFiles = 50;
 const QString kPositionsKey = QStringLiteral("PlayerPositions");
 const QString kShortestPauseKey = QStringLiteral("SentencePauseMs");
-// A loop end this close to its start is a slip of the hand, not a range.
-constexpr qint64 kShortestLoopMs = 200;
 } // namespace
 
 const QVector<double>& learningSpeeds() {
@@ -178,7 +177,7 @@ void LearningModel::findSentencesAgain() {
 
 void LearningModel::clearSoundMap() {
     map_ = SoundMap{};
-    dropLoop();
+    forgetLoop();
     Q_EMIT soundMapChanged();
     Q_EMIT sentencesChanged();
 }
@@ -232,12 +231,40 @@ void LearningModel::setLoop(qint64 startMs, qint64 endMs) {
 void LearningModel::clearLoop() {
     // Cleared during the pause between two passes: playing goes on from B.
     const bool pausedForGap = inGap_;
-    dropLoop();
+    forgetLoop();
     if (pausedForGap)
         player_.play();
 }
 
-void LearningModel::dropLoop() {
+void LearningModel::nudgeLoopStart(qint64 deltaMs) {
+    if (!loopStart_)
+        return;
+    if (!loopEnd_) {
+        loopStart_ = steppedPosition(*loopStart_, deltaMs, player_.duration());
+        Q_EMIT loopChanged();
+        return;
+    }
+    const Span moved = nudgedLoopStart({*loopStart_, *loopEnd_}, deltaMs, player_.duration());
+    if (moved.startMs == *loopStart_)
+        return;
+    loopStart_ = moved.startMs;
+    Q_EMIT loopChanged();
+    // A pause between passes ends: the pass starts again now.
+    gap_.stop();
+    startPass();
+}
+
+void LearningModel::nudgeLoopEnd(qint64 deltaMs) {
+    if (!looping())
+        return;
+    const Span moved = nudgedLoopEnd({*loopStart_, *loopEnd_}, deltaMs, player_.duration());
+    if (moved.endMs == *loopEnd_)
+        return;
+    loopEnd_ = moved.endMs;
+    Q_EMIT loopChanged();
+}
+
+void LearningModel::forgetLoop() {
     gap_.stop();
     inGap_ = false;
     if (!loopStart_ && !loopEnd_)
@@ -292,7 +319,7 @@ void LearningModel::playStateMoved(int state) {
 }
 
 void LearningModel::finishLoop() {
-    dropLoop();
+    forgetLoop();
     if (gapSeconds_ <= 0)
         return;
     player_.pause();

@@ -92,6 +92,13 @@ public:
     // A range chosen at once (a drag over the waveform) starts the loop from its start.
     void setLoop(qint64 startMs, qint64 endMs);
     void clearLoop();
+    // Lets go of the loop without touching the player: another drill takes the player over.
+    void forgetLoop();
+    // A or B moved by deltaMs (the keys' fine steps), within the recording and the shortest loop
+    // apart. A moved plays the pass again from it, for the learner to hear where it starts now;
+    // B moved lets the pass play on to it. With only A set, A moves alone.
+    void nudgeLoopStart(qint64 deltaMs);
+    void nudgeLoopEnd(qint64 deltaMs);
     void setLoopGapSeconds(int seconds) { gapSeconds_ = seconds; }
     int loopGapSeconds() const { return gapSeconds_; }
     // 0: repeat until cleared.
@@ -114,7 +121,6 @@ Q_SIGNALS:
 private:
     void positionMoved(qint64 ms);
     void playStateMoved(int state);
-    void dropLoop();
     void passEnded();
     void finishLoop();
     void startPass();

@@ -2,6 +2,7 @@
 #include "player/core/player_model.h"
 
 #include "player/core/play_state_text.h"
+#include "player/core/position_steps.h"
 #include "player/core/recording_formats.h"
 #include "player/core/sentence_alignment.h"
 #include "player/core/sentence_finder.h"
@@ -19,7 +20,9 @@ bool worthResuming(qint64 rememberedMs, qint64 durationMs) {
 
 PlayerModel::PlayerModel(PlayerModelServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), positions_(services_.settings),
-      learning_(services_.player), drill_(learning_, services_.player) {
+      learning_(services_.player), drill_(learning_, services_.player),
+      shadowing_(services_.player, services_.voiceRecorder),
+      bookmarks_(services_.settings, services_.player) {
     MediaPlayer& player = services_.player;
     connect(&player, &MediaPlayer::playStateChanged, this, &PlayerModel::playStateChanged);
     connect(&player, &MediaPlayer::positionChanged, this, &PlayerModel::positionChanged);
@@ -41,6 +44,44 @@ PlayerModel::PlayerModel(PlayerModelServices services, QObject* parent)
     connect(&learning_, &LearningModel::soundMapChanged, this, &PlayerModel::layTextOverPauses);
     connect(&learning_, &LearningModel::shortestPauseChanged, this,
             [this](int ms) { rememberShortestPause(services_.settings, ms); });
+    followDrills();
+}
+
+// Shadowing goes through the sentences the steps use; a loop set is the one bookmarks save, and
+// a saved loop picked becomes the loop. A loop, the sentence drill and a shadowing round each
+// move the player on their own: the one started last has it, and the others let go.
+void PlayerModel::followDrills() {
+    connect(&learning_, &LearningModel::sentencesChanged, this,
+            [this] { shadowing_.setSentences(learning_.sentences()); });
+    connect(&learning_, &LearningModel::loopChanged, this, &PlayerModel::followLoop);
+    connect(&bookmarks_, &BookmarksModel::loopPicked, &learning_, &LearningModel::setLoop);
+    connect(&shadowing_, &ShadowingSession::stepChanged, this, &PlayerModel::shadowingStepped);
+    connect(&drill_, &SentenceDrill::activeChanged, this, [this](bool active) {
+        if (active)
+            shadowing_.stop();
+    });
+}
+
+void PlayerModel::followLoop() {
+    bookmarks_.setCurrentLoop(learning_.loopStart(), learning_.loopEnd());
+    if (learning_.looping())
+        shadowing_.stop();
+}
+
+void PlayerModel::shadowingStepped(ShadowingSession::Step step) {
+    if (step != ShadowingSession::Step::PlayingSentence &&
+        step != ShadowingSession::Step::ReplayingSentence)
+        return;
+    drill_.stop();
+    learning_.forgetLoop();
+}
+
+// Shadowing keeps its attempts, and bookmarks their places, per recording; an empty file closes
+// them.
+void PlayerModel::handOverRecording(const QString& file) {
+    shadowing_.setRecording(file, services_.shadowingFolder);
+    shadowing_.setSentences(learning_.sentences());
+    bookmarks_.setRecording(file);
 }
 
 PlayerModel::~PlayerModel() {
@@ -92,11 +133,13 @@ void PlayerModel::openChecked(const QString& file) {
     openingMedia_ = file;
     resumeCandidate_.reset();
     drill_.stop();
+    shadowing_.stop();
     learning_.clearSoundMap();
     services_.player.setUrl(file);
     if (services_.player.url() != file)
         return; // refused at once, and said
     readTranscriptOf(file);
+    handOverRecording(file);
     Q_EMIT mediaChanged(file);
     const auto remembered = positions_.positionOf(file);
     // Whether the remembered position is still inside the recording shows once its length is
@@ -161,7 +204,10 @@ void PlayerModel::mediaFailed(const QString& reason) {
     if (!fallback.isEmpty() && fallback != failed) {
         services_.player.setUrl(fallback);
         readTranscriptOf(fallback);
+        handOverRecording(fallback);
         Q_EMIT mediaChanged(fallback);
+    } else {
+        handOverRecording({});
     }
 }
 
@@ -250,6 +296,11 @@ void PlayerModel::playOrPause() {
 
 void PlayerModel::seek(qint64 ms) {
     services_.player.setPosition(ms);
+}
+
+void PlayerModel::stepBy(qint64 deltaMs) {
+    if (!media().isEmpty())
+        seek(steppedPosition(position(), deltaMs, duration()));
 }
 
 } // namespace quillora

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "platform/media_player.h"
+#include "player/core/bookmarks.h"
 #include "player/core/dictation_model.h"
 #include "player/core/learning_model.h"
 #include "player/core/sentence_drill.h"
+#include "player/core/shadowing_session.h"
 #include "player/core/transcript.h"
 
 #include <QObject>
@@ -16,10 +18,13 @@ namespace quillora {
 class SentenceFinder;
 class SettingsStore;
 class UserAsker;
+class VoiceRecorder;
 
 // What the player's model works with.
 struct PlayerModelServices {
     MediaPlayer& player;
+    // The learner's voice, for shadowing.
+    VoiceRecorder& voiceRecorder;
     // Where the listener stopped in each recording, and the shortest pause chosen, are kept here.
     SettingsStore& settings;
     // The open dialog, the resume question and the failures go through it, after the step that
@@ -31,6 +36,8 @@ struct PlayerModelServices {
     QString analysisCacheFolder;
     // The dictation of recordings whose own folder cannot be written is kept here.
     QString dictationFolder;
+    // The shadowing attempts of recordings whose own folder cannot be written are kept here.
+    QString shadowingFolder;
 };
 
 // A remembered position this close to either end of the recording is not worth offering.
@@ -66,6 +73,8 @@ public:
     const LearningModel& learning() const { return learning_; }
     SentenceDrill& drill() { return drill_; }
     DictationModel& dictation() { return *dictation_; }
+    ShadowingSession& shadowing() { return shadowing_; }
+    BookmarksModel& bookmarks() { return bookmarks_; }
 
     // "打开": the open dialog in the recordings folder; the chosen recording is opened and played,
     // a cancel changes nothing.
@@ -80,6 +89,8 @@ public:
     void fastReverse();
     void playOrPause();
     void seek(qint64 ms);
+    // The position moved by deltaMs, within the recording.
+    void stepBy(qint64 deltaMs);
     // Keeps where the listener stands in the open recording for the next time it is opened.
     void rememberPosition();
 
@@ -120,11 +131,17 @@ private:
     void layTextOverPauses();
     void setTranscript(const Transcript& transcript, const QString& note);
     void followCues(qint64 ms);
+    void followDrills();
+    void handOverRecording(const QString& file);
+    void followLoop();
+    void shadowingStepped(ShadowingSession::Step step);
 
     PlayerModelServices services_;
     PositionMemory positions_;
     LearningModel learning_;
     SentenceDrill drill_;
+    ShadowingSession shadowing_;
+    BookmarksModel bookmarks_;
     SentenceFinder* finder_;
     DictationModel* dictation_;
     // The media before the one being opened: a file that fails to open leaves the player on it.

@@ -3,28 +3,47 @@
 
 #include "platform/media_player.h"
 #include "player/core/play_state_text.h"
+#include "player/core/position_steps.h"
+#include "player/ui/bookmarks_panel.h"
 #include "player/ui/drill_panel.h"
 #include "player/ui/learning_bar.h"
+#include "player/ui/shadowing_panel.h"
 #include "player/ui/transcript_pane.h"
 #include "player/ui/waveform_strip.h"
 #include "product/titles.h"
 #include "ui/menu_items.h"
 #include "ui/twips.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quillora {
 
 namespace {
 constexpr double kPlayerAreaHeight = 4300;
-// The arrow keys move the position slider by this much.
-constexpr int kSliderStepMs = 5000;
+// The arrow keys move the position slider as far as the window's time steps.
+constexpr int kSliderStepMs = static_cast<int>(kPositionStepMs);
+
+// The words and bookmarks row is at least this many lines high.
+constexpr int kWordsLines = 7;
+
+// Scrolls the learner's tools, and leaves the keys to the window (the arrows step through the
+// sentences) rather than scrolling with them.
+class ToolsScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+};
 
 // A click in the slider's groove puts the handle where it was clicked, under the mouse, so that a
 // drag goes on from there: the press is then the handle's, whatever style the window wears (the
@@ -101,6 +120,7 @@ PlayerWindow::PlayerWindow(PlayerWindowServices services)
     backPicture_->setToolTip(QStringLiteral("返回收音机"));
     backPicture_->installEventFilter(this);
     makePlayerArea();
+    client()->installEventFilter(this);
     makeMenus();
     makeKeys();
 
@@ -131,7 +151,7 @@ PlayerWindow::~PlayerWindow() {
 
 void PlayerWindow::makePlayerArea() {
     // WindowsMediaPlayer1: the learner's bar, the waveform, and the recording's position and
-    // length.
+    // length; under them the drills, shadowing, the words and the bookmarks.
     playerArea_ = new QWidget(client());
     playerArea_->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
     auto* layout = new QVBoxLayout(playerArea_);
@@ -147,12 +167,44 @@ void PlayerWindow::makePlayerArea() {
     layout->addWidget(learningBar_);
     layout->addWidget(waveform_);
     layout->addWidget(positionSlider_);
-    transcript_ = new TranscriptPane(services_.model, playerArea_);
-    drills_ = new DrillPanel(services_.model, playerArea_);
     layout->addWidget(timeLabel_);
+    layout->addWidget(makeTools(), 1);
+}
+
+// The window keeps the size of the main window: what does not fit under the waveform scrolls.
+QWidget* PlayerWindow::makeTools() {
+    auto* tools = new QWidget;
+    auto* layout = new QVBoxLayout(tools);
+    layout->setContentsMargins(0, 0, 0, 0);
+    transcript_ = new TranscriptPane(services_.model, tools);
+    drills_ = new DrillPanel(services_.model, tools);
+    shadowing_ = new ShadowingPanel(services_.model.shadowing(), tools);
+    bookmarks_ = new BookmarksPanel(services_.model.bookmarks(), tools);
     layout->addWidget(drills_);
-    layout->addWidget(transcript_, 1);
-    layout->addStretch();
+    layout->addWidget(shadowing_);
+    // The words and the learner's places in them side by side, a few lines high at least.
+    auto* words = new QWidget(tools);
+    words->setMinimumHeight(fontMetrics().lineSpacing() * kWordsLines);
+    auto* row = new QHBoxLayout(words);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(transcript_, 3);
+    row->addWidget(bookmarks_, 2);
+    layout->addWidget(words, 1);
+    auto* scroller = new ToolsScrollArea(playerArea_);
+    scroller->setObjectName(QStringLiteral("learnersTools"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(tools);
+    return scroller;
+}
+
+// The player area ends above the status bar, where the menu bar and status bar leave less room
+// than its height.
+void PlayerWindow::fitPlayerArea() {
+    const int room = client()->height() - playerArea_->y();
+    playerArea_->resize(playerArea_->width(), std::clamp(room, 0, px(kPlayerAreaHeight)));
 }
 
 void PlayerWindow::makePositionSlider() {
@@ -186,6 +238,15 @@ void PlayerWindow::makeKeys() {
     key(Qt::Key_A, [&learning] { learning.setLoopStart(); });
     key(Qt::Key_B, [&learning] { learning.setLoopEnd(); });
     key(Qt::Key_Escape, [&learning] { learning.clearLoop(); });
+    // With Shift the arrows step by time rather than by sentence; with Ctrl they move A, with Alt
+    // B (the keys in the order of the points).
+    PlayerModel& model = services_.model;
+    key(Qt::SHIFT | Qt::Key_Left, [&model] { model.stepBy(-kPositionStepMs); });
+    key(Qt::SHIFT | Qt::Key_Right, [&model] { model.stepBy(kPositionStepMs); });
+    key(Qt::CTRL | Qt::Key_Left, [&learning] { learning.nudgeLoopStart(-kLoopNudgeMs); });
+    key(Qt::CTRL | Qt::Key_Right, [&learning] { learning.nudgeLoopStart(kLoopNudgeMs); });
+    key(Qt::ALT | Qt::Key_Left, [&learning] { learning.nudgeLoopEnd(-kLoopNudgeMs); });
+    key(Qt::ALT | Qt::Key_Right, [&learning] { learning.nudgeLoopEnd(kLoopNudgeMs); });
     key(Qt::Key_H, [this] { services_.model.toggleTextHidden(); });
     // Enter goes on with the drill where it waits, and plays otherwise (the default button).
     key(Qt::Key_Return, [this] {
@@ -195,12 +256,13 @@ void PlayerWindow::makeKeys() {
     waveform_->setFocus();
 }
 
-// The arrows step through the sentences, unless the position slider has the focus and takes
-// them itself.
+// The arrows alone step through the sentences, unless the position slider has the focus and
+// takes them itself.
 void PlayerWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Left)
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && event->key() == Qt::Key_Left)
         learning().previousSentence();
-    else if (event->key() == Qt::Key_Right)
+    else if (plain && event->key() == Qt::Key_Right)
         learning().nextSentence();
     else
         ProgramWindow::keyPressEvent(event);
@@ -278,6 +340,8 @@ void PlayerWindow::layoutPass() {
 }
 
 bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client() && event->type() == QEvent::Resize)
+        fitPlayerArea();
     if (watched == backPicture_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         backToRadio();

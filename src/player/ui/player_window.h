@@ -12,9 +12,11 @@
 
 namespace quillora {
 
+class BookmarksPanel;
 class LearningBar;
 class MediaPlayer;
 class DrillPanel;
+class ShadowingPanel;
 class TranscriptPane;
 class WaveformStrip;
 
@@ -69,6 +71,8 @@ private:
                             QStyle::StandardPixmap picture, double left);
     void makeMenus();
     void makePlayerArea();
+    QWidget* makeTools();
+    void fitPlayerArea();
     void makePositionSlider();
     void makeKeys();
     void seekToSlider();
@@ -92,6 +96,8 @@ private:
     WaveformStrip* waveform_;
     TranscriptPane* transcript_;
     DrillPanel* drills_;
+    ShadowingPanel* shadowing_;
+    BookmarksPanel* bookmarks_;
 };
 
 } // namespace quillora

@@ -260,3 +260,30 @@ TEST(LearningModel, ClearingTheLoopDuringItsGapPlaysOn) {
     model.clearLoop(); // outside a gap, clearing changes nothing of the playing
     EXPECT_EQ(player.calls, QStringList{"play"});
 }
+
+// A set alone moves alone; B moves only in a loop; A moved in the pause between passes plays the
+// next pass from it at once.
+TEST(LearningModel, NudgingAAndBBeforeTheLoopAndInItsGap) {
+    FakeMediaPlayer player;
+    LearningModel model(player);
+    player.setDuration(60000);
+    player.changeState(MediaPlayer::Playing);
+    player.reachPosition(50);
+    model.setLoopStart();
+    model.nudgeLoopStart(-100);
+    EXPECT_EQ(model.loopStart(), 0) << "not before the start";
+    model.nudgeLoopEnd(100);
+    EXPECT_FALSE(model.loopEnd().has_value());
+    EXPECT_TRUE(player.calls.isEmpty()) << player.calls.join(", ").toStdString();
+
+    model.setLoopGapSeconds(5);
+    model.setLoopCount(0);
+    model.setLoop(1000, 3000);
+    player.reachPosition(3000);
+    ASSERT_EQ(player.calls.last(), QStringLiteral("pause"));
+    player.changeState(MediaPlayer::Paused);
+    player.calls.clear();
+    model.nudgeLoopStart(100);
+    EXPECT_EQ(player.calls, (QStringList{"position 1100", "play"}));
+    EXPECT_EQ(model.loopText(), QStringLiteral("复读 A 0:01.1 – B 0:03.0"));
+}

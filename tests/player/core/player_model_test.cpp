@@ -26,11 +26,13 @@ protected:
     std::unique_ptr<PlayerModel> makeModel() {
         return std::make_unique<PlayerModel>(
             PlayerModelServices{.player = player,
+                                .voiceRecorder = voice,
                                 .settings = settings,
                                 .asker = asker,
                                 .recordingsFolder = folder.filePath("录音文件"),
                                 .analysisCacheFolder = cache.path(),
-                                .dictationFolder = cache.filePath("dictation")});
+                                .dictationFolder = cache.filePath("dictation"),
+                                .shadowingFolder = cache.filePath("shadowing")});
     }
     void writeFile(const char* name) {
         QFile file(folder.filePath(name));
@@ -54,6 +56,7 @@ protected:
     QTemporaryDir folder;
     QTemporaryDir cache;
     fakes::FakeMediaPlayer player;
+    fakes::FakeVoiceRecorder voice;
     fakes::MemorySettingsStore settings;
     fakes::ScriptedDialogs dialogs;
     DeferredAsker asker{dialogs, QStringLiteral("问题"), QStringLiteral("消息")};
@@ -257,4 +260,100 @@ TEST_F(PlayerModelTest, DictationIsKeptAsTypedCheckedAndThereAgainOnReopening) {
     model->openAndPlay(path("earlier.wav"));
     EXPECT_EQ(model->dictation().typed(0), QStringLiteral("the quick brown box"));
     EXPECT_TRUE(model->dictation().typed(1).isEmpty());
+}
+
+// Shadowing and bookmarks follow the recording open: its sentences (the transcript's cues, else
+// the pauses found), its attempts beside it and its bookmarks; another recording has its own.
+TEST_F(PlayerModelTest, OpeningARecordingHandsItsSentencesAndFileToShadowingAndBookmarks) {
+    ASSERT_TRUE(writeBeside(path("earlier.lrc"), "[00:01.00]First line.\n[00:04.00]Second.\n"));
+    const Bookmark saved{QStringLiteral("开头"), 1500, std::nullopt};
+    BookmarkStore(settings).setBookmarksOf(path("earlier.wav"), {saved});
+    listen("earlier.wav", 8000, 4200);
+    EXPECT_EQ(model->bookmarks().bookmarks(), QVector<Bookmark>{saved});
+    ASSERT_TRUE(model->shadowing().canShadow());
+    EXPECT_EQ(model->shadowing().currentSentence(), (Span{4000, 8000}));
+    model->shadowing().shadow();
+    player.changeState(MediaPlayer::Playing);
+    player.reachPosition(8000);
+    ASSERT_EQ(voice.calls.size(), 1);
+    EXPECT_TRUE(voice.calls.front().startsWith("record " + path("earlier.wav.shadowing/")))
+        << voice.calls.front().toStdString();
+
+    listen("next.wav", 9000, 2500);
+    EXPECT_TRUE(model->bookmarks().bookmarks().isEmpty());
+    EXPECT_EQ(model->shadowing().step(), ShadowingSession::Step::Idle) << "the round ended";
+    EXPECT_FALSE(model->shadowing().canShadow()) << "no sentences found yet";
+    SoundMap pauses;
+    pauses.sentences = {{500, 2000}, {2400, 6000}};
+    model->learning().setSoundMap(pauses);
+    EXPECT_EQ(model->shadowing().currentSentence(), (Span{2400, 6000}));
+    EXPECT_EQ(model->bookmarks().addBookmarkHere(), 0);
+    EXPECT_EQ(BookmarkStore(settings).bookmarksOf(path("next.wav")).size(), 1);
+    EXPECT_EQ(BookmarkStore(settings).bookmarksOf(path("earlier.wav")).size(), 1);
+}
+
+TEST_F(PlayerModelTest, TheLoopSetIsTheOneSavedAndASavedLoopPickedBecomesTheLoop) {
+    listen("earlier.wav", 60000, 20000);
+    BookmarksModel& bookmarks = model->bookmarks();
+    LearningModel& learning = model->learning();
+    EXPECT_FALSE(bookmarks.canSaveLoop());
+    learning.setLoop(12000, 15500);
+    ASSERT_TRUE(bookmarks.canSaveLoop());
+    const int row = bookmarks.saveCurrentLoop();
+    ASSERT_EQ(bookmarks.bookmark(row)->endMs, 15500);
+    learning.clearLoop();
+    EXPECT_FALSE(bookmarks.canSaveLoop());
+
+    player.reachPosition(30000);
+    player.calls.clear();
+    bookmarks.pick(row);
+    EXPECT_EQ(learning.loopStart(), 12000);
+    EXPECT_EQ(learning.loopEnd(), 15500);
+    EXPECT_EQ(player.calls, (QStringList{"position 12000", "play"}));
+}
+
+// A loop, the sentence drill and a shadowing round each move the player: the one started last
+// has it, and whichever ran before lets go.
+TEST_F(PlayerModelTest, TheLoopTheDrillOrShadowingStartedLastHasThePlayer) {
+    enum What { Loop, Drill, Shadowing };
+    const auto start = [this](What what) {
+        switch (what) {
+        case Loop:
+            return model->learning().setLoop(2500, 5000);
+        case Drill:
+            return model->drill().start();
+        case Shadowing:
+            return model->shadowing().shadow();
+        }
+    };
+    const auto running = [this](What what) {
+        switch (what) {
+        case Loop:
+            return model->learning().looping();
+        case Drill:
+            return model->drill().active();
+        case Shadowing:
+            return model->shadowing().step() != ShadowingSession::Step::Idle;
+        }
+        return false;
+    };
+    const struct {
+        What first, then;
+    } cases[] = {{Loop, Shadowing}, {Drill, Shadowing}, {Shadowing, Loop}, {Shadowing, Drill}};
+    SoundMap pauses;
+    pauses.sentences = {{500, 2000}, {2400, 6000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " then " << c.then);
+        listen("earlier.wav", 9000, 3000);
+        model->learning().setSoundMap(pauses);
+        player.changeState(MediaPlayer::Playing);
+        start(c.first);
+        ASSERT_TRUE(running(c.first));
+        start(c.then);
+        EXPECT_TRUE(running(c.then));
+        EXPECT_FALSE(running(c.first));
+        model->drill().stop();
+        model->learning().clearLoop();
+        model->shadowing().stop();
+    }
 }

@@ -215,7 +215,7 @@ TEST_F(ShadowingSessionTest, TheLearnerTakingThePlayerOverEndsTheRound) {
     const struct {
         const char* name;
         Step at;
-        int learnersState;
+        MediaPlayer::PlayState learnersState;
     } cases[] = {
         {"pauses the sentence", Step::PlayingSentence, MediaPlayer::Paused},
         {"stops the sentence", Step::ReplayingSentence, MediaPlayer::Stopped},

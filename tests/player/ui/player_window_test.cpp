@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quillora;
@@ -90,11 +91,13 @@ protected:
     ExitSequence exit{settings, captureControl, *fake.settings, *fake.process};
     DeferredAsker asker{*fake.dialogs, QStringLiteral("问题"), QStringLiteral("消息")};
     PlayerModel model{PlayerModelServices{.player = *fake.mediaPlayer,
+                                          .voiceRecorder = *fake.voiceRecorder,
                                           .settings = *fake.settings,
                                           .asker = asker,
                                           .recordingsFolder = folder.filePath("录音文件"),
                                           .analysisCacheFolder = cache.path(),
-                                          .dictationFolder = cache.filePath("dictation")}};
+                                          .dictationFolder = cache.filePath("dictation"),
+                                          .shadowingFolder = cache.filePath("shadowing")}};
     bool recorderRecording = false;
     QWidget* trayWindow = nullptr;
     QStringList calls;
@@ -558,4 +561,127 @@ TEST_F(PlayerWindowTest, DictationIsTypedPerSentenceAndCheckedWordByWord) {
     EXPECT_TRUE(input->text().isEmpty()) << "the next sentence has its own line";
     fake.mediaPlayer->reachPosition(1200);
     EXPECT_EQ(input->text(), QStringLiteral("the quick brown box"));
+}
+
+// Shift with the arrows steps the position by 5 s, Ctrl moves A and Alt moves B by a tenth of a
+// second; none goes past the recording's ends, nor brings B closer to A than the shortest loop.
+TEST_F(PlayerWindowTest, TheKeysStepFiveSecondsAndNudgeAAndBWithinTheRecording) {
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    openAndPlay("earlier.wav");
+    fake.mediaPlayer->finishLoading(60000);
+    fake.mediaPlayer->changeState(MediaPlayer::Playing);
+    const struct {
+        const char* what;
+        qint64 from;
+        Qt::Key key;
+        qint64 to;
+    } steps[] = {
+        {"forward", 20000, Qt::Key_Right, 25000},
+        {"back", 20000, Qt::Key_Left, 15000},
+        {"back past the start", 3000, Qt::Key_Left, 0},
+        {"forward past the end", 57000, Qt::Key_Right, 60000},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        fake.mediaPlayer->reachPosition(s.from);
+        fake.mediaPlayer->calls.clear();
+        QTest::keyClick(window, s.key, Qt::ShiftModifier);
+        EXPECT_EQ(fake.mediaPlayer->calls, QStringList{QStringLiteral("position %1").arg(s.to)});
+    }
+
+    // A moved plays the pass again from it; B moved lets it play on.
+    const struct {
+        const char* what;
+        Span loop;
+        Qt::KeyboardModifier modifier;
+        Qt::Key key;
+        Span nudged;
+        QStringList calls;
+    } nudges[] = {
+        {"A later",
+         {1000, 5000},
+         Qt::ControlModifier,
+         Qt::Key_Right,
+         {1100, 5000},
+         {"position 1100"}},
+        {"A earlier",
+         {1000, 5000},
+         Qt::ControlModifier,
+         Qt::Key_Left,
+         {900, 5000},
+         {"position 900"}},
+        {"A at the start", {0, 5000}, Qt::ControlModifier, Qt::Key_Left, {0, 5000}, {}},
+        {"A up to B",
+         {4750, 5000},
+         Qt::ControlModifier,
+         Qt::Key_Right,
+         {4800, 5000},
+         {"position 4800"}},
+        {"B later", {1000, 5000}, Qt::AltModifier, Qt::Key_Right, {1000, 5100}, {}},
+        {"B earlier", {1000, 5000}, Qt::AltModifier, Qt::Key_Left, {1000, 4900}, {}},
+        {"B at the end", {1000, 60000}, Qt::AltModifier, Qt::Key_Right, {1000, 60000}, {}},
+        {"B down to A", {1000, 1250}, Qt::AltModifier, Qt::Key_Left, {1000, 1200}, {}},
+    };
+    for (const auto& n : nudges) {
+        SCOPED_TRACE(n.what);
+        window->learning().setLoop(n.loop.startMs, n.loop.endMs);
+        fake.mediaPlayer->calls.clear();
+        QTest::keyClick(window, n.key, n.modifier);
+        EXPECT_EQ(window->learning().loopStart(), n.nudged.startMs);
+        EXPECT_EQ(window->learning().loopEnd(), n.nudged.endMs);
+        EXPECT_EQ(fake.mediaPlayer->calls, n.calls);
+    }
+    EXPECT_EQ(child<QLabel>(window, "StatusBar1Panel3")->text(),
+              QStringLiteral("复读 A 0:01.0 – B 0:01.2"));
+}
+
+// 跟读 and 书签 sit in the player and act on the recording open.
+TEST_F(PlayerWindowTest, ShadowingAndBookmarksWorkOnTheRecordingOpen) {
+    window->show();
+    auto* shadow = child<QToolButton>(window, "shadowSentence");
+    auto* add = child<QToolButton>(window, "addBookmark");
+    EXPECT_FALSE(shadow->isEnabled()) << "no recording, no sentences";
+    openAndPlay("earlier.wav");
+    fake.mediaPlayer->finishLoading(9000);
+    SoundMap map;
+    map.sentences = {{500, 2000}, {2400, 6000}};
+    window->learning().setSoundMap(map);
+    fake.mediaPlayer->reachPosition(3000);
+    ASSERT_TRUE(shadow->isVisible());
+    ASSERT_TRUE(shadow->isEnabled());
+    shadow->click();
+    fake.mediaPlayer->changeState(MediaPlayer::Playing);
+    fake.mediaPlayer->reachPosition(6000);
+    ASSERT_EQ(fake.voiceRecorder->calls.size(), 1);
+    EXPECT_TRUE(fake.voiceRecorder->calls.front().startsWith(
+        "record " + folder.filePath("earlier.wav.shadowing/")));
+    EXPECT_EQ(child<QLabel>(window, "shadowingStatus")->text(),
+              QStringLiteral("跟读：请跟读第 2 句（4.6 秒）"));
+
+    ASSERT_TRUE(add->isVisible());
+    add->click();
+    auto* list = child<QListView>(window, "bookmarkList");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("书签 1　0:06.0"));
+}
+
+// The learner's tools scroll under the waveform, yet the arrows pressed over them still step
+// through the sentences.
+TEST_F(PlayerWindowTest, TheArrowsStepThroughTheSentencesOverTheLearnersTools) {
+    window->show();
+    openAndPlay("earlier.wav");
+    fake.mediaPlayer->finishLoading(9000);
+    SoundMap map;
+    map.sentences = {{500, 2000}, {2400, 6000}, {6500, 9000}};
+    window->learning().setSoundMap(map);
+    fake.mediaPlayer->reachPosition(3000);
+    for (const char* panel : {"drillPanel", "shadowingPanel", "bookmarksPanel"}) {
+        SCOPED_TRACE(panel);
+        QTest::keyClick(child<QWidget>(window, panel), Qt::Key_Right);
+        EXPECT_EQ(fake.mediaPlayer->position(), 6500);
+        QTest::keyClick(child<QWidget>(window, panel), Qt::Key_Left);
+        EXPECT_EQ(fake.mediaPlayer->position(), 2400);
+    }
 }
