@@ -13,10 +13,20 @@ constexpr int kMessageMargin = 4;
 } // namespace
 
 ElidingStatusBar::ElidingStatusBar(QWidget* parent) : QStatusBar(parent) {
-    connect(this, &QStatusBar::messageChanged, this, [this](const QString& message) {
-        setToolTip(shownMessage() == message ? QString() : message);
+    connect(this, &QStatusBar::messageChanged, this, [this] {
+        offerWholeMessage();
         update();
     });
+}
+
+void ElidingStatusBar::offerWholeMessage() {
+    setToolTip(shownMessage() == currentMessage() ? QString() : currentMessage());
+}
+
+// A wider bar (the full view) may show the whole message, a narrower one no longer can.
+void ElidingStatusBar::resizeEvent(QResizeEvent* event) {
+    QStatusBar::resizeEvent(event);
+    offerWholeMessage();
 }
 
 QRect ElidingStatusBar::messageArea() const {

@@ -17,8 +17,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The whole message as the tooltip, when the bar cannot show all of it.
+    void offerWholeMessage();
     QRect messageArea() const;
 };
 

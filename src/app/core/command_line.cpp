@@ -84,7 +84,6 @@ QString helpText() {
         "                 订阅这个播客（RSS 或 Atom 订阅源的 http/https 地址）。\n"
         "                 Subscribe to the podcast feed at URL (http or https).\n"
         "\n"
-        "\n"
         "给出声音文件时，在播放器里打开它。\n"
         "A sound file given is opened in the player.\n"
         "\n"
