@@ -4,6 +4,7 @@
 #include "platform/mci/left_captures.h"
 #include "platform/mci/mci.h"
 #include "platform/mci/sound_server_mci.h"
+#include "support/files.h"
 #include "support/sound.h"
 #include "support/wait.h"
 
@@ -375,26 +376,6 @@ TEST_F(WaveDeviceTest, AFullDiskEndsTheRecordingAtOnceAndKeepsWhatIsOnDisk) {
     EXPECT_NEAR(test::toneFrequency(kept), 440, 15);
 }
 
-namespace {
-
-qint64 inodeOf(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0
-               ? static_cast<qint64>(info.st_ino)
-               : -1;
-}
-
-// What a command prints, trimmed; empty when it fails.
-QString outputOf(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
-
 // A capture that passes what a plain WAV can hold (here made small) goes on in the same file,
 // now RF64, without a pause in the sound; the tools read it whole.
 TEST_F(WaveDeviceTest, ACapturePastThePlainLimitBecomesRf64InPlace) {
@@ -408,7 +389,7 @@ TEST_F(WaveDeviceTest, ACapturePastThePlainLimitBecomesRf64InPlace) {
     const QStringList made = QDir(spools).entryList(QDir::Files);
     ASSERT_EQ(made.size(), 1);
     const QString spool = QDir(spools).filePath(made.front());
-    const qint64 inode = inodeOf(spool);
+    const qint64 inode = test::inodeOf(spool);
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     // While recording past the limit: RF64 already, its sizes up to date within half a second.
     QFile file(spool);
@@ -419,7 +400,7 @@ TEST_F(WaveDeviceTest, ACapturePastThePlainLimitBecomesRf64InPlace) {
     EXPECT_LE(file.size() - 80 - qFromLittleEndian<qint64>(head.constData() + 28), 176400 / 2);
     ASSERT_EQ(device.send("stop capture"), mci::kOk);
 
-    EXPECT_EQ(inodeOf(spool), inode);
+    EXPECT_EQ(test::inodeOf(spool), inode);
     EXPECT_EQ(QDir(spools).entryList(QDir::Files | QDir::Hidden), made);
     QString answer;
     device.send("set capture time format bytes");
@@ -430,9 +411,9 @@ TEST_F(WaveDeviceTest, ACapturePastThePlainLimitBecomesRf64InPlace) {
     ASSERT_EQ(device.send("save capture " + saved), mci::kOk);
     EXPECT_EQ(infoOf(saved).frames, frames);
     EXPECT_EQ(infoOf(saved).format, SF_FORMAT_RF64 | SF_FORMAT_PCM_16);
-    EXPECT_EQ(outputOf("soxi", {"-s", saved}), QString::number(frames));
-    EXPECT_EQ(outputOf("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts", "-of",
-                                   "csv=p=0", saved}),
+    EXPECT_EQ(test::outputOf("soxi", {"-s", saved}), QString::number(frames));
+    EXPECT_EQ(test::outputOf("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts",
+                                         "-of", "csv=p=0", saved}),
               QString::number(frames));
     EXPECT_NEAR(test::toneFrequency(saved), 440, 15);
 }

@@ -5,6 +5,7 @@
 #include "platform/mci/left_captures.h"
 #include "platform/mci/sound_encoder.h"
 #include "platform/mci/wave_spool.h"
+#include "support/files.h"
 #include "support/sound.h"
 
 #include <QDir>
@@ -53,22 +54,6 @@ bool writeSpool(const QString& path, const QByteArray& sound, qint64 plainLimit,
     return spool != nullptr;
 }
 
-qint64 inodeOf(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0
-               ? static_cast<qint64>(info.st_ino)
-               : -1;
-}
-
-// What a command prints, trimmed; empty when it fails.
-QString outputOf(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 qint64 decodedFrames(std::unique_ptr<DecodedSound> sound) {
     if (!sound)
         return -1;
@@ -102,11 +87,11 @@ TEST(WaveSpool, IsReadByEveryReaderAsPlainWaveAndAsRf64PastItsLimit) {
         const QString path = folder.filePath("capture-abc123.wav");
         QFile::remove(path);
         ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly)); // the device makes it first
-        const qint64 inode = inodeOf(path);
+        const qint64 inode = test::inodeOf(path);
         ASSERT_TRUE(writeSpool(path, sound, c.plainLimit, c.reopenAt));
 
         // The switch happened in the file itself: the same file, no copy beside it.
-        EXPECT_EQ(inodeOf(path), inode);
+        EXPECT_EQ(test::inodeOf(path), inode);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -118,9 +103,9 @@ TEST(WaveSpool, IsReadByEveryReaderAsPlainWaveAndAsRf64PastItsLimit) {
 
         EXPECT_EQ(test::framesOf(path), kFrames) << "libsndfile";
         EXPECT_NEAR(test::toneFrequency(path), 440, 5);
-        EXPECT_EQ(outputOf("soxi", {"-s", path}), QString::number(kFrames)) << "sox";
-        EXPECT_EQ(outputOf("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts", "-of",
-                                       "csv=p=0", path}),
+        EXPECT_EQ(test::outputOf("soxi", {"-s", path}), QString::number(kFrames)) << "sox";
+        EXPECT_EQ(test::outputOf("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts",
+                                             "-of", "csv=p=0", path}),
                   QString::number(kFrames))
             << "ffprobe";
         EXPECT_EQ(decodedFrames(openDecodedSound(path)), kFrames) << "the sentence finder";
@@ -158,6 +143,6 @@ TEST(WaveSpool, AHeaderLeftBehindIsRepairedFromTheFilesSize) {
         ASSERT_TRUE(repairWaveHeader(path, &frames));
         EXPECT_EQ(frames, 44100);
         EXPECT_EQ(test::framesOf(path), 44100);
-        EXPECT_EQ(outputOf("soxi", {"-s", path}), "44100");
+        EXPECT_EQ(test::outputOf("soxi", {"-s", path}), "44100");
     }
 }
