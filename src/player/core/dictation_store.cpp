@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/core/dictation_store.h"
 
-#include <QCryptographicHash>
+#include "player/core/learner_files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -65,16 +66,7 @@ QString DictationStore::besidePath(const QString& recordingPath) {
 }
 
 QString DictationStore::fallbackPath() const {
-    if (fallbackFolder_.isEmpty())
-        return {};
-    const QFileInfo recording(recordingPath_);
-    const QString canonical = recording.canonicalFilePath();
-    const QString path = canonical.isEmpty() ? recording.absoluteFilePath() : canonical;
-    const QByteArray hash =
-        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QDir(fallbackFolder_)
-        .filePath(QStringLiteral("%1-%2.dictation.json")
-                      .arg(recording.fileName().left(40), QString::fromLatin1(hash)));
+    return fallbackPathFor(recordingPath_, fallbackFolder_, QStringLiteral(".dictation.json"));
 }
 
 void DictationStore::load() {

@@ -2,8 +2,8 @@
 #include "player/core/shadowing_attempts.h"
 
 #include "platform/private_folder.h"
+#include "player/core/learner_files.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,16 +44,7 @@ QString ShadowingAttempts::besideFolder(const QString& recordingPath) {
 }
 
 QString ShadowingAttempts::fallbackFolderPath() const {
-    if (fallbackFolder_.isEmpty() || recordingPath_.isEmpty())
-        return {};
-    const QFileInfo recording(recordingPath_);
-    const QString canonical = recording.canonicalFilePath();
-    const QString path = canonical.isEmpty() ? recording.absoluteFilePath() : canonical;
-    const QByteArray hash =
-        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QDir(fallbackFolder_)
-        .filePath(QStringLiteral("%1-%2.shadowing")
-                      .arg(recording.fileName().left(40), QString::fromLatin1(hash)));
+    return fallbackPathFor(recordingPath_, fallbackFolder_, QStringLiteral(".shadowing"));
 }
 
 QVector<ShadowingAttempt> ShadowingAttempts::readFolder(const QString& folder) const {
