@@ -121,6 +121,7 @@ void ScheduleWindow::makeControls() {
     list_->setObjectName(QStringLiteral("ListView1"));
     list_->setGeometry(pxRect(0, 720, 4215, 2600));
     list_->setModel(&model_);
+    list_->setAccessibleName(QStringLiteral("收听计划"));
 
     placed<QLabel>(this, QStringLiteral("开始时间："), 120, 3540, 1095, 255);
     const auto makeBox = [this](const QString& name, double left, double top, double width) {
@@ -132,11 +133,17 @@ void ScheduleWindow::makeControls() {
     placed<QLabel>(this, QStringLiteral("分"), 2880, 3550, 495, 255);
     secondBox_ = makeBox(QStringLiteral("CBoxSec"), 3120, 3480, 615);
     placed<QLabel>(this, QStringLiteral("秒"), 3840, 3550, 495, 255);
-    placed<QLabel>(this, QStringLiteral("收听时长："), 120, 4020, 1095, 375);
+    // The start's three boxes share one label: each says which part of the time it holds.
+    hourBox_->setAccessibleName(QStringLiteral("开始时间：点"));
+    minuteBox_->setAccessibleName(QStringLiteral("开始时间：分"));
+    secondBox_->setAccessibleName(QStringLiteral("开始时间：秒"));
+    auto* durationLabel = placed<QLabel>(this, QStringLiteral("收听时长："), 120, 4020, 1095, 375);
     durationBox_ = makeBox(QStringLiteral("CBoxShiChang"), 1080, 3960, 1695);
-    placed<QLabel>(this, QStringLiteral("收听电台："), 120, 4500, 1455, 255);
+    durationLabel->setBuddy(durationBox_);
+    auto* stationLabel = placed<QLabel>(this, QStringLiteral("收听电台："), 120, 4500, 1455, 255);
     stationBox_ = setUpBox(new StationBox(this, [this] { return stationListWidth(); }),
                            QStringLiteral("CBoxDiantai"), 1080, 4440, 1695);
+    stationLabel->setBuddy(stationBox_);
     playableOnlyBox_ =
         placed<QCheckBox>(this, QStringLiteral("只显示可收听的电台"), 1080, 4860, 3000, 300);
     playableOnlyBox_->setObjectName(QStringLiteral("chkPlayableOnly"));
