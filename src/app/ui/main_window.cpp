@@ -72,8 +72,9 @@ MainWindow::MainWindow(MainWindowServices services)
                             recorderButtons().settings, moreButton(), restoreButton()})
         button->raise();
     // The main window's save button has no action and no slot in the tool bar: it keeps its
-    // design place, under the buttons laid over it.
+    // design place, under the buttons laid over it, hidden from the keyboard and screen readers.
     recorderButtons().save->lower();
+    recorderButtons().save->hide();
     // The keyboard starts at 录音 and goes along the tool bar to the page; what the page covers
     // is out of its reach.
     slider->setFocusPolicy(Qt::NoFocus);

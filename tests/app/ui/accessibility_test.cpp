@@ -12,6 +12,7 @@
 #include "support/wait.h"
 
 #include <QAccessible>
+#include <QRegion>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QWebEngineView>
@@ -63,23 +64,20 @@ bool announcedThroughItsControl(QAccessible::Role role) {
     }
 }
 
-// Whether a later sibling of the widget or of one of its parents, shown above it, covers all of
-// it: such a control is never seen, though shown.
+// Whether the later siblings of the widget and of its parents, shown above it, cover all of it
+// between them: such a control is never seen, though shown.
 bool coveredWhole(const QWidget* widget) {
     const QWidget* window = widget->window();
-    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    QRegion seen(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
     for (const QWidget* level = widget; level != window; level = level->parentWidget()) {
         const QObjectList& siblings = level->parentWidget()->children();
         for (qsizetype i = siblings.indexOf(level) + 1; i < siblings.size(); ++i) {
             const auto* above = qobject_cast<const QWidget*>(siblings[i]);
-            if (!above || above->isWindow() || !above->isVisible())
-                continue;
-            const QRect aboveArea(above->mapTo(window, QPoint(0, 0)), above->size());
-            if (aboveArea.contains(area))
-                return true;
+            if (above && !above->isWindow() && above->isVisible())
+                seen -= QRect(above->mapTo(window, QPoint(0, 0)), above->size());
         }
     }
-    return false;
+    return seen.isEmpty();
 }
 
 QString describe(QAccessibleInterface* node) {
