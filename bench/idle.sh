@@ -6,14 +6,14 @@
 # fails) and the offline window asked for with --offline. Each is left SETTLE seconds to load, then
 # the processor time of the process and all its descendants (the web engine's QtWebEngineProcess
 # zygotes and renderers) is taken over SECONDS_IDLE seconds.
-#   bench/idle.sh [BUILD_DIR] [RUNS]    (SECONDS_IDLE=60, SETTLE=20 by default)
+#   bench/idle.sh [BUILD_DIR] [RUNS]    (SECONDS_IDLE=60, SETTLE=30 by default)
 # OLD_PROGRAM= names the program built before a change: its main window is measured in the same
 # turns.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-3}
 seconds=${SECONDS_IDLE:-60}
-settle=${SETTLE:-20}
+settle=${SETTLE:-30}
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -42,22 +42,32 @@ cp "$build/quillora" "$build/bench_startup_bare" "$work/"
 [ -n "${OLD_PROGRAM:-}" ] && cp "$OLD_PROGRAM" "$work/quillora-before"
 cp -r "$build/site" "$work/site"
 
-# Processor time in nanoseconds of a process and its descendants, every thread's time on a core
-# as the scheduler counts it (/proc/PID/task/TID/schedstat: far finer than the clock ticks of
-# /proc/PID/stat, which an idle program spends a handful of a minute).
-tree_ns() {
-  local pid
+# Each thread of a process and its descendants with its time on a core in nanoseconds, as the
+# scheduler counts it (/proc/PID/task/TID/schedstat: far finer than the clock ticks of
+# /proc/PID/stat, of which an idle program spends a handful a minute).
+tree_threads() {
+  local pid task
   for pid in $(cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="$1" '
       { rest = $0; sub(/^.*\) /, "", rest); split(rest, f, " "); parent[$1] = f[2] }
       END { for (pid in parent) { p = pid
               while (p != "" && p > 1 && p != root) p = parent[p]
               if (p == root) print pid } }'); do
-    cat /proc/"$pid"/task/*/schedstat 2>/dev/null
-  done | awk '{sum += $1} END {printf "%d\n", sum}'
+    for task in /proc/"$pid"/task/*; do
+      echo "${task##*/} $(cut -d' ' -f1 "$task/schedstat" 2>/dev/null)"
+    done
+  done
+}
+
+# The time spent between two lists of threads: the growth of those in both, and all of the time of
+# those that started in between (those that ended in between are left out: the thread pools let
+# their idle threads go after a while, and they leave nothing to read).
+time_between() {
+  awk 'NR == FNR { before[$1] = $2; next } $2 != "" { sum += $2 - ($1 in before ? before[$1] : 0) }
+       END { printf "%.1f", sum / 1e6 }' "$1" "$2"
 }
 
 # Runs one case and prints the processor milliseconds it spent idle.
-idle_seconds() { # INSTALLATION PROGRAM [ARGUMENTS...]
+idle_ms() { # INSTALLATION PROGRAM [ARGUMENTS...]
   local installation=$1
   shift
   rm -rf "$work/home" "$work/runtime"
@@ -71,13 +81,12 @@ idle_seconds() { # INSTALLATION PROGRAM [ARGUMENTS...]
   local pid=$!
   pids+=("$pid")
   sleep "$settle"
-  local before after
-  before=$(tree_ns "$pid")
+  tree_threads "$pid" >"$work/before"
   sleep "$seconds"
-  after=$(tree_ns "$pid")
+  tree_threads "$pid" >"$work/after"
   kill -TERM "$pid"
   wait "$pid" 2>/dev/null || true
-  awk -v a="$after" -v b="$before" 'BEGIN {printf "%.1f", (a - b) / 1e6}'
+  time_between "$work/before" "$work/after"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
@@ -85,12 +94,12 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); ${seconds} s idle after ${settle} s"
 : >"$work/results"
 for run in $(seq "$runs"); do
-  bare=$(idle_seconds "$work/online.ini" "$work/bench_startup_bare" stay)
-  online=$(idle_seconds "$work/online.ini" "$work/quillora")
-  offline=$(idle_seconds "$work/offline.ini" "$work/quillora")
-  asked=$(idle_seconds "$work/online.ini" "$work/quillora" --offline)
+  bare=$(idle_ms "$work/online.ini" "$work/bench_startup_bare" stay)
+  online=$(idle_ms "$work/online.ini" "$work/quillora")
+  offline=$(idle_ms "$work/offline.ini" "$work/quillora")
+  asked=$(idle_ms "$work/online.ini" "$work/quillora" --offline)
   before=0
-  [ -n "${OLD_PROGRAM:-}" ] && before=$(idle_seconds "$work/online.ini" "$work/quillora-before")
+  [ -n "${OLD_PROGRAM:-}" ] && before=$(idle_ms "$work/online.ini" "$work/quillora-before")
   echo "run $run: bare view $bare ms, main window $online ms, offline window $offline ms," \
     "--offline $asked ms, main window before $before ms (load $(cut -d' ' -f1 /proc/loadavg))"
   echo "$bare $online $offline $asked $before" >>"$work/results"
