@@ -231,7 +231,12 @@ save_window "$player" player-window.png
 
 quillora "$work/online.ini" --subscribe "$feed/feed.xml"
 podcasts=$(window_titled "播客_")
-sleep 6 # the feed is read and its newest episode downloaded
+# The feed is read and its newest episode downloaded: renamed from its .part file once whole.
+for _ in $(seq 600); do
+  compgen -G "$work/home/.local/share/*/*/播客/*/*.mp3" >/dev/null && break
+  sleep 0.1
+done
+sleep 2
 save_window "$podcasts" podcasts-window.png
 end_program
 
