@@ -27,9 +27,9 @@ packages=(
   xvfb xauth time dbus dbus-daemon
   # the player's benchmark: gst-play-1.0 as a reference player
   gstreamer1.0-plugins-base-apps gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
-  # the AppStream screenshots: a window's picture from the X server, made a PNG file, and a
-  # loopback listener for the connection probe
-  x11-utils x11-apps netpbm python3
+  # the AppStream screenshots: a window's picture from the X server, made a PNG file, the clicks
+  # and keys that open the windows' views, and a loopback listener for the connection probe
+  x11-utils x11-apps netpbm python3 xdotool
   # the station tests make their HLS stream; the encoding benchmark's references
   ffmpeg lame
   # the transcript and sentence tests and benchmark: speech said by espeak-ng, music made by sox;

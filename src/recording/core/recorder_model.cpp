@@ -39,10 +39,31 @@ RecorderModel::RecorderModel(RecorderServices services, RecorderWindowKind kind,
     if (kind_ == RecorderWindowKind::Main)
         connect(&services_.settingsModel, &RecordingSettingsModel::recordButtonRequested, this,
                 &RecorderModel::followRecordRequest);
+    // A programmed recording armed or its times changed: the monitor watches the clock again,
+    // and the display shows the new times.
+    RecordingSettingsModel* settingsModel = &services_.settingsModel;
+    connect(settingsModel, &RecordingSettingsModel::recordImmediateChanged, this,
+            &RecorderModel::wake);
+    connect(settingsModel, &RecordingSettingsModel::automaticSaveChanged, this,
+            &RecorderModel::wake);
+    connect(settingsModel, &RecordingSettingsModel::timesTextChanged, this, &RecorderModel::wake);
 }
 
 void RecorderModel::startMonitor() {
+    monitored_ = true;
     monitor_.start();
+}
+
+void RecorderModel::wake() {
+    if (monitored_ && !monitor_.isActive())
+        monitor_.start();
+}
+
+bool RecorderModel::atRest() const {
+    const RecordingSettings& s = services_.settings;
+    const bool armed = !s.recordImmediate && !s.programmedDone;
+    return !captureRunning_ && !armed && deviceMode_ != DeviceMode::Recording &&
+           deviceMode_ != DeviceMode::PlayingBack;
 }
 
 void RecorderModel::setRecordEnabled(bool enabled) {
@@ -166,6 +187,7 @@ void RecorderModel::record(std::optional<PressTime> pressedAt) {
 }
 
 void RecorderModel::startRecordingNow(std::optional<PressTime> pressedAt) {
+    wake();
     const bool started = startNewCapture(pressedAt);
     services_.settings.startTime = services_.clock.now();
     if (!started) // the source cannot record: 录音 stays usable for another try
@@ -181,6 +203,7 @@ void RecorderModel::startRecordingNow(std::optional<PressTime> pressedAt) {
 }
 
 void RecorderModel::stop(std::optional<PressTime> pressedAt) {
+    wake();
     RecordingSettings& s = services_.settings;
     const bool endsPlayback = s.playingBack;
     captureRunning_ = false;
@@ -304,6 +327,7 @@ void RecorderModel::encodingEnded(const EncodingJob& job, int captureNumber, con
 }
 
 void RecorderModel::recordingSaved() {
+    wake();
     setRecordingWaiting(false);
     // Nothing of a saved recording stays among the spools: a copy staged for an earlier try that
     // failed goes too, or the next start would offer it again.
@@ -324,6 +348,7 @@ void RecorderModel::saveRecording() {
 void RecorderModel::play() {
     if (!offline())
         return; // the main window's Play button opens the schedule instead
+    wake();
     services_.captureControl.playCaptureFrom(sliderValue_);
     services_.settings.playingBack = true;
     setButtons({.stop = true, .play = false});
@@ -344,6 +369,7 @@ void RecorderModel::reset() {
 }
 
 void RecorderModel::resetNow() {
+    wake();
     resetButtonsAndSlider();
     services_.captureControl.openCaptureDevice();
     RecordingSettings& s = services_.settings;
@@ -382,6 +408,7 @@ void RecorderModel::stopTakeForSettings() {
 }
 
 void RecorderModel::openSettingsNow(bool keepTake) {
+    wake();
     if (keepTake) {
         // The stopped recording keeps the slider's span; Record starts anew once asked.
         setSliderValue(0);
@@ -400,6 +427,7 @@ void RecorderModel::openSettingsNow(bool keepTake) {
 void RecorderModel::takeOver(RecorderModel& previous) {
     if (&previous == this)
         return;
+    wake();
     previous.inCharge_ = false;
     previous.successor_ = this;
     inCharge_ = true;
@@ -426,6 +454,7 @@ void RecorderModel::takeOver(RecorderModel& previous) {
 }
 
 bool RecorderModel::saveBeforePowerAction() {
+    wake();
     if (!inCharge_ || !takeUnderWay())
         return false;
     RecordingSettings& s = services_.settings;
@@ -457,12 +486,15 @@ void RecorderModel::tick() {
     // runs inside another one, and a programmed step marks itself done before anything is told.
     refreshDisplay();
     // The recorder that handed over only shows the device: the steps are the other one's.
-    if (!inCharge_)
-        return;
-    if (captureInterrupted())
-        endInterruptedCapture();
-    else
-        runDueProgrammedSteps();
+    if (inCharge_) {
+        if (captureInterrupted())
+            endInterruptedCapture();
+        else
+            runDueProgrammedSteps();
+    }
+    // The display is up to date and nothing changes on its own until something wakes the monitor.
+    if (atRest())
+        monitor_.stop();
 }
 
 bool RecorderModel::captureInterrupted() const {

@@ -96,9 +96,13 @@ public:
     void saveRecording();
     void reset();
     void openSettings();
-    // One tick of the monitor; startMonitor() runs it every 200 ms until the model goes.
+    // One tick of the monitor; startMonitor() runs it every 200 ms while anything can change on
+    // its own: a take under way, a playback, a programmed recording armed. At rest (the device
+    // stopped, nothing armed) the monitor sleeps until an action or a changed setting wakes it,
+    // so that an idle program does not wake five times a second for nothing.
     void tick();
     void startMonitor();
+    bool monitorRunning() const { return monitor_.isActive(); }
     // The window of this recorder takes the user's place from previous's (the offline window
     // standing in for the main window, and the main window again when the connection is back):
     // a recording under way, waiting to be saved or being saved is this recorder's from now on,
@@ -176,6 +180,9 @@ private:
     void setSavingText(const QString& text);
     void announceAutomaticSave(const QString& path, const QString& shortNote, bool cutShort);
     void refreshDisplay();
+    bool atRest() const;
+    // Starts the monitor again after a rest, once startMonitor() has been called.
+    void wake();
     void setCaptureNotice(const QString& notice);
     void noticeDroppedSound();
     void runDueProgrammedSteps();
@@ -189,6 +196,7 @@ private:
     RecorderServices services_;
     RecorderWindowKind kind_;
     QTimer monitor_;
+    bool monitored_ = false;
     DeviceMode deviceMode_ = DeviceMode::Other;
     QString deviceWord_;
     QString captureNotice_;

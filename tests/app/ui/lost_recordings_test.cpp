@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QTimer>
+#include <optional>
 
 using namespace quillora;
 using quillora::test::child;
@@ -55,6 +56,19 @@ protected:
         for (const auto& box : fake.dialogs->shown)
             shown += box.kind == fakes::ShownBox::SaveFile ? 1 : 0;
         return shown;
+    }
+    // Arms a programmed recording as the user does: 设置 from the menu, 计划录音, the saving
+    // choice when one is given, 确定.
+    void armProgrammedRecording(MainWindow& main, std::optional<bool> automaticSave) {
+        menuItem(&main, "MnuRecord")->trigger();
+        settle();
+        QWidget* window = openSettingsWindow();
+        ASSERT_NE(window, nullptr);
+        child<QAbstractButton>(window, "optRecordProgrammed")->click();
+        if (automaticSave)
+            child<QAbstractButton>(window, *automaticSave ? "Option11" : "Option10")->click();
+        child<QAbstractButton>(window, "cmdOke")->click();
+        settle();
     }
     // Closes the settings window, opened from the menu, one of the user's ways.
     void openAndCloseSettings(MainWindow& main, bool withCancel) {
@@ -124,10 +138,9 @@ TEST_F(LostRecordings, ARunningProgrammedRecordingKeepsItsTimesWhenTheSettingsWi
 
 TEST_F(LostRecordings,
        TheMainWindowOffersTheSaveDialogAfterAProgrammedRecordingWithoutAutomaticSave) {
-    start(true);
+    MainWindow& main = start(true);
     settle();
-    context->recording.automaticSave = false;
-    context->recording.recordImmediate = false;
+    armProgrammedRecording(main, false);
     fake.clock->set(context->recording.stopTime.addSecs(1));
     deviceMode("stopped");
     fake.dialogs->fileAnswers = {programFolder.filePath(QStringLiteral("计划.wav"))};
@@ -201,7 +214,7 @@ TEST_F(LostRecordings, TheMainWindowTakesOverARecordingStartedOffline) {
 TEST_F(LostRecordings, TheStatusShowsTheEndWhileTheProgrammedStopMessageIsOpen) {
     MainWindow& main = start(true);
     settle();
-    context->recording.recordImmediate = false;
+    armProgrammedRecording(main, std::nullopt);
     fake.clock->set(context->recording.startTime.addSecs(1));
     deviceMode("recording");
     settle();

@@ -23,6 +23,8 @@ public:
     void deviceMode(const QString& mode) { fake.mci->answers["status capture mode"] = mode; }
     // Arms a programmed recording the way the user does: the settings window's programmed option.
     void arm() { settingsModel.chooseProgrammedRecording(); }
+    // Goes back to recording by hand, as the settings window's manual option does.
+    void disarm() { settingsModel.chooseManualRecording(); }
     // Lets the boxes the model asked for open and be answered.
     static void settle();
     // A model made anew, reading dates in form.

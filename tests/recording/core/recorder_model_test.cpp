@@ -97,6 +97,53 @@ TEST_F(OfflineRecorder, EnabledStatesFollowTheEvents) {
                       "你刚才的录音还没有保存，继续将导致它不能再保存。\r你确定不再保存它吗？")}));
 }
 
+// Whether the monitor ticks after each step: only while something can change on its own.
+struct MonitorStep {
+    const char* event;
+    std::function<void(test::RecorderFixture&)> run;
+    bool ticking;
+};
+
+void runMonitorSteps(test::RecorderFixture& f, const std::vector<MonitorStep>& steps) {
+    f.model().startMonitor();
+    for (const MonitorStep& step : steps) {
+        step.run(f);
+        EXPECT_EQ(f.model().monitorRunning(), step.ticking) << step.event;
+    }
+}
+
+TEST_F(MainRecorder, TheMonitorRestsWhileNothingCanChangeOnItsOwn) {
+    runMonitorSteps(
+        *this, {{"tick at rest", tickStopped, false},
+                {"record", recordClick, true},
+                {"tick while recording", tickRecording, true},
+                {"stop", stopClick, true},
+                {"tick once stopped", tickStopped, false},
+                {"programmed recording armed", [](test::RecorderFixture& f) { f.arm(); }, true},
+                {"tick while armed", tickStopped, true},
+                {"back to manual recording", [](test::RecorderFixture& f) { f.disarm(); }, true},
+                {"tick once disarmed", tickStopped, false},
+                {"reset", resetClick, true},
+                {"tick after the reset", tickStopped, false},
+                {"settings", settingsClick, true},
+                {"tick after the settings", tickStopped, false}});
+}
+
+TEST_F(OfflineRecorder, TheMonitorTicksWhileTheRecordingPlaysBack) {
+    runMonitorSteps(*this, {{"record", recordClick, true},
+                            {"stop", stopClick, true},
+                            {"tick once stopped", tickStopped, false},
+                            {"play", playClick, true},
+                            {"tick while playing",
+                             [](test::RecorderFixture& f) {
+                                 f.deviceMode("playing");
+                                 f.model().tick();
+                                 f.settle();
+                             },
+                             true},
+                            {"playback ends", tickStopped, false}});
+}
+
 TEST_F(MainRecorder, RecordAndStopDriveTheCaptureControlAndOfferTheSaveDialog) {
     fake.mci->answers["status capture position"] = "4200";
     fake.dialogs->fileAnswers = {QStringLiteral("/music/a.wav")};
