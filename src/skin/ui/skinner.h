@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPalette>
 #include <QSet>
 #include <QTimer>
 #include <array>
@@ -20,8 +21,9 @@ namespace quillora {
 
 class SkinStyle;
 
-// Gives windows the program's own flat blue look. A window is attached with its descendants, and
-// with the message boxes, dialogs and drop-down lists it raises later. Push buttons get rounded
+// Gives windows the program's own flat blue look, in the skin's own colours whatever the desktop's
+// theme. A window is attached with its descendants, and with the message boxes, dialogs and
+// drop-down lists it raises later. Push buttons get rounded
 // corners and four faces rendered once (normal, hover, pressed, disabled) that cross-fade: every
 // 15 ms a fade blends the face once more, 3 more opaque each time. Other controls are drawn by the
 // skin's style; tool buttons wear the push-button faces too. The shared bitmaps exist while any
@@ -67,18 +69,22 @@ private:
     void releaseWhenUnused();
     bool buttonEvent(QAbstractButton* button, ButtonSkin& skin, QEvent* event);
     void renderFaces(QAbstractButton* button, ButtonSkin& skin);
+    static QPixmap iconPixmap(QAbstractButton* button, bool disabled);
     static QRect drawIcon(QPainter& painter, QAbstractButton* button, const QRect& box,
                           bool disabled);
     void blend(QAbstractButton* button, ButtonSkin& skin);
     void startFade(ButtonSkin& skin);
     void fadeStep(QAbstractButton* button, ButtonSkin& skin);
     void catchRaisedWindow(QWidget* window);
+    void giveSkinPalette(QWidget* window);
     void headerEvent(QHeaderView* header, QEvent* event);
 
     std::unique_ptr<SkinBitmaps> bitmaps_;
     std::unique_ptr<SkinStyle> style_;
     QSet<QWidget*> attached_;
     QSet<QWidget*> hoverGiven_; // widgets that had no hover events before the skin
+    // Windows given the skin's palette, with the palette each had set before, if any.
+    QHash<QWidget*, std::optional<QPalette>> paletteGiven_;
     QHash<QWidget*, std::shared_ptr<ButtonSkin>> buttons_;
     bool watchingApplication_ = false;
 };
