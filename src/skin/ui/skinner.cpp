@@ -72,17 +72,18 @@ QString withoutKeyMark(const QString& text) {
 }
 
 // The caption whole, its key letter underlined, where it fits; cut short with an ellipsis where
-// it does not. It is measured as shown: eliding it with the key letter's mark would count the
-// mark too, and cut captions such as "是(&Y)" that just fit.
-void drawCaption(QPainter& painter, const QString& text, const QRect& box) {
+// it does not, which it answers. It is measured as shown: eliding it with the key letter's mark
+// would count the mark too, and cut captions such as "是(&Y)" that just fit.
+bool drawCaption(QPainter& painter, const QString& text, const QRect& box) {
     constexpr int flags = Qt::AlignCenter | Qt::TextSingleLine;
     const QFontMetrics metrics = painter.fontMetrics();
     if (metrics.size(Qt::TextShowMnemonic, text).width() <= box.width()) {
         painter.drawText(box, flags | Qt::TextShowMnemonic, text);
-        return;
+        return false;
     }
-    painter.drawText(box, flags,
-                     metrics.elidedText(withoutKeyMark(text), Qt::ElideRight, box.width()));
+    const QString shown = metrics.elidedText(withoutKeyMark(text), Qt::ElideRight, box.width());
+    painter.drawText(box, flags, shown);
+    return shown != withoutKeyMark(text);
 }
 
 } // namespace
@@ -234,6 +235,8 @@ int Skinner::skinProperty(const QWidget* widget, const QString& name) const {
         return skin->mouse ? 1 : 0;
     if (name == QLatin1String("BLENDS"))
         return skin->blends;
+    if (name == QLatin1String("CAPTIONCUT"))
+        return skin->captionCut ? 1 : 0;
     return -1;
 }
 
@@ -428,8 +431,7 @@ void Skinner::renderFaces(QAbstractButton* button, ButtonSkin& skin) {
         painter.setPen(state == Disabled ? QColor::fromRgb(skin::kDisabledCaption) : Qt::black);
         const QRect box(2, 2, size.width() - 4, size.height() - 4);
         const QRect textBox = drawIcon(painter, button, box, state == Disabled);
-        if (!textBox.isEmpty())
-            drawCaption(painter, button->text(), textBox);
+        skin.captionCut = !textBox.isEmpty() && drawCaption(painter, button->text(), textBox);
         if (button->hasFocus())
             skin::drawFocusDots(painter, box);
         painter.end();

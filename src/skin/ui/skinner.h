@@ -43,9 +43,10 @@ public:
     int skinnedCount() const { return static_cast<int>(attached_.size()); }
     bool bitmapsReady() const { return bitmaps_ != nullptr; }
     // A push button's skin state by its names: "OLDSTATE" (0 normal, 1 hover, 2 pressed,
-    // 3 disabled), "ALPHALEVEL", "TIMERID" (1 while a fade runs), "MOUSEFLAG"; and "BLENDS", the
-    // blends drawn so far. A header's "HMINDEX" (the hot item) and "HDINDEX" (the pressed one),
-    // -1 for none. -1 for a widget without that state.
+    // 3 disabled), "ALPHALEVEL", "TIMERID" (1 while a fade runs), "MOUSEFLAG"; "BLENDS", the
+    // blends drawn so far; and "CAPTIONCUT", 1 when the caption is shown cut short. A header's
+    // "HMINDEX" (the hot item) and "HDINDEX" (the pressed one), -1 for none. -1 for a widget
+    // without that state.
     int skinProperty(const QWidget* widget, const QString& name) const;
 
 protected:
@@ -59,6 +60,7 @@ private:
         int alpha = 0;
         bool mouse = false;
         int blends = 0;
+        bool captionCut = false; // the faces show the caption short of its end
         QTimer fade;
     };
 

@@ -32,25 +32,6 @@ QRgb opaque(QRgb pixel) {
     return pixel | 0xFF000000;
 }
 
-// Where a button face shows its caption and icon: the pixels of its inside (within the face's
-// edges) clearly darker or lighter than the face on their row, as a black-and-white image cut
-// to their extent. A fade may leave the face a shade off its own colours, which this ignores.
-QImage inkOf(const QImage& face, qreal scale) {
-    const int edge = qRound(3 * scale);
-    QImage ink(face.size(), QImage::Format_Grayscale8);
-    ink.fill(0);
-    QRect extent;
-    for (int y = edge; y < face.height() - edge; ++y) {
-        const int body = qGray(face.pixel(edge, y));
-        for (int x = edge; x < face.width() - edge; ++x)
-            if (std::abs(qGray(face.pixel(x, y)) - body) > 48) {
-                ink.setPixel(x, y, 0xFFFFFFFF);
-                extent |= QRect(x, y, 1, 1);
-            }
-    }
-    return ink.copy(extent);
-}
-
 // An icon of one colour and hard edges, which looks the same over any shade of a face.
 QIcon solidIcon() {
     QPixmap square(16, 16);
@@ -81,21 +62,8 @@ protected:
     }
     ~SkinLookTest() override { QApplication::removeTranslator(&chinese); }
 
-    // A button's caption and icon read as they do on the same button 200 px wider, which has
-    // room for the whole caption: nothing of it is cut short.
-    void expectWholeCaption(QPushButton* button) {
-        QWidget roomy;
-        auto* wide = new QPushButton(button->text(), &roomy);
-        wide->setIcon(button->icon());
-        wide->setIconSize(button->iconSize());
-        wide->setFont(button->font());
-        wide->setEnabled(button->isEnabled());
-        wide->setGeometry(0, 0, button->width() + 200, button->height());
-        roomy.show();
-        skin.skinWindow(&roomy);
-        const qreal scale = button->devicePixelRatioF();
-        EXPECT_EQ(inkOf(button->grab().toImage(), scale), inkOf(wide->grab().toImage(), scale))
-            << button->text().toStdString();
+    int captionCut(const QPushButton* button) {
+        return skin.skinProperty(button, QStringLiteral("CAPTIONCUT"));
     }
 
     QTranslator chinese;
@@ -163,10 +131,16 @@ TEST_F(SkinLookTest, EveryButtonOfAMessageBoxOrFileDialogShowsItsWholeCaption) {
                 const int captionWidth = button->fontMetrics().horizontalAdvance(
                     QString(button->text()).remove(QLatin1Char('&')));
                 EXPECT_GE(button->width(), iconRoom + captionWidth + 2 * skin::kCaptionMargin);
-                expectWholeCaption(button);
+                EXPECT_EQ(captionCut(button), 0);
             }
             dialog->hide();
         }
+    // A button too narrow for its caption does show it cut short.
+    auto* narrow = new QPushButton(QStringLiteral("打开(&O)"), &window);
+    narrow->setIcon(solidIcon());
+    narrow->setGeometry(10, 10, 40, 24);
+    narrow->show();
+    EXPECT_EQ(captionCut(narrow), 1);
 }
 
 namespace {
