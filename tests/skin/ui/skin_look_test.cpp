@@ -4,6 +4,7 @@
 // own colours under a dark desktop theme, and the focus mark on every kind of control.
 #include "skin/ui/skin_style.h"
 #include "skin/ui/skinner.h"
+#include "support/focus_marks.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 using namespace quillora;
+using quillora::test::edgeChanges;
+using quillora::test::grabbed;
 
 namespace {
 
@@ -258,23 +261,6 @@ struct ControlKind {
     std::function<QWidget*(QWidget*)> make;
 };
 
-QImage grabbed(QWidget* control) {
-    return control->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// How many pixels of the band along the control's edges, 3 pixels wide, differ.
-int edgeChanges(const QImage& before, const QImage& after, qreal scale) {
-    const int band = qRound(3 * scale);
-    int changed = 0;
-    for (int y = 0; y < before.height(); ++y)
-        for (int x = 0; x < before.width(); ++x) {
-            const bool onEdge =
-                x < band || y < band || x >= before.width() - band || y >= before.height() - band;
-            changed += onEdge && before.pixel(x, y) != after.pixel(x, y);
-        }
-    return changed;
-}
-
 } // namespace
 
 // A control that takes the focus shows it along its edges, whatever kind it is, and loses the
@@ -344,8 +330,7 @@ TEST(SkinFocus, EveryKindOfControlMarksTheFocusAlongItsEdges) {
         ASSERT_TRUE(control->hasFocus());
         ASSERT_TRUE(settled());
         const qreal scale = control->devicePixelRatioF();
-        const int perimeter = qRound(2 * (control->width() + control->height()) * scale);
-        EXPECT_GT(edgeChanges(unfocused, grabbed(control), scale), perimeter / 4);
+        EXPECT_GT(edgeChanges(unfocused, grabbed(control), scale), test::focusMarkPixels(control));
         elsewhere->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(settled());
         EXPECT_EQ(edgeChanges(unfocused, grabbed(control), scale), 0);
