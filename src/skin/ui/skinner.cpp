@@ -86,6 +86,16 @@ bool drawCaption(QPainter& painter, const QString& text, const QRect& box) {
     return shown != withoutKeyMark(text);
 }
 
+// A widget that takes no palette from its parent: a window, a widget with a style sheet, whose
+// palette the sheet fixes as it was when the sheet came, and the children of one, which take
+// the desktop's.
+bool inheritsNoPalette(const QWidget* widget) {
+    const auto styled = [](const QWidget* at) {
+        return at && at->testAttribute(Qt::WA_StyleSheet);
+    };
+    return widget->isWindow() || styled(widget) || styled(widget->parentWidget());
+}
+
 } // namespace
 
 Skinner::Skinner() = default;
@@ -145,7 +155,7 @@ void Skinner::attach(QWidget* widget) {
     attached_.insert(widget);
     connect(widget, &QObject::destroyed, this, [this, widget] { forget(widget); });
     widget->setStyle(style_.get());
-    if (widget->isWindow())
+    if (inheritsNoPalette(widget))
         giveSkinPalette(widget);
     if (auto* header = qobject_cast<QHeaderView*>(widget)) {
         header->setProperty(skin::kHotItem, -1);
@@ -172,13 +182,14 @@ void Skinner::attach(QWidget* widget) {
 }
 
 // A window and what it holds paint with the skin's colours, every role of them, so that a dark
-// desktop theme neither shows through nor comes in when it changes later. The window's own
-// palette, where it had one, is kept for detaching.
-void Skinner::giveSkinPalette(QWidget* window) {
-    paletteGiven_.insert(window, window->testAttribute(Qt::WA_SetPalette)
-                                     ? std::optional<QPalette>(window->palette())
+// desktop theme neither shows through nor comes in when it changes later; so do the widgets the
+// window's palette does not reach. The widget's own palette, where it had one, is kept for
+// detaching.
+void Skinner::giveSkinPalette(QWidget* widget) {
+    paletteGiven_.insert(widget, widget->testAttribute(Qt::WA_SetPalette)
+                                     ? std::optional<QPalette>(widget->palette())
                                      : std::nullopt);
-    window->setPalette(skin::palette());
+    widget->setPalette(skin::palette());
 }
 
 void Skinner::detach(QWidget* widget) {
@@ -264,6 +275,9 @@ bool Skinner::eventFilter(QObject* watched, QEvent* event) {
         return buttonEvent(static_cast<QAbstractButton*>(widget), *skin, event);
     if (!isSkinned(widget))
         return false;
+    if (event->type() == QEvent::StyleChange && !paletteGiven_.contains(widget) &&
+        inheritsNoPalette(widget))
+        giveSkinPalette(widget); // a style sheet set after the skin
     if (QHeaderView* header = headerOf(widget); header && isSkinned(header))
         headerEvent(header, event);
     else if (QComboBox* combo = comboOfLineEdit(widget);

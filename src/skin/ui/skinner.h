@@ -78,14 +78,14 @@ private:
     void startFade(ButtonSkin& skin);
     void fadeStep(QAbstractButton* button, ButtonSkin& skin);
     void catchRaisedWindow(QWidget* window);
-    void giveSkinPalette(QWidget* window);
+    void giveSkinPalette(QWidget* widget);
     void headerEvent(QHeaderView* header, QEvent* event);
 
     std::unique_ptr<SkinBitmaps> bitmaps_;
     std::unique_ptr<SkinStyle> style_;
     QSet<QWidget*> attached_;
     QSet<QWidget*> hoverGiven_; // widgets that had no hover events before the skin
-    // Windows given the skin's palette, with the palette each had set before, if any.
+    // Windows and styled widgets given the skin's palette, with the palette each had set before.
     QHash<QWidget*, std::optional<QPalette>> paletteGiven_;
     QHash<QWidget*, std::shared_ptr<ButtonSkin>> buttons_;
     bool watchingApplication_ = false;

@@ -171,7 +171,8 @@ private:
     QPalette before_;
 };
 
-// A window with a label, a field with text, a list box and a disabled button with an icon.
+// A window with a label, a field with text, a list box, a list with a style sheet of its own and
+// a disabled button with an icon.
 struct PlainWindow {
     PlainWindow() {
         window.resize(300, 200);
@@ -186,6 +187,11 @@ struct PlainWindow {
         button->setIcon(button->style()->standardIcon(QStyle::SP_DialogSaveButton));
         button->setEnabled(false);
         button->setGeometry(10, 120, 80, 24);
+        styledList = new QTreeWidget(&window);
+        styledList->setStyleSheet(
+            QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; }"));
+        styledList->setHeaderHidden(true);
+        styledList->setGeometry(220, 10, 70, 130);
         window.show();
     }
     QWidget window;
@@ -193,6 +199,7 @@ struct PlainWindow {
     QLineEdit* field;
     QComboBox* list;
     QPushButton* button;
+    QTreeWidget* styledList;
 };
 
 bool isDark(QRgb pixel) {
@@ -216,6 +223,13 @@ TEST(SkinColours, ASkinnedWindowKeepsTheSkinsColoursUnderADarkDesktopTheme) {
             desktop.emplace(darkDesktopPalette());
         PlainWindow shown;
         skin.skinWindow(&shown.window);
+        // A window that sets a list's style sheet once it is skinned.
+        auto* lateStyled = new QTreeWidget(&shown.window);
+        lateStyled->setHeaderHidden(true);
+        lateStyled->setGeometry(220, 150, 70, 40);
+        lateStyled->show();
+        lateStyled->setStyleSheet(
+            QStringLiteral("QTreeView::item:selected { background: #3d7ad6; color: white; }"));
         if (!darkFirst)
             desktop.emplace(darkDesktopPalette());
         ASSERT_EQ(QApplication::palette().color(QPalette::Window), QColor(45, 45, 45));
@@ -245,6 +259,11 @@ TEST(SkinColours, ASkinnedWindowKeepsTheSkinsColoursUnderADarkDesktopTheme) {
                     count += isDark(image.pixel(x, y));
             return count;
         };
+        for (QTreeWidget* list : {shown.styledList, lateStyled}) {
+            const QImage inside = list->viewport()->grab().toImage();
+            EXPECT_EQ(opaque(inside.pixel(inside.width() / 2, inside.height() - 3)),
+                      qRgb(255, 255, 255));
+        }
         EXPECT_GT(darkPixels(label), 10);
         EXPECT_GT(darkPixels(shown.list->grab().toImage()), 10);
         if (darkFirst) {
