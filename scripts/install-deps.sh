@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config clang-format
+  cmake ninja-build g++ lld pkg-config clang-format
   qt6-base-dev qt6-webengine-dev libmpv-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libpulse-dev libsndfile1-dev libsoxr-dev

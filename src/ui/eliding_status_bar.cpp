@@ -13,8 +13,11 @@ constexpr int kMessageMargin = 4;
 } // namespace
 
 ElidingStatusBar::ElidingStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setAccessibleName(QStringLiteral("状态栏"));
     connect(this, &QStatusBar::messageChanged, this, [this] {
         offerWholeMessage();
+        // The bar paints its message itself: a screen reader is given the whole of it.
+        setAccessibleDescription(currentMessage());
         update();
     });
 }

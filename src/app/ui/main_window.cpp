@@ -58,14 +58,23 @@ MainWindow::MainWindow(MainWindowServices services)
     stationPage_->setObjectName(QStringLiteral("WebBrowser1"));
     stationPage_->admitSite(services_.site);
     stationPage_->setGeometry(pxRect(-30, 735 - 10, 12255, 4215));
+    stationPage_->setAccessibleName(QStringLiteral("电台网页"));
+    // Under the page, the recorder's frames are never seen: hidden, a screen reader does not
+    // offer them either. The recorder still keeps its slider and statistics there.
+    progressBar->setAccessibleName(QStringLiteral("进度"));
+    for (QWidget* covered :
+         {static_cast<QWidget*>(sliderFrame), static_cast<QWidget*>(statisticsFrame),
+          static_cast<QWidget*>(progressBar)})
+        covered->hide();
     // The page covers the recorder's frames; the tool bar stays on top of it.
     for (QWidget* button : {recorderButtons().record, recorderButtons().stop,
                             recorderButtons().play, shutdownButton(), recorderButtons().reset,
                             recorderButtons().settings, moreButton(), restoreButton()})
         button->raise();
     // The main window's save button has no action and no slot in the tool bar: it keeps its
-    // design place, under the buttons laid over it.
+    // design place, under the buttons laid over it, hidden from the keyboard and screen readers.
     recorderButtons().save->lower();
+    recorderButtons().save->hide();
     // The keyboard starts at 录音 and goes along the tool bar to the page; what the page covers
     // is out of its reach.
     slider->setFocusPolicy(Qt::NoFocus);

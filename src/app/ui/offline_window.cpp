@@ -46,8 +46,8 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
     flatButton->setObjectName(QStringLiteral("Command1"));
     flatButton->setGeometry(pxRect(480, 2760, 3975, 615));
     flatButton->setFlat(true);
-    // It shows nothing and does nothing: the keyboard passes it by.
-    flatButton->setFocusPolicy(Qt::NoFocus);
+    // It has neither text nor action: the keyboard and screen readers pass it over.
+    flatButton->hide();
 
     // The offline window plays from the slider's last value; the slider itself is not shown.
     auto* slider = new QSlider(Qt::Horizontal, area);

@@ -3,6 +3,7 @@
 
 #include "app/core/display_choice.h"
 #include "app/ui/main_window.h"
+#include "platform/desktop_accessibility.h"
 #include "platform/dialogs.h"
 #include "platform/instance_hand_over.h"
 #include "player/core/desktop_media_controls.h"
@@ -54,6 +55,9 @@ Program::Program(bool startOffline)
                             .filePath(kListenerStationsFileName)),
       siteServer_(folder_.siteFolder(), siteServices()),
       platform_(makeDesktopPlatform(installation_, startOffline)) {
+    // The engine reads its switches when the first page is made, which the windows do.
+    if (desktopWantsAccessibility(QDBusConnection::sessionBus()))
+        offerPagesToAssistiveTechnology();
     // A long list is read while the windows are made.
     listenerStations_.loadInBackground();
     for (const QString& refusal : std::as_const(installationRefusals_))

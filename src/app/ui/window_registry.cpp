@@ -173,6 +173,7 @@ ScheduleWindow& WindowRegistry::scheduleWindow() {
                                         .dialogs = *context_.platform.dialogs,
                                         .host = *this,
                                         .skin = skin_,
+                                        .settings = *context_.platform.settings,
                                         .dateTimeText = context_.dateTimeText,
                                         .scheduleFile = context_.folder.file(kScheduleFileName)};
         track(schedule_, new ScheduleWindow(std::move(services)));

@@ -85,6 +85,7 @@ void PodcastWindow::makeControls() {
     subscriptionIcons_->setSourceModel(&model_.subscriptions());
     subscriptions_ = new QListView(this);
     subscriptions_->setObjectName(QStringLiteral("lstSubscriptions"));
+    subscriptions_->setAccessibleName(QStringLiteral("订阅"));
     subscriptions_->setModel(subscriptionIcons_);
     subscriptions_->setIconSize(QSize(48, 48));
     subscriptions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -96,6 +97,7 @@ void PodcastWindow::makeControls() {
     feedLabel_->setWordWrap(true);
     episodes_ = new QTreeView(this);
     episodes_->setObjectName(QStringLiteral("lstEpisodes"));
+    episodes_->setAccessibleName(QStringLiteral("节目"));
     episodes_->setModel(&model_.episodes());
     episodes_->setRootIsDecorated(false);
     episodes_->setUniformRowHeights(true); // a feed may have thousands of episodes
@@ -114,6 +116,7 @@ void PodcastWindow::makeControls() {
     // Plain text: a description never loads a picture or runs anything.
     description_ = new QPlainTextEdit(this);
     description_->setObjectName(QStringLiteral("txtDescription"));
+    description_->setAccessibleName(QStringLiteral("节目简介"));
     description_->setReadOnly(true);
     description_->setMaximumHeight(110);
 

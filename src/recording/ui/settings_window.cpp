@@ -103,9 +103,11 @@ SettingsWindow::SettingsWindow(RecordingSettingsModel& model, QWidget* parent)
                                  240, 720, [m] { m->chooseAutomaticSave(true); });
     button(savingFrame_, QStringLiteral("cmdFileName"), QStringLiteral("文件名"), 360, 1080, 1455,
            [m] { m->askAutomaticSaveName(); });
-    placed<QLabel>(savingFrame_, QStringLiteral("保存格式"), 1020, 360, 1035, 300)
-        ->setObjectName(QStringLiteral("lblSaveFormat"));
+    auto* saveFormatLabel =
+        placed<QLabel>(savingFrame_, QStringLiteral("保存格式"), 1020, 360, 1035, 300);
+    saveFormatLabel->setObjectName(QStringLiteral("lblSaveFormat"));
     saveFormatBox_ = new QComboBox(savingFrame_);
+    saveFormatLabel->setBuddy(saveFormatBox_);
     saveFormatBox_->setGeometry(pxRect(1020, 690, 1035, 300));
     saveFormatBox_->setObjectName(QStringLiteral("cboSaveFormat"));
     for (const SaveFormatType& type : kSaveFormats)

@@ -33,12 +33,15 @@ PlanEditor::PlanEditor(ScheduleModel& schedule, QItemSelectionModel& selection, 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral(" "));
     setFixedSize(pxSize(2970, 2610));
-    placed<QLabel>(this, QStringLiteral("开始时间"), 120, 360, 1095, 375);
+    auto* startLabel = placed<QLabel>(this, QStringLiteral("开始时间"), 120, 360, 1095, 375);
     startPicker_ = makePicker(this, QStringLiteral("DTPicker1"), 360);
-    placed<QLabel>(this, QStringLiteral("结束时间"), 120, 960, 1095, 375);
+    startLabel->setBuddy(startPicker_);
+    auto* endLabel = placed<QLabel>(this, QStringLiteral("结束时间"), 120, 960, 1095, 375);
     endPicker_ = makePicker(this, QStringLiteral("DTPicker2"), 960);
-    placed<QLabel>(this, QStringLiteral("电台名称"), 120, 1560, 975, 375);
+    endLabel->setBuddy(endPicker_);
+    auto* stationLabel = placed<QLabel>(this, QStringLiteral("电台名称"), 120, 1560, 975, 375);
     stationBox_ = new QComboBox(this);
+    stationLabel->setBuddy(stationBox_);
     stationBox_->setObjectName(QStringLiteral("CBoxDiantai"));
     stationBox_->setEditable(true);
     stationBox_->setInsertPolicy(QComboBox::NoInsert);

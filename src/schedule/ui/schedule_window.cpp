@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/second_ticker.h"
+#include "platform/settings_store.h"
 #include "product/titles.h"
 #include "schedule/core/listening_host.h"
 #include "schedule/core/schedule_file.h"
@@ -20,6 +21,8 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 namespace quillora {
@@ -27,12 +30,31 @@ namespace quillora {
 namespace {
 
 constexpr double kWidth = 4185;
-// Below the lowest row of controls (the buttons end at 5315) with a margin: every control shows.
-constexpr double kHeight = 5475;
+// Below the lowest row of controls (the buttons end at 5675) with a margin: every control shows.
+constexpr double kHeight = 5835;
 const QString kAskTitle = QStringLiteral("提示");
+const QString kPlayableOnlyKey = QStringLiteral("SchedulePlayableStationsOnly");
+// How many of the longest names are measured for the width of the station list.
+constexpr int kMeasuredNames = 16;
 
-QComboBox* makeBox(QWidget* parent, const QString& name, double left, double top, double width) {
-    auto* box = new QComboBox(parent);
+// Opens its list at least as wide as the widest name it offers, which listWidth works out, when
+// the list opens, from a few names rather than from every one of many thousands.
+class StationBox final : public QComboBox {
+public:
+    StationBox(QWidget* parent, std::function<int()> listWidth)
+        : QComboBox(parent), listWidth_(std::move(listWidth)) {}
+
+    void showPopup() override {
+        view()->setMinimumWidth(listWidth_());
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<int()> listWidth_;
+};
+
+template <typename Box = QComboBox>
+Box* setUpBox(Box* box, const QString& name, double left, double top, double width) {
     box->setObjectName(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -99,23 +121,37 @@ void ScheduleWindow::makeControls() {
     list_->setObjectName(QStringLiteral("ListView1"));
     list_->setGeometry(pxRect(0, 720, 4215, 2600));
     list_->setModel(&model_);
+    list_->setAccessibleName(QStringLiteral("收听计划"));
 
     placed<QLabel>(this, QStringLiteral("开始时间："), 120, 3540, 1095, 255);
-    hourBox_ = makeBox(this, QStringLiteral("CBoxHour"), 1080, 3480, 615);
+    const auto makeBox = [this](const QString& name, double left, double top, double width) {
+        return setUpBox(new QComboBox(this), name, left, top, width);
+    };
+    hourBox_ = makeBox(QStringLiteral("CBoxHour"), 1080, 3480, 615);
     placed<QLabel>(this, QStringLiteral("点"), 1800, 3550, 255, 255);
-    minuteBox_ = makeBox(this, QStringLiteral("CBoxMin"), 2160, 3480, 615);
+    minuteBox_ = makeBox(QStringLiteral("CBoxMin"), 2160, 3480, 615);
     placed<QLabel>(this, QStringLiteral("分"), 2880, 3550, 495, 255);
-    secondBox_ = makeBox(this, QStringLiteral("CBoxSec"), 3120, 3480, 615);
+    secondBox_ = makeBox(QStringLiteral("CBoxSec"), 3120, 3480, 615);
     placed<QLabel>(this, QStringLiteral("秒"), 3840, 3550, 495, 255);
-    placed<QLabel>(this, QStringLiteral("收听时长："), 120, 4020, 1095, 375);
-    durationBox_ = makeBox(this, QStringLiteral("CBoxShiChang"), 1080, 3960, 1695);
-    placed<QLabel>(this, QStringLiteral("收听电台："), 120, 4500, 1455, 255);
-    stationBox_ = makeBox(this, QStringLiteral("CBoxDiantai"), 1080, 4440, 1695);
-    addButton_ = placed<QPushButton>(this, QStringLiteral("添加"), 480, 4940, 855, 375);
+    // The start's three boxes share one label: each says which part of the time it holds.
+    hourBox_->setAccessibleName(QStringLiteral("开始时间：点"));
+    minuteBox_->setAccessibleName(QStringLiteral("开始时间：分"));
+    secondBox_->setAccessibleName(QStringLiteral("开始时间：秒"));
+    auto* durationLabel = placed<QLabel>(this, QStringLiteral("收听时长："), 120, 4020, 1095, 375);
+    durationBox_ = makeBox(QStringLiteral("CBoxShiChang"), 1080, 3960, 1695);
+    durationLabel->setBuddy(durationBox_);
+    auto* stationLabel = placed<QLabel>(this, QStringLiteral("收听电台："), 120, 4500, 1455, 255);
+    stationBox_ = setUpBox(new StationBox(this, [this] { return stationListWidth(); }),
+                           QStringLiteral("CBoxDiantai"), 1080, 4440, 1695);
+    stationLabel->setBuddy(stationBox_);
+    playableOnlyBox_ =
+        placed<QCheckBox>(this, QStringLiteral("只显示可收听的电台"), 1080, 4860, 3000, 300);
+    playableOnlyBox_->setObjectName(QStringLiteral("chkPlayableOnly"));
+    addButton_ = placed<QPushButton>(this, QStringLiteral("添加"), 480, 5300, 855, 375);
     addButton_->setObjectName(QStringLiteral("CmdAddItem"));
-    deleteButton_ = placed<QPushButton>(this, QStringLiteral("删除"), 1680, 4940, 855, 375);
+    deleteButton_ = placed<QPushButton>(this, QStringLiteral("删除"), 1680, 5300, 855, 375);
     deleteButton_->setObjectName(QStringLiteral("CmdDelete"));
-    clearButton_ = placed<QPushButton>(this, QStringLiteral("清除"), 2880, 4940, 855, 375);
+    clearButton_ = placed<QPushButton>(this, QStringLiteral("清除"), 2880, 5300, 855, 375);
     clearButton_->setObjectName(QStringLiteral("CmdClear"));
 
     popupMenu_ = new QMenu(QStringLiteral("右键菜单"), this);
@@ -129,6 +165,7 @@ void ScheduleWindow::makeControls() {
     deleteAction_ = popupMenu_->addAction(QStringLiteral("删除"));
     deleteAction_->setObjectName(QStringLiteral("mnuDelete"));
 
+    connect(playableOnlyBox_, &QCheckBox::toggled, this, &ScheduleWindow::offerPlayableOnly);
     connect(addButton_, &QPushButton::clicked, this, &ScheduleWindow::addPlanFromBoxes);
     connect(addAction_, &QAction::triggered, this, &ScheduleWindow::addPlanFromBoxes);
     connect(deleteButton_, &QPushButton::clicked, this, &ScheduleWindow::deleteSelectedPlans);
@@ -210,9 +247,39 @@ void ScheduleWindow::fillBoxes() {
     stationBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (auto* popup = qobject_cast<QListView*>(stationBox_->view()))
         popup->setUniformItemSizes(true);
+    const bool playableOnly = services_.settings.read(kPlayableOnlyKey) == QStringLiteral("1");
+    stationChoices_.setPlayableOnly(playableOnly);
     stationChoices_.setNames(kScheduleStations, {});
     stationBox_->setModel(&stationChoices_);
     stationBox_->setCurrentText(kScheduleStations.first());
+    const QSignalBlocker remembered(playableOnlyBox_); // shown as it was chosen, not chosen again
+    playableOnlyBox_->setChecked(playableOnly);
+}
+
+void ScheduleWindow::offerPlayableOnly(bool playableOnly) {
+    const QString typed = stationBox_->currentText();
+    stationChoices_.setPlayableOnly(playableOnly);
+    stationBox_->setCurrentText(typed);
+    services_.settings.write(kPlayableOnlyKey,
+                             playableOnly ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int ScheduleWindow::stationListWidth() const {
+    const QAbstractItemView* view = stationBox_->view();
+    // Each name measured as the list's items are: by the style, in the list's font.
+    QStyleOptionViewItem item;
+    item.initFrom(view);
+    item.font = view->font();
+    item.features = QStyleOptionViewItem::HasDisplay;
+    int widest = 0;
+    for (const StationChoices::Candidate& candidate : stationChoices_.widestNames(kMeasuredNames)) {
+        item.text = candidate.unplayable ? candidate.name + kUnplayableMark : candidate.name;
+        widest = std::max(
+            widest,
+            view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, {}, view).width());
+    }
+    // The scroll bar and the frame take their room beside the items.
+    return widest + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
 }
 
 void ScheduleWindow::setStationAvailability(

@@ -5,6 +5,7 @@
 #include "schedule/core/schedule_model.h"
 #include "schedule/core/station_choices.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -24,12 +25,14 @@ class SecondTicker;
 struct PassedSeconds;
 class Skinner;
 class PlanEditor;
+class SettingsStore;
 
 struct ScheduleWindowServices {
     const Clock& clock;
     Dialogs& dialogs;
     ListeningHost& host;
     Skinner& skin;
+    SettingsStore& settings; // remembers whether only the playable stations are offered
     DateTimeText dateTimeText;
     QString scheduleFile; // where the schedule is written when the window unloads
 };
@@ -80,6 +83,8 @@ private:
     void listDoubleClicked();
     void refreshStationList();
     bool addAnywayWhenUnplayable(const QString& station);
+    void offerPlayableOnly(bool playableOnly);
+    int stationListWidth() const;
 
     ScheduleWindowServices services_;
     ScheduleModel model_;
@@ -90,6 +95,7 @@ private:
     QComboBox* secondBox_;
     QComboBox* durationBox_;
     QComboBox* stationBox_;
+    QCheckBox* playableOnlyBox_;
     QPushButton* addButton_;
     QPushButton* deleteButton_;
     QPushButton* clearButton_;

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <array>
 
 namespace quillora {
 
@@ -117,6 +118,21 @@ void ShutdownWindow::makeControls() {
     countdownSecondBox_ = list(frame_, "CBoxSec2", 3720, 960, 615);
     placed<QLabel>(frame_, QStringLiteral("秒"), 4380, 990, 300, 255);
     countdownActionBox_ = list(frame_, "Combo5", 4800, 960, 735);
+    // Each row's boxes share the row's option as their label: each says which part it holds.
+    const auto name = [](QComboBox* box, const QString& row, const QString& part) {
+        box->setAccessibleName(row + QStringLiteral("：") + part);
+    };
+    for (const auto& [row, boxes] :
+         {std::pair{QStringLiteral("定时关机"),
+                    std::array{hourBox_, minuteBox_, secondBox_, clockActionBox_}},
+          std::pair{QStringLiteral("倒计时关机"),
+                    std::array{countdownHourBox_, countdownMinuteBox_, countdownSecondBox_,
+                               countdownActionBox_}}}) {
+        name(boxes[0], row, QStringLiteral("时"));
+        name(boxes[1], row, QStringLiteral("分"));
+        name(boxes[2], row, QStringLiteral("秒"));
+        name(boxes[3], row, QStringLiteral("操作"));
+    }
     // Only digits and Backspace reach the countdown boxes.
     countdownHourBox_->lineEdit()->installEventFilter(this);
     for (QComboBox* box : {countdownHourBox_, countdownMinuteBox_, countdownSecondBox_})

@@ -29,6 +29,13 @@ void prepareBrowserEngine() {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 }
 
+void offerPagesToAssistiveTechnology() {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--force-renderer-accessibility"))
+        flags += " --force-renderer-accessibility";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
 std::optional<QString> stationSiteRefusal(const QString& setting) {
     if (setting.trimmed().compare(kBuiltinSite, Qt::CaseInsensitive) == 0)
         return std::nullopt;

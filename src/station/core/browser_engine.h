@@ -17,6 +17,11 @@ inline constexpr char kPageLanguage[] = "zh-CN";
 // sandbox cannot start, so it is turned off for that case only.
 void prepareBrowserEngine();
 
+// Has the engine build each page's accessibility tree from the page's start, for a desktop that
+// wants it (a screen reader): without this Qt WebEngine offers a page to a screen reader as an
+// empty document. Called before the first page is made.
+void offerPagesToAssistiveTechnology();
+
 // An installation's StationSite that cannot be a station site (anything but "builtin" or an
 // http or https address, a "javascript:" one among them): the message that says so.
 std::optional<QString> stationSiteRefusal(const QString& setting);

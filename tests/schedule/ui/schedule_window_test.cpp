@@ -10,6 +10,7 @@
 #include "support/widgets.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -58,6 +59,7 @@ protected:
                 .dialogs = *fake.dialogs,
                 .host = mainWindow,
                 .skin = skin,
+                .settings = *fake.settings,
                 .dateTimeText = DateTimeText{"yyyy/M/d"},
                 .scheduleFile = scheduleFile};
     }
@@ -459,6 +461,88 @@ TEST_F(ScheduleWindowTest, EscClosesTheWindowAndTheEditorAndReturnConfirmsTheEdi
     EXPECT_TRUE(test::waitUntil([&] { return window.isNull() || !window->isVisible(); }, 1000));
 }
 
+namespace {
+
+// As the site of the first look: of the built-in names only those holding "BBC" or
+// "音乐" play; the listener's own stations all play.
+QString unplayableUnlessKnown(const QString& name) {
+    if (name.contains(QStringLiteral("BBC")) || name.contains(QStringLiteral("音乐")) ||
+        !kScheduleStations.contains(name))
+        return {};
+    return QStringLiteral("该电台没有直播地址");
+}
+
+// How wide the popup draws the item of a row, its mark included.
+int shownWidth(const QComboBox* box, int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(box->view());
+    option.font = box->view()->font();
+    return box->view()->itemDelegate()->sizeHint(option, box->model()->index(row, 0)).width();
+}
+
+} // namespace
+
+TEST_F(ScheduleWindowTest, TheStationListOpensWideEnoughForEveryNameAndItsMark) {
+    const QString longOwn = QStringLiteral("Radio Nacional de España — Radio Exterior");
+    window->setStationAvailability(unplayableUnlessKnown, [&] { return QStringList{longOwn}; });
+    window->show();
+    auto* stations = test::child<QComboBox>(window, "CBoxDiantai");
+    for (const bool wideFont : {false, true}) {
+        SCOPED_TRACE(wideFont ? "a larger font" : "the window's font");
+        if (wideFont) {
+            QFont larger = stations->view()->font();
+            larger.setPointSizeF(larger.pointSizeF() * 1.5);
+            stations->view()->setFont(larger);
+        }
+        stations->showPopup();
+        ASSERT_TRUE(stations->view()->isVisible());
+        const int room = stations->view()->viewport()->width();
+        EXPECT_GT(stations->view()->width(), stations->width());
+        int widest = 0;
+        for (int row = 0; row < stations->count(); ++row) {
+            EXPECT_LE(shownWidth(stations, row), room) << stations->itemText(row).toStdString();
+            widest = std::max(widest, shownWidth(stations, row));
+        }
+        EXPECT_LT(room - widest, 8) << "no wider than the longest";
+        stations->hidePopup();
+    }
+    EXPECT_TRUE(stations->itemData(1, Qt::UserRole + 1).toBool()) << "中文环球 keeps its mark";
+}
+
+TEST_F(ScheduleWindowTest, OnlyPlayableStationsAreOfferedWhenTickedAndTheChoiceIsRemembered) {
+    const QStringList mine{QStringLiteral("我的台")};
+    window->setStationAvailability(unplayableUnlessKnown, [&] { return mine; });
+    auto* stations = test::child<QComboBox>(window, "CBoxDiantai");
+    auto* playableOnly = test::child<QCheckBox>(window, "chkPlayableOnly");
+    EXPECT_EQ(playableOnly->text(), QStringLiteral("只显示可收听的电台"));
+    EXPECT_FALSE(playableOnly->isChecked()) << "every name is offered at first";
+    EXPECT_EQ(stations->count(), 36);
+
+    const QStringList playable{QStringLiteral("英国BBC"), QStringLiteral("北京音乐"),
+                               QStringLiteral("古典音乐"), QStringLiteral("我的台")};
+    const auto offered = [&](const QComboBox* box) {
+        QStringList names;
+        for (int row = 0; row < box->count(); ++row)
+            names << box->itemText(row);
+        return names;
+    };
+    playableOnly->click();
+    EXPECT_EQ(offered(stations), playable);
+    EXPECT_EQ(stations->currentText(), QStringLiteral("环球资讯")) << "the typed name stays";
+    EXPECT_EQ(fake.settings->values.value(QStringLiteral("SchedulePlayableStationsOnly")), "1");
+
+    // The next load shows the choice and offers the same names, however often it is shown.
+    ScheduleWindow again(services(host, folder.filePath(QStringLiteral("again.ini"))));
+    again.setStationAvailability(unplayableUnlessKnown, [&] { return mine; });
+    again.show();
+    EXPECT_TRUE(test::child<QCheckBox>(&again, "chkPlayableOnly")->isChecked());
+    EXPECT_EQ(offered(test::child<QComboBox>(&again, "CBoxDiantai")), playable);
+
+    playableOnly->click();
+    EXPECT_EQ(stations->count(), 36);
+    EXPECT_EQ(fake.settings->values.value(QStringLiteral("SchedulePlayableStationsOnly")), "0");
+}
+
 // With 50 000 stations of the listener's own, the box offers every name at once and the site is
 // asked only about the names its popup shows.
 TEST_F(ScheduleWindowTest, ALongListOfOwnStationsIsOfferedWithoutAskingAboutEveryName) {
@@ -466,6 +550,8 @@ TEST_F(ScheduleWindowTest, ALongListOfOwnStationsIsOfferedWithoutAskingAboutEver
     for (int i = 0; i < 50000; ++i)
         mine.append(QStringLiteral("Station %1").arg(i));
     mine.append(kScheduleStations.first()); // offered once, in its own place
+    const QString longest = QStringLiteral("Station 30000, the longest name of them all");
+    mine[30000] = longest;
     QStringList asked;
     window->setStationAvailability(
         [&asked](const QString& name) {
@@ -484,6 +570,8 @@ TEST_F(ScheduleWindowTest, ALongListOfOwnStationsIsOfferedWithoutAskingAboutEver
     stations->showPopup();
     test::spin(200);
     EXPECT_LT(asked.size(), 1000) << "the popup asks about the names it shows";
+    EXPECT_LE(shownWidth(stations, first + 30000), stations->view()->viewport()->width())
+        << "the list is as wide as its longest name";
     EXPECT_TRUE(stations->itemData(first + 7, Qt::UserRole + 1).toBool());
     EXPECT_FALSE(stations->itemData(first + 49998, Qt::UserRole + 1).toBool());
     stations->hidePopup();

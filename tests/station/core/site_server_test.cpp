@@ -194,6 +194,25 @@ TEST(StationSiteSetting, OnlyHttpAndHttpsSitesAreTaken) {
     }
 }
 
+TEST(BrowserEngine, PagesAreOfferedToAssistiveTechnologyKeepingTheOtherSwitches) {
+    const QByteArray before = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const struct {
+        const char* flags;
+        const char* offered;
+    } cases[] = {
+        {"", "--force-renderer-accessibility"},
+        {"--disable-gpu --lang=zh-CN", "--disable-gpu --lang=zh-CN --force-renderer-accessibility"},
+        {"--force-renderer-accessibility --disable-gpu",
+         "--force-renderer-accessibility --disable-gpu"},
+    };
+    for (const auto& c : cases) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", c.flags);
+        offerPagesToAssistiveTechnology();
+        EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray(c.offered)) << c.flags;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", before);
+}
+
 TEST(StationSiteSetting, ARefusedSettingUsesTheBuiltinSite) {
     InstallationSettings installation;
     installation.stationSite = QStringLiteral("javascript:alert(1)");
