@@ -62,18 +62,30 @@ bool enabled(const QStyleOption* option) {
     return option->state & QStyle::State_Enabled;
 }
 
+bool focused(const QStyleOption* option) {
+    return enabled(option) && option->state & QStyle::State_HasFocus;
+}
+
 QRgb frameColour(const QStyleOption* option) {
+    if (focused(option))
+        return skin::kFrameFocused;
     return enabled(option) ? skin::kFrameEnabled : skin::kFrameDisabled;
 }
 
-// The thin frame of lists and sunken fields: a one-pixel ring in the frame colour, and a white
-// one inside it over the desktop style's own border.
+// The ring inside a field's frame: white, or the frame colour again when the field has the
+// focus, which doubles the frame.
+QRgb innerRingColour(const QStyleOption* option) {
+    return focused(option) ? skin::kFrameFocused : qRgb(255, 255, 255);
+}
+
+// The thin frame of lists and sunken fields: a one-pixel ring in the frame colour, and one inside
+// it over the desktop style's own border.
 void drawThinFrame(const QStyleOption* option, QPainter* painter) {
     painter->save();
     painter->setBrush(Qt::NoBrush);
     painter->setPen(QColor::fromRgb(frameColour(option)));
     painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-    painter->setPen(Qt::white);
+    painter->setPen(QColor::fromRgb(innerRingColour(option)));
     painter->drawRect(option->rect.adjusted(1, 1, -2, -2));
     painter->restore();
 }
@@ -104,7 +116,70 @@ DropDownState dropDownState(const QStyleOptionComboBox& combo, const QWidget* wi
     return button.contains(cursor) ? DropDownHover : DropDownNormal;
 }
 
+// The roles of a palette group, each with its colour.
+struct RoleColour {
+    QPalette::ColorRole role;
+    QRgb colour;
+};
+
+const RoleColour kActiveColours[] = {
+    {QPalette::WindowText, qRgb(0, 0, 0)},
+    {QPalette::Button, skin::kWindowFace},
+    {QPalette::Light, qRgb(255, 255, 255)},
+    {QPalette::Midlight, qRgb(227, 227, 227)},
+    {QPalette::Dark, qRgb(160, 160, 160)},
+    {QPalette::Mid, qRgb(200, 200, 200)},
+    {QPalette::Text, qRgb(0, 0, 0)},
+    {QPalette::BrightText, qRgb(255, 255, 255)},
+    {QPalette::ButtonText, qRgb(0, 0, 0)},
+    {QPalette::Base, qRgb(255, 255, 255)},
+    {QPalette::Window, skin::kWindowFace},
+    {QPalette::Shadow, qRgb(105, 105, 105)},
+    {QPalette::Highlight, skin::kHighlight},
+    {QPalette::HighlightedText, qRgb(255, 255, 255)},
+    {QPalette::Link, qRgb(0, 102, 204)},
+    {QPalette::LinkVisited, qRgb(102, 51, 153)},
+    {QPalette::AlternateBase, qRgb(246, 246, 246)},
+    {QPalette::NoRole, qRgb(0, 0, 0)},
+    {QPalette::ToolTipBase, qRgb(255, 255, 225)},
+    {QPalette::ToolTipText, qRgb(0, 0, 0)},
+    {QPalette::PlaceholderText, qRgb(118, 118, 118)},
+};
+
+// What differs when disabled: grey captions and text on the window's face.
+const RoleColour kDisabledColours[] = {
+    {QPalette::WindowText, skin::kDisabledCaption}, {QPalette::Text, skin::kDisabledCaption},
+    {QPalette::ButtonText, skin::kDisabledCaption}, {QPalette::Base, skin::kWindowFace},
+    {QPalette::Highlight, qRgb(145, 145, 145)},
+};
+
 } // namespace
+
+QPalette skin::palette() {
+    QPalette colours;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (const RoleColour& entry : kActiveColours)
+            colours.setColor(group, entry.role, QColor::fromRgb(entry.colour));
+    for (const RoleColour& entry : kDisabledColours)
+        colours.setColor(QPalette::Disabled, entry.role, QColor::fromRgb(entry.colour));
+    return colours;
+}
+
+void skin::drawFocusDots(QPainter& painter, const QRect& box) {
+    const QColor dot = Qt::black;
+    const auto dotAt = [&](int x, int y) {
+        if ((x + y) % 2 == 0)
+            painter.fillRect(QRect(x, y, 1, 1), dot);
+    };
+    for (int x = box.left(); x <= box.right(); ++x) {
+        dotAt(x, box.top());
+        dotAt(x, box.bottom());
+    }
+    for (int y = box.top() + 1; y < box.bottom(); ++y) {
+        dotAt(box.left(), y);
+        dotAt(box.right(), y);
+    }
+}
 
 SkinStyle::SkinStyle(const SkinBitmaps& bitmaps) : bitmaps_(bitmaps) {}
 
@@ -123,6 +198,9 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
         break;
     case PE_FrameLineEdit:
         return drawFrame(option, painter);
+    case PE_FrameFocusRect:
+        // Shown whatever gave the focus, the mouse as well as the keyboard, as on the buttons.
+        return skin::drawFocusDots(*painter, option->rect);
     default:
         break;
     }
@@ -147,10 +225,22 @@ void SkinStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
                                    QPainter* painter, const QWidget* widget) const {
     if (control == CC_ComboBox)
         return drawComboBox(option, painter, widget);
+    if (control == CC_Slider)
+        return drawSlider(option, painter, widget);
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
     if (control == CC_SpinBox && spin && spin->frame)
         drawThinFrame(option, painter);
+}
+
+// A push button is wide enough for its caption and icon with the skin's margins beside them,
+// whatever the desktop style's own margins are.
+QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                  const QSize& contents, const QWidget* widget) const {
+    QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    if (type == CT_PushButton)
+        size.setWidth(std::max(size.width(), contents.width() + 2 * skin::kCaptionMargin));
+    return size;
 }
 
 // A drop-down list's frame is wide enough for both of its rings, so that the list's items never
@@ -219,12 +309,23 @@ void SkinStyle::drawOptionButton(const QStyleOption* option, QPainter* painter) 
     painter->drawImage(option->rect.topLeft(), circle.image);
 }
 
+// A one-pixel frame; a focused field's is doubled in the focus colour.
 void SkinStyle::drawFrame(const QStyleOption* option, QPainter* painter) const {
     painter->save();
     painter->setPen(QColor::fromRgb(frameColour(option)));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+    if (focused(option))
+        painter->drawRect(option->rect.adjusted(1, 1, -2, -2));
     painter->restore();
+}
+
+// The desktop's slider, with the focus mark around it.
+void SkinStyle::drawSlider(const QStyleOptionComplex* option, QPainter* painter,
+                           const QWidget* widget) const {
+    QProxyStyle::drawComplexControl(CC_Slider, option, painter, widget);
+    if (focused(option))
+        skin::drawFocusDots(*painter, option->rect);
 }
 
 void SkinStyle::drawProgressBar(const QStyleOption* option, QPainter* painter) const {
@@ -282,6 +383,8 @@ void SkinStyle::drawComboBox(const QStyleOptionComplex* option, QPainter* painte
     const QSize size = option->rect.size();
     Canvas whole = canvasFor(painter, size, qRgb(255, 255, 255));
     frame(whole, QRect(QPoint(), size), frameColour(option));
+    if (focused(option))
+        frame(whole, QRect(QPoint(1, 1), size - QSize(2, 2)), skin::kFrameFocused);
     const QRect button = subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget)
                              .translated(-option->rect.topLeft())
                              .intersected(QRect(QPoint(), size).adjusted(1, 1, -1, -1));

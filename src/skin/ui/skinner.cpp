@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QToolButton>
 
 namespace quillora {
@@ -59,22 +60,40 @@ QComboBox* comboOfLineEdit(QWidget* widget) {
     return qobject_cast<QComboBox*>(widget->parentWidget());
 }
 
-// A dotted one-pixel rectangle just inside the box, every other pixel, over the face as it is:
-// the focused button keeps its face's colours.
-void drawFocusRectangle(QPainter& painter, const QRect& box) {
-    const QColor dot = Qt::black;
-    const auto dotAt = [&](int x, int y) {
-        if ((x + y) % 2 == 0)
-            painter.fillRect(QRect(x, y, 1, 1), dot);
+// The caption as shown, without its key letter's mark: "是(&Y)" shows "是(Y)", "&&" one "&".
+QString withoutKeyMark(const QString& text) {
+    QString shown;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == u'&' && at + 1 < text.size())
+            ++at;
+        shown += text[at];
+    }
+    return shown;
+}
+
+// The caption whole, its key letter underlined, where it fits; cut short with an ellipsis where
+// it does not, which it answers. It is measured as shown: eliding it with the key letter's mark
+// would count the mark too, and cut captions such as "是(&Y)" that just fit.
+bool drawCaption(QPainter& painter, const QString& text, const QRect& box) {
+    constexpr int flags = Qt::AlignCenter | Qt::TextSingleLine;
+    const QFontMetrics metrics = painter.fontMetrics();
+    if (metrics.size(Qt::TextShowMnemonic, text).width() <= box.width()) {
+        painter.drawText(box, flags | Qt::TextShowMnemonic, text);
+        return false;
+    }
+    const QString shown = metrics.elidedText(withoutKeyMark(text), Qt::ElideRight, box.width());
+    painter.drawText(box, flags, shown);
+    return shown != withoutKeyMark(text);
+}
+
+// A widget that takes no palette from its parent: a window, a widget with a style sheet, whose
+// palette the sheet fixes as it was when the sheet came, and the children of one, which take
+// the desktop's.
+bool inheritsNoPalette(const QWidget* widget) {
+    const auto styled = [](const QWidget* at) {
+        return at && at->testAttribute(Qt::WA_StyleSheet);
     };
-    for (int x = box.left(); x <= box.right(); ++x) {
-        dotAt(x, box.top());
-        dotAt(x, box.bottom());
-    }
-    for (int y = box.top() + 1; y < box.bottom(); ++y) {
-        dotAt(box.left(), y);
-        dotAt(box.right(), y);
-    }
+    return widget->isWindow() || styled(widget) || styled(widget->parentWidget());
 }
 
 } // namespace
@@ -136,6 +155,8 @@ void Skinner::attach(QWidget* widget) {
     attached_.insert(widget);
     connect(widget, &QObject::destroyed, this, [this, widget] { forget(widget); });
     widget->setStyle(style_.get());
+    if (inheritsNoPalette(widget))
+        giveSkinPalette(widget);
     if (auto* header = qobject_cast<QHeaderView*>(widget)) {
         header->setProperty(skin::kHotItem, -1);
         header->setProperty(skin::kPressedItem, -1);
@@ -160,9 +181,22 @@ void Skinner::attach(QWidget* widget) {
     widget->update();
 }
 
+// A window and what it holds paint with the skin's colours, every role of them, so that a dark
+// desktop theme neither shows through nor comes in when it changes later; so do the widgets the
+// window's palette does not reach. The widget's own palette, where it had one, is kept for
+// detaching.
+void Skinner::giveSkinPalette(QWidget* widget) {
+    paletteGiven_.insert(widget, widget->testAttribute(Qt::WA_SetPalette)
+                                     ? std::optional<QPalette>(widget->palette())
+                                     : std::nullopt);
+    widget->setPalette(skin::palette());
+}
+
 void Skinner::detach(QWidget* widget) {
     disconnect(widget, &QObject::destroyed, this, nullptr);
     widget->setStyle(nullptr);
+    if (paletteGiven_.contains(widget))
+        widget->setPalette(paletteGiven_.value(widget).value_or(QPalette()));
     if (qobject_cast<QHeaderView*>(widget)) {
         widget->setProperty(skin::kHotItem, QVariant());
         widget->setProperty(skin::kPressedItem, QVariant());
@@ -179,6 +213,7 @@ void Skinner::detach(QWidget* widget) {
 void Skinner::forget(QWidget* widget) {
     buttons_.remove(widget);
     hoverGiven_.remove(widget);
+    paletteGiven_.remove(widget);
     if (attached_.remove(widget))
         releaseWhenUnused();
 }
@@ -211,6 +246,8 @@ int Skinner::skinProperty(const QWidget* widget, const QString& name) const {
         return skin->mouse ? 1 : 0;
     if (name == QLatin1String("BLENDS"))
         return skin->blends;
+    if (name == QLatin1String("CAPTIONCUT"))
+        return skin->captionCut ? 1 : 0;
     return -1;
 }
 
@@ -238,6 +275,9 @@ bool Skinner::eventFilter(QObject* watched, QEvent* event) {
         return buttonEvent(static_cast<QAbstractButton*>(widget), *skin, event);
     if (!isSkinned(widget))
         return false;
+    if (event->type() == QEvent::StyleChange && !paletteGiven_.contains(widget) &&
+        inheritsNoPalette(widget))
+        giveSkinPalette(widget); // a style sheet set after the skin
     if (QHeaderView* header = headerOf(widget); header && isSkinned(header))
         headerEvent(header, event);
     else if (QComboBox* combo = comboOfLineEdit(widget);
@@ -373,6 +413,18 @@ bool Skinner::buttonEvent(QAbstractButton* button, ButtonSkin& skin, QEvent* eve
     return false;
 }
 
+// A button's icon; greyed against the skin's own colours when disabled, not the desktop's, which
+// a dark theme would turn pale.
+QPixmap Skinner::iconPixmap(QAbstractButton* button, bool disabled) {
+    const QPixmap normal = button->icon().pixmap(button->iconSize(), QIcon::Normal);
+    if (!disabled)
+        return normal;
+    QStyleOption option;
+    option.initFrom(button);
+    option.palette = button->palette();
+    return button->style()->generatedIconPixmap(QIcon::Disabled, normal, &option);
+}
+
 // The four faces at the button's size in screen pixels: the face tile stretched over the
 // button, then its caption, grey when disabled, and the focus rectangle when it has the focus.
 void Skinner::renderFaces(QAbstractButton* button, ButtonSkin& skin) {
@@ -393,14 +445,9 @@ void Skinner::renderFaces(QAbstractButton* button, ButtonSkin& skin) {
         painter.setPen(state == Disabled ? QColor::fromRgb(skin::kDisabledCaption) : Qt::black);
         const QRect box(2, 2, size.width() - 4, size.height() - 4);
         const QRect textBox = drawIcon(painter, button, box, state == Disabled);
-        if (!textBox.isEmpty()) {
-            const QString caption = painter.fontMetrics().elidedText(
-                button->text(), Qt::ElideRight, textBox.width(), Qt::TextShowMnemonic);
-            painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                             caption);
-        }
+        skin.captionCut = !textBox.isEmpty() && drawCaption(painter, button->text(), textBox);
         if (button->hasFocus())
-            drawFocusRectangle(painter, box);
+            skin::drawFocusDots(painter, box);
         painter.end();
         skin.faces[static_cast<size_t>(state)] = face;
     }
@@ -413,8 +460,7 @@ QRect Skinner::drawIcon(QPainter& painter, QAbstractButton* button, const QRect&
     if (button->icon().isNull())
         return box;
     const QSize iconSize = button->iconSize();
-    const QPixmap icon =
-        button->icon().pixmap(iconSize, disabled ? QIcon::Disabled : QIcon::Normal);
+    const QPixmap icon = iconPixmap(button, disabled);
     const auto* tool = qobject_cast<QToolButton*>(button);
     if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)) {
         painter.drawPixmap(box.center() - QPoint(iconSize.width(), iconSize.height()) / 2, icon);
@@ -430,7 +476,7 @@ QRect Skinner::drawIcon(QPainter& painter, QAbstractButton* button, const QRect&
     // icon and is cut short.
     constexpr int gap = 4;
     const int captionWidth =
-        button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+        painter.fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
     const int together = iconSize.width() + gap + captionWidth;
     const bool fits = together <= box.width();
     const int left = fits ? box.left() + (box.width() - together) / 2 : box.left() + gap;
