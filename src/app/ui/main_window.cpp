@@ -79,12 +79,8 @@ MainWindow::MainWindow(MainWindowServices services)
     // is out of its reach.
     slider->setFocusPolicy(Qt::NoFocus);
     const RecorderButtons& tools = recorderButtons();
-    const std::vector<QWidget*> tabOrder{tools.record,     tools.stop,      tools.play,
-                                         shutdownButton(), tools.reset,     tools.settings,
-                                         moreButton(),     restoreButton(), stationPage_};
-    for (std::size_t next = 1; next < tabOrder.size(); ++next)
-        setTabOrder(tabOrder[next - 1], tabOrder[next]);
-    tools.record->setFocus();
+    startKeyboardAtRecord({tools.record, tools.stop, tools.play, shutdownButton(), tools.reset,
+                           tools.settings, moreButton(), restoreButton(), stationPage_});
 
     // Starting takes the station's name, which no button carries: the schedule calls
     // startListening.

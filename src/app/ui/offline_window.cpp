@@ -58,6 +58,9 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
     makeMenus();
     connect(shutdownButton(), &QToolButton::clicked, this,
             [this] { services_.menus.showShutdownTimer(); });
+    const RecorderButtons& tools = recorderButtons();
+    startKeyboardAtRecord({tools.record, tools.stop, tools.play, tools.save, tools.reset,
+                           tools.settings, shutdownButton(), moreButton()});
 
     // The load: the main window's width, the recorder started, the watch begun.
     setFixedSize(px(services_.mainWindowWidth), px(kDesignHeight));

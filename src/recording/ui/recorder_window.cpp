@@ -96,4 +96,10 @@ void RecorderWindow::bindRecorderControls(QSlider* slider, QLabel* statisticsLab
     bindRecorder(*model_, buttons_, slider, statisticsLabel, statusPanels());
 }
 
+void RecorderWindow::startKeyboardAtRecord(const std::vector<QWidget*>& order) {
+    for (std::size_t next = 1; next < order.size(); ++next)
+        setTabOrder(order[next - 1], order[next]);
+    buttons_.record->setFocus();
+}
+
 } // namespace quillora

@@ -6,6 +6,7 @@
 #include "ui/program_window.h"
 
 #include <QSlider>
+#include <vector>
 
 namespace quillora {
 
@@ -45,6 +46,8 @@ protected:
 
     // Called by the window once its slider and statistics label are made.
     void bindRecorderControls(QSlider* slider, QLabel* statisticsLabel);
+    // The keyboard starts at 录音 and Tab follows `order` (the tool bar's, then what comes after).
+    void startKeyboardAtRecord(const std::vector<QWidget*>& order);
     bool recording() const override { return model_->recording(); }
     bool recordingWaiting() const override { return model_->recordingWaiting(); }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 
@@ -95,6 +96,10 @@ TEST_F(Startup, OfflineHidesTheMainWindowAndShowsTheOfflineWindow) {
     EXPECT_TRUE(test::child<QToolButton>(&offline, "cmdmore")->isVisible());
     EXPECT_FALSE(test::child<QToolButton>(&offline, "cmdgoback")->isVisible());
     EXPECT_EQ(test::child<QToolButton>(&offline, "cmdPlay")->text(), QStringLiteral("播放"));
+    // The keyboard starts at 录音, as in the main window.
+    offline.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&offline));
+    EXPECT_EQ(QApplication::focusWidget(), test::child<QToolButton>(&offline, "cmdRecord"));
     // Nothing of the web engine starts offline: no page, no engine process under this one.
     EXPECT_FALSE(main.stationPage().pageMade());
     EXPECT_EQ(childProcessesNamed("QtWebEngineProcess"), 0);
