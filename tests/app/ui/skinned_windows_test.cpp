@@ -152,20 +152,21 @@ TEST_F(SkinnedWindowsTest, EveryControlTheKeyboardReachesShowsItHasTheFocus) {
                 },
                 5000);
         };
-        for (QWidget* control : controls) {
+        // Every control without the focus, once: a focus change fades its button for a second.
+        if (QWidget* focused = window->focusWidget())
+            focused->clearFocus();
+        ASSERT_TRUE(settled());
+        QList<QImage> unfocused;
+        for (QWidget* control : controls)
+            unfocused << test::grabbed(control);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            QWidget* control = controls[i];
             SCOPED_TRACE(control->objectName().toStdString() + " " +
                          control->metaObject()->className());
-            QWidget* other = controls.front() == control ? controls.back() : controls.front();
-            if (other == control)
-                control->clearFocus();
-            else
-                other->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(settled());
-            const QImage unfocused = test::grabbed(control);
             control->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(control->hasFocus());
             ASSERT_TRUE(settled());
-            EXPECT_GT(test::changes(unfocused, test::grabbed(control)),
+            EXPECT_GT(test::changes(unfocused[i], test::grabbed(control)),
                       test::smallestFocusMark(control));
         }
     });
