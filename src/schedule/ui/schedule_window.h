@@ -14,7 +14,6 @@
 #include <QTreeView>
 #include <QWidget>
 #include <functional>
-#include <memory>
 
 namespace quillora {
 
