@@ -30,8 +30,20 @@ std::optional<PassedSeconds> SecondGate::admit(const QDateTime& now, qint64 awak
     return seconds;
 }
 
+void SecondGate::restartAt(const QDateTime& now, qint64 awakeMs) {
+    const bool presentTickCame = now.time().msec() >= kLandingMs;
+    lastSecond_ = now.toSecsSinceEpoch() - (presentTickCame ? 0 : 1);
+    lastWallMs_ = now.toMSecsSinceEpoch();
+    lastAwakeMs_ = awakeMs;
+}
+
 int msToNextSecond(const QDateTime& now) {
     return 1000 - now.time().msec() + kLandingMs;
+}
+
+int msToNextLanding(const QDateTime& now) {
+    const int msec = now.time().msec();
+    return msec < kLandingMs ? kLandingMs - msec : msToNextSecond(now);
 }
 
 SecondTicker::SecondTicker(const Clock& clock, std::function<void(const PassedSeconds&)> onSeconds,
@@ -44,6 +56,16 @@ SecondTicker::SecondTicker(const Clock& clock, std::function<void(const PassedSe
 
 void SecondTicker::start() {
     timer_.start(msToNextSecond(clock_.now()));
+}
+
+void SecondTicker::stop() {
+    timer_.stop();
+}
+
+void SecondTicker::resume() {
+    const QDateTime now = clock_.now();
+    gate_.restartAt(now, clock_.awakeMs());
+    timer_.start(msToNextLanding(now));
 }
 
 void SecondTicker::tick() {

@@ -33,6 +33,9 @@ struct PassedSeconds {
 class SecondGate {
 public:
     std::optional<PassedSeconds> admit(const QDateTime& now, qint64 awakeMs);
+    // Goes on from now as a gate that had admitted every second whose tick has come: the seconds
+    // before are never admitted, the present one still is while its tick has not come yet.
+    void restartAt(const QDateTime& now, qint64 awakeMs);
 
 private:
     std::optional<qint64> lastSecond_;
@@ -46,6 +49,9 @@ inline constexpr qint64 kSuspendSlackMs = 3000;
 // How long to wait from now so that the next tick lands just after the next second boundary.
 int msToNextSecond(const QDateTime& now);
 inline constexpr int kLandingMs = 20;
+// How long to wait from now for the next tick of a ticker that had been running all along: the
+// present second's, when its landing has not come yet.
+int msToNextLanding(const QDateTime& now);
 
 // Calls onSeconds for the seconds passed, a little after each second begins. The timer is re-armed
 // from the clock at each tick, so its ticks never drift across a boundary.
@@ -55,6 +61,12 @@ public:
     SecondTicker(const Clock& clock, std::function<void(const PassedSeconds&)> onSeconds,
                  QObject* parent = nullptr);
     void start();
+    // Rests: no tick until resume().
+    void stop();
+    // Starts again as if it had been running all along: the seconds of the rest are never
+    // examined, the present one still is when its tick would not have come yet.
+    void resume();
+    bool isRunning() const { return timer_.isActive(); }
 
 private:
     void tick();

@@ -70,7 +70,8 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
     recorder().startMonitor();
     watch_.setInterval(kWatchInterval);
     connect(&watch_, &QTimer::timeout, this, &OfflineWindow::watchConnection);
-    watch_.start();
+    if (services_.watchConnection)
+        watch_.start();
 }
 
 void OfflineWindow::makeMenus() {

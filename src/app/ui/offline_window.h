@@ -38,11 +38,14 @@ struct OfflineWindowServices {
     MenuCommands menus;
     // What the window says of the connection.
     QString message = kOfflineMessage;
+    // Off the network by the user's choice, no probe can find the connection: there is nothing
+    // to watch for.
+    bool watchConnection = true;
 };
 
 // Stands in for the main window while there is no Internet connection: the same recorder,
-// without the station page. Every 2000 ms it probes the connection; once it is back, the main
-// window takes over with its station page loaded.
+// without the station page. Every 2000 ms it probes the connection (unless the user chose to stay
+// off the network); once it is back, the main window takes over with its station page loaded.
 class OfflineWindow : public RecorderWindow {
     Q_OBJECT
 public:

@@ -158,7 +158,8 @@ OfflineWindow& WindowRegistry::offlineWindow() {
         [this]() -> StationPage& { return mainWindow().stationPage(); },
         context_.site.radioPage(),
         menus,
-        context_.offlineByChoice ? kChosenOfflineMessage : kOfflineMessage};
+        context_.offlineByChoice ? kChosenOfflineMessage : kOfflineMessage,
+        !context_.offlineByChoice};
     OfflineWindow& window = track(offline_, new OfflineWindow(std::move(services)));
     followRecorderForShutdownHold(window.recorder());
     // The offline window stands in for the main window: its recorder runs the programmed steps

@@ -8,6 +8,27 @@
 
 namespace quillora {
 
+namespace {
+
+// The time of day a plan's time text names, when it is a clock text as the runner matches them.
+std::optional<QTime> clockTime(const QString& text) {
+    const QTime at = QTime::fromString(text, QStringLiteral("H:mm:ss"));
+    if (!at.isValid() || timeOfDayText(at) != text)
+        return std::nullopt;
+    return at;
+}
+
+} // namespace
+
+bool canStartOrStop(const ListeningSchedule& schedule) {
+    for (int row = 0; row < schedule.planCount(); ++row) {
+        const ListeningPlan plan = schedule.plan(row);
+        if (clockTime(plan.startText) || clockTime(plan.endText))
+            return true;
+    }
+    return false;
+}
+
 TickActions runScheduleTick(const ListeningSchedule& schedule, const QString& clockText) {
     TickActions actions;
     const int rows = schedule.planCount();
@@ -32,10 +53,10 @@ namespace {
 // The second, counted from the span's first, at which a plan's time text comes; none when the
 // text is no clock text or its time is not in the span.
 std::optional<qint64> offsetInSpan(const QString& text, const PassedSeconds& seconds) {
-    const QTime at = QTime::fromString(text, QStringLiteral("H:mm:ss"));
-    if (!at.isValid() || timeOfDayText(at) != text)
+    const std::optional<QTime> at = clockTime(text);
+    if (!at)
         return std::nullopt;
-    const qint64 offset = (seconds.first.time().secsTo(at) + 86'400) % 86'400;
+    const qint64 offset = (seconds.first.time().secsTo(*at) + 86'400) % 86'400;
     return offset < seconds.count() ? std::optional(offset) : std::nullopt;
 }
 

@@ -16,6 +16,10 @@ struct TickActions {
     bool stop = false;
 };
 
+// Whether some plan has a start or an end the clock can reach: a schedule without one has nothing
+// for the runner to do.
+bool canStartOrStop(const ListeningSchedule& schedule);
+
 TickActions runScheduleTick(const ListeningSchedule& schedule, const QString& clockText);
 
 // What the seconds passed ask for. One second is one tick. Over several (the event loop stalled,

@@ -93,10 +93,13 @@ ScheduleWindow::ScheduleWindow(ScheduleWindowServices services, QWidget* parent)
     setFixedSize(pxSize(kWidth, kHeight));
     closeOnEscape(this);
     makeControls();
-    reminderTimer_ = std::make_unique<SecondTicker>(
-        services_.clock, [this](const PassedSeconds& seconds) { runSchedule(seconds); });
-    clockTimer_ = std::make_unique<SecondTicker>(
-        services_.clock, [this](const PassedSeconds& seconds) { refreshClockLabel(seconds.last); });
+    reminderTimer_ = new SecondTicker(
+        services_.clock, [this](const PassedSeconds& seconds) { runSchedule(seconds); }, this);
+    reminderTimer_->setObjectName(QStringLiteral("scheduleTicker"));
+    clockTimer_ = new SecondTicker(
+        services_.clock, [this](const PassedSeconds& seconds) { refreshClockLabel(seconds.last); },
+        this);
+    clockTimer_->setObjectName(QStringLiteral("clockTicker"));
 
     placeBesideMainWindow();
     services_.skin.skinWindow(this);
@@ -106,8 +109,20 @@ ScheduleWindow::ScheduleWindow(ScheduleWindowServices services, QWidget* parent)
     hourBox_->setCurrentText(proposal.hour);
     minuteBox_->setCurrentText(proposal.minute);
     refreshClockLabel(services_.clock.now());
-    reminderTimer_->start();
-    clockTimer_->start();
+    connect(&model_, &ScheduleModel::rowsInserted, this, &ScheduleWindow::followPlans);
+    connect(&model_, &ScheduleModel::rowsRemoved, this, &ScheduleWindow::followPlans);
+    connect(&model_, &ScheduleModel::dataChanged, this, &ScheduleWindow::followPlans);
+    connect(&model_, &ScheduleModel::modelReset, this, &ScheduleWindow::followPlans);
+}
+
+// The runner wakes the moment a plan that can start or stop something comes, so that no plan's
+// second passes unexamined, and rests when the last one goes.
+void ScheduleWindow::followPlans() {
+    const bool needed = canStartOrStop(model_);
+    if (needed && !reminderTimer_->isRunning())
+        reminderTimer_->resume();
+    else if (!needed && reminderTimer_->isRunning())
+        reminderTimer_->stop();
 }
 
 void ScheduleWindow::makeControls() {
@@ -209,7 +224,15 @@ void ScheduleWindow::showEvent(QShowEvent* event) {
     }
     if (unavailableReason_)
         refreshStationList();
+    // The clock shows the present time at once, and ticks only while it can be seen.
+    refreshClockLabel(services_.clock.now());
+    clockTimer_->resume();
     QWidget::showEvent(event);
+}
+
+void ScheduleWindow::hideEvent(QHideEvent* event) {
+    clockTimer_->stop(); // hidden or minimised
+    QWidget::hideEvent(event);
 }
 
 void ScheduleWindow::setUpList() {

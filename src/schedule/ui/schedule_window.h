@@ -14,7 +14,6 @@
 #include <QTreeView>
 #include <QWidget>
 #include <functional>
-#include <memory>
 
 namespace quillora {
 
@@ -70,6 +69,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -85,6 +85,7 @@ private:
     bool addAnywayWhenUnplayable(const QString& station);
     void offerPlayableOnly(bool playableOnly);
     int stationListWidth() const;
+    void followPlans();
 
     ScheduleWindowServices services_;
     ScheduleModel model_;
@@ -103,8 +104,10 @@ private:
     QAction* addAction_;
     QAction* editAction_;
     QAction* deleteAction_;
-    std::unique_ptr<SecondTicker> reminderTimer_; // 定时提醒时钟
-    std::unique_ptr<SecondTicker> clockTimer_;    // 刷新时间时钟
+    // Each rests while it has nothing to do, so that an idle program is not woken every second:
+    // the runner while no plan can start or stop anything, the clock while the window is not shown.
+    SecondTicker* reminderTimer_; // 定时提醒时钟
+    SecondTicker* clockTimer_;    // 刷新时间时钟
     QPointer<PlanEditor> editor_;
     bool placedOnShow_ = false;
     std::function<QString(const QString&)> unavailableReason_;

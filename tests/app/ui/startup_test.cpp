@@ -119,6 +119,8 @@ TEST_F(Startup, StartedOfflineByChoiceTheWindowSaysOfflineModeNotNoConnection) {
     context->offlineByChoice = true;
     start(false);
     EXPECT_EQ(windows->offlineWindow().message(), QStringLiteral("离线模式"));
+    // It stays off the network: there is no connection to watch for, and nothing to wake for.
+    EXPECT_FALSE(windows->offlineWindow().watching());
 }
 
 TEST_F(Startup, ExistingFolderAndLaunchersAreLeftAlone) {

@@ -60,6 +60,46 @@ TEST(SecondGate, ExaminesEachSecondOnceHoweverTheTimerFires) {
     EXPECT_EQ(admit(60'000), span(60, 60, true)); // the clock set back: the present second only
 }
 
+// Restarted after a rest, the gate goes on as if it had run all along: the rest's seconds are
+// not taken for a stall, the present second is admitted only while its tick is still to come,
+// and a late first tick still admits every second from there on.
+TEST(SecondGate, ARestartGoesOnFromThePresentSecond) {
+    const QDateTime base(QDate(2026, 12, 15), QTime(8, 0, 0));
+    struct Case {
+        const char* name;
+        qint64 restartMs; // from base
+        qint64 tickMs;
+        std::optional<std::pair<qint64, qint64>> admitted; // first and last second, from base
+    };
+    const std::vector<Case> cases{
+        {"the present tick came", 500, 900, std::nullopt},
+        {"the next second", 500, 1020, std::pair{1, 1}},
+        {"the present tick still to come", 5, 20, std::pair{0, 0}},
+        {"the present tick still to come, the first tick late", 5, 2300, std::pair{0, 2}},
+        {"restarted in the second before, the first tick late", -500, 1400, std::pair{0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SecondGate gate;
+        ASSERT_TRUE(gate.admit(base.addSecs(-3600), 1'000'000)); // an hour before the rest
+        gate.restartAt(base.addMSecs(c.restartMs), 9'000'000 + c.restartMs);
+        const auto admitted = gate.admit(base.addMSecs(c.tickMs), 9'000'000 + c.tickMs);
+        if (!c.admitted) {
+            EXPECT_EQ(admitted, std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(admitted, std::optional(PassedSeconds{base.addSecs(c.admitted->first),
+                                                        base.addSecs(c.admitted->second), false}));
+    }
+}
+
+TEST(canStartOrStop, OnlyPlansWhoseStartOrEndTheClockReaches) {
+    EXPECT_FALSE(canStartOrStop(test::Plans{}));
+    EXPECT_TRUE(canStartOrStop(test::Plans{{"8:00:00", "不确定", "a"}}));
+    EXPECT_TRUE(canStartOrStop(test::Plans{{"08:00:00", "8:30:00", "a"}}));
+    EXPECT_FALSE(canStartOrStop(test::Plans{{"08:00:00", "不确定", "a"}, {"x", "25:00:00", "b"}}));
+}
+
 TEST(SecondGate, NextTickLandsJustAfterTheNextBoundary) {
     const QDate day(2026, 12, 15);
     EXPECT_EQ(msToNextSecond(QDateTime(day, QTime(9, 0, 0, 0))), 1000 + kLandingMs);

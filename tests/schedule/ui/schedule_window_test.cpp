@@ -577,3 +577,110 @@ TEST_F(ScheduleWindowTest, ALongListOfOwnStationsIsOfferedWithoutAskingAboutEver
     stations->hidePopup();
     EXPECT_EQ(stations->currentText(), QStringLiteral("环球资讯")) << "the choice stays";
 }
+
+// The window's two tickers rest while they have nothing to do: an idle program is not woken
+// every second by a hidden clock or by a schedule without plans.
+TEST_F(ScheduleWindowTest, EachTickerRunsOnlyWhileItHasSomethingToDo) {
+    struct Case {
+        const char* name;
+        bool shown;
+        std::function<void()> plans;
+        bool clockRuns;
+        bool scheduleRuns;
+    };
+    const auto none = [] {};
+    const auto onePlan = [this] { add("8", "00", "00", "不确定", "a"); };
+    const std::vector<Case> cases{
+        {"hidden, no plans", false, none, false, false},
+        {"shown, no plans", true, none, true, false},
+        {"hidden, a plan", false, onePlan, false, true},
+        {"shown, a plan", true, onePlan, true, true},
+        {"the last plan deleted", false,
+         [this] {
+             add("8", "00", "00", "不确定", "a");
+             add("9", "00", "00", "5分钟", "b");
+             select({0, 1}, 1);
+             window->deleteSelectedPlans();
+         },
+         false, false},
+        {"all plans cleared", true,
+         [this] {
+             add("8", "00", "00", "不确定", "a");
+             window->clearPlans();
+         },
+         true, false},
+        {"a plan no clock reaches", false,
+         [this] {
+             window->model().addPlan({"08:00:00", kNoEnd, "a"});
+         },
+         false, false},
+        {"a plan that only ends", false,
+         [this] {
+             window->model().addPlan({"08:00:00", "8:30:00", "a"});
+         },
+         false, true},
+        {"a plan edited to reach no clock", false,
+         [this] {
+             add("8", "00", "00", "不确定", "a");
+             window->model().replacePlan(0, {"08:00:00", kNoEnd, "a"});
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete window.data();
+        window = new ScheduleWindow(services(host, folder.filePath("tickers.ini")));
+        c.plans();
+        if (c.shown)
+            window->show();
+        EXPECT_EQ(window->findChild<SecondTicker*>("clockTicker")->isRunning(), c.clockRuns);
+        EXPECT_EQ(window->findChild<SecondTicker*>("scheduleTicker")->isRunning(), c.scheduleRuns);
+        window->hide();
+        EXPECT_FALSE(window->findChild<SecondTicker*>("clockTicker")->isRunning())
+            << "hidden again";
+    }
+}
+
+TEST_F(ScheduleWindowTest, TheClockShowsThePresentTimeWhenShownAndTicksWhileShown) {
+    fake.clock->set(QDateTime(QDate(2026, 12, 15), QTime(12, 30, 0, 500)));
+    window->show();
+    auto* clock = test::child<QLabel>(window, "时间标签");
+    EXPECT_EQ(clock->text(), "2026/12/15 12:30:00");
+    fake.clock->set(QDateTime(QDate(2026, 12, 15), QTime(12, 30, 1, 30)));
+    EXPECT_TRUE(test::waitUntil([&] { return clock->text() == "2026/12/15 12:30:01"; }));
+}
+
+// A plan added while the runner rests is examined from the present second on, as by a runner
+// that never rested: its second is not missed, even when the first tick comes late.
+TEST_F(ScheduleWindowTest, APlanAddedWhileTheRunnerRestsStartsAtItsSecond) {
+    struct Case {
+        const char* name;
+        QTime addedAt;
+        QTime tickAt; // where the clock stands when the runner's timer fires
+    };
+    const std::vector<Case> cases{
+        {"added the second before", QTime(7, 59, 59, 500), QTime(8, 0, 0, 30)},
+        {"added the last moment before", QTime(7, 59, 59, 999), QTime(8, 0, 0, 25)},
+        {"added the second before, the tick late", QTime(7, 59, 59, 500), QTime(8, 0, 2, 400)},
+        {"added in its second before its tick would have come", QTime(8, 0, 0, 5),
+         QTime(8, 0, 1, 500)},
+    };
+    const QDate day(2026, 12, 15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete window.data();
+        host.calls.clear();
+        // Resting since the plans of the earlier morning were cleared.
+        fake.clock->set(QDateTime(day, QTime(6, 0, 0)));
+        window = new ScheduleWindow(services(host, folder.filePath("rest.ini")));
+        add("6", "00", "01", "不确定", "early");
+        window->model().clear();
+        ASSERT_FALSE(window->findChild<SecondTicker*>("scheduleTicker")->isRunning());
+
+        fake.clock->set(QDateTime(day, c.addedAt));
+        add("8", "00", "00", "1分钟", "CRI新闻");
+        fake.clock->set(QDateTime(day, c.tickAt));
+        EXPECT_TRUE(test::waitUntil([&] { return !host.calls.isEmpty(); }));
+        EXPECT_EQ(host.calls, (QStringList{"show", "start CRI新闻"}));
+    }
+}
