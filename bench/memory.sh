@@ -10,16 +10,7 @@ build=$(realpath "${1:-build}")
 runs=${2:-1}
 count=${3:-40}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-server=$work/server
-cleanup() {
-  "$here/../tests/support/pulse-server.sh" stop "$server"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-"$here/../tests/support/pulse-server.sh" start "$server"
-export PULSE_SERVER=unix:$server/native
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+source "$here/common/sound-server.sh"
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
 unset MALLOC_ARENA_MAX
 

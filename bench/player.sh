@@ -8,16 +8,7 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-server=$work/server
-cleanup() {
-  "$here/../tests/support/pulse-server.sh" stop "$server"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-"$here/../tests/support/pulse-server.sh" start "$server"
-export PULSE_SERVER=unix:$server/native
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+source "$here/common/sound-server.sh"
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state
