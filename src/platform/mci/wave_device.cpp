@@ -220,7 +220,22 @@ void WaveDevice::captureLoop() {
         loop_->iterate(batched);
     takeWaitingSound();
     writeBatch();
+    fillTakeToStop();
     spool_.reset();
+}
+
+// A stop ends the take exactly at its press. Sound the server had not sent by the end of the
+// drain is silence, as a gap in the stream is, so that the length is always the time between the
+// presses. While the timing settles, what was laid out can also end short of the press by the
+// timing's last step (under the step that lays it out anew). A capture that failed or lost its
+// source keeps what it had.
+void WaveDevice::fillTakeToStop() {
+    const qint64 inSpool = writtenBytes_ - segmentStartBytes_;
+    if (!stopRequested_ || stopAtBytes_ <= inSpool || mode_ != Mode::Recording)
+        return;
+    settling_ = false; // the take is laid out to its end: nothing of it moves any more
+    appendToBatch(nullptr, stopAtBytes_ - inSpool);
+    writeBatch();
 }
 
 int WaveDevice::batchedPoll(pollfd* fds, unsigned long count, int timeout) {

@@ -96,6 +96,7 @@ private:
     void beginDrain();
     void cutTakeAt(qint64 bytes);
     bool drained() const;
+    void fillTakeToStop();
     bool playedAtReadPosition(qint64* playedAtUs) const;
     void watchMonitorHold();
     void askMonitorHold();
