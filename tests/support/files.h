@@ -25,6 +25,12 @@ inline bool copyFolder(const QString& from, const QString& to) {
     return true;
 }
 
+// A file's bytes, none when it cannot be read.
+inline QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Writes a file whole; false when it could not be written.
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -20,7 +20,7 @@ namespace quillora {
 
 namespace {
 
-constexpr double kDesignHeight = 5235;
+constexpr double kMainDesignHeight = 5235;
 
 QPushButton* hiddenButton(QWidget* parent, const QString& objectName, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
@@ -104,7 +104,7 @@ MainWindow::MainWindow(MainWindowServices services)
 
     watchListening();
     bindRecorderControls(slider, statisticsLabel);
-    setFixedSize(pxSize(kMainDesignWidth, kDesignHeight));
+    setFixedSize(pxSize(kMainDesignWidth, kMainDesignHeight));
 
     // The load: each step on its own, a failing one does not hold up the next.
     services_.skin.skinWindow(this);

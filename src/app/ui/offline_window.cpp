@@ -14,7 +14,7 @@
 namespace quillora {
 
 namespace {
-constexpr double kDesignHeight = 5190;
+constexpr double kOfflineDesignHeight = 5190;
 constexpr int kWatchInterval = 2000;
 } // namespace
 
@@ -63,7 +63,7 @@ OfflineWindow::OfflineWindow(OfflineWindowServices services)
                            tools.settings, shutdownButton(), moreButton()});
 
     // The load: the main window's width, the recorder started, the watch begun.
-    setFixedSize(px(services_.mainWindowWidth), px(kDesignHeight));
+    setFixedSize(px(services_.mainWindowWidth), px(kOfflineDesignHeight));
     layoutPass();
     services_.initRecorder();
     services_.createLauncher();

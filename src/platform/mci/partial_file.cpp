@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/mci/partial_file.h"
 
+#include "platform/mci/native_path.h"
 #include "platform/mci/sound_log.h"
 
 #include <QDir>
@@ -22,10 +23,6 @@ namespace {
 // The entries live in a folder of their own among the spools.
 constexpr auto kListName = "partial-saves";
 constexpr int kNameTries = 16;
-
-QByteArray nativePath(const QString& path) {
-    return QFile::encodeName(path);
-}
 
 QString listPath(const QString& listFolder) {
     return QDir(listFolder).filePath(QString::fromLatin1(kListName));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/mci/sound_encoder.h"
 
+#include "platform/mci/native_path.h"
 #include "platform/mci/partial_file.h"
 
 #include <QDir>
@@ -27,10 +28,6 @@ constexpr std::array<int, 5> kOpusRates = {8000, 12000, 16000, 24000, 48000};
 // down: 0.875 is 32 kbit/s a channel, 64 kbit/s in stereo, ample for speech and what common tools
 // choose. libsndfile's own default spends about twice that, and twice the time.
 constexpr double kOpusCompressionLevel = 0.875;
-
-QByteArray nativePath(const QString& path) {
-    return QFile::encodeName(path);
-}
 
 int containerOf(SaveFormat format, int bitsPerSample) {
     switch (format) {

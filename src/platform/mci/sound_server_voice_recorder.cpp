@@ -7,7 +7,6 @@
 #include "platform/mci/wave_device.h"
 
 #include <QFile>
-#include <chrono>
 
 namespace quillora {
 
@@ -16,12 +15,6 @@ namespace {
 // The meter moves this often.
 constexpr int kTickMs = 50;
 const WaveFormat kVoiceFormat{16, 1, 44100};
-
-qint64 steadyUs() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 

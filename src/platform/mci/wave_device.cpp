@@ -2,6 +2,7 @@
 #include "platform/mci/wave_device.h"
 
 #include "platform/mci/mci.h"
+#include "platform/mci/native_path.h"
 #include "platform/mci/partial_file.h"
 #include "platform/mci/sound_log.h"
 #include "platform/mci/sound_server_loop.h"
@@ -45,12 +46,6 @@ constexpr qint64 kRelayoutUs = 2'000;
 // fragment belongs and where the capture stands is a gap in the stream.
 constexpr qint64 kGapToleranceUs = 60'000;
 
-qint64 steadyUs() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 qint64 steadyMs() {
     return steadyUs() / 1000;
 }
@@ -73,11 +68,13 @@ pa_sample_spec sampleSpecOf(const WaveFormat& format) {
     return spec;
 }
 
-QByteArray nativePath(const QString& path) {
-    return QFile::encodeName(path);
-}
-
 } // namespace
+
+qint64 steadyUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 WaveDevice::WaveDevice(QString source, QString spoolFolder, qint64 plainWaveLimit)
     : source_(std::move(source)), spoolPath_(newSpoolPath(spoolFolder)),

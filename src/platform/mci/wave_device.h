@@ -25,6 +25,10 @@ class SoundServerLoop;
 // saves an empty WAV of the format.
 int saveCaptureFile(const QString& spool, const QString& path, const WaveFormat& format);
 
+// The clock of the press times given to WaveDevice::record() and stop(): the steady clock in
+// microseconds.
+qint64 steadyUs();
+
 // One wave-audio device: a capture recorded from a sound server source into a spool file on disk,
 // saved as WAV and played back through the sound server. Audio runs on the device's own threads;
 // every method returns when its work is done or under way.

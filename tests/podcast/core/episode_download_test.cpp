@@ -17,11 +17,6 @@ using namespace quillora;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class EpisodeDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,7 +72,7 @@ TEST_F(EpisodeDownloadTest, AWholeDownloadIsRenamedFromItsPartAndPrivate) {
     server.put("/ep.mp3", episode());
     const DownloadEnd end = download(order());
     ASSERT_TRUE(end.ok) << end.error.toStdString();
-    EXPECT_EQ(readAll(target), mp3);
+    EXPECT_EQ(test::readFile(target), mp3);
     EXPECT_FALSE(QFile::exists(part()));
     EXPECT_EQ(QFileInfo(target).permissions() & 0x0077, 0); // nobody but the owner
     EXPECT_EQ(validator, "\"sound-1\"");
@@ -91,7 +86,7 @@ TEST_F(EpisodeDownloadTest, ACutConnectionIsResumedWithRangeAndTheFileIsWhole) {
     server.put("/ep.mp3", r);
     const DownloadEnd end = download(order());
     ASSERT_TRUE(end.ok) << end.error.toStdString();
-    EXPECT_EQ(readAll(target), mp3); // byte for byte
+    EXPECT_EQ(test::readFile(target), mp3); // byte for byte
     const QList<test::SeenRequest> seen = server.requestsFor("/ep.mp3");
     ASSERT_EQ(seen.size(), 2);
     EXPECT_TRUE(seen[0].header("Range").isEmpty());
@@ -108,7 +103,7 @@ TEST_F(EpisodeDownloadTest, APartLeftByACrashIsResumed) {
     o.validator = "\"sound-1\"";
     const DownloadEnd end = download(o);
     ASSERT_TRUE(end.ok) << end.error.toStdString();
-    EXPECT_EQ(readAll(target), mp3);
+    EXPECT_EQ(test::readFile(target), mp3);
     EXPECT_EQ(server.requestsFor("/ep.mp3").value(0).header("Range"), "bytes=5000-");
     EXPECT_EQ(end.receivedNow, mp3.size() - 5000);
 }
@@ -137,7 +132,7 @@ TEST_F(EpisodeDownloadTest, AResumeTheServerCannotServeStartsCleanFromTheBeginni
         o.validator = c.validator;
         const DownloadEnd end = download(o);
         ASSERT_TRUE(end.ok) << end.error.toStdString();
-        EXPECT_EQ(readAll(target), mp3);
+        EXPECT_EQ(test::readFile(target), mp3);
         EXPECT_FALSE(QFile::exists(part()));
     }
 }
@@ -150,7 +145,7 @@ TEST_F(EpisodeDownloadTest, APartThatIsAlreadyWholeIsTakenAsItIs) {
     o.validator = "\"sound-1\"";
     const DownloadEnd end = download(o);
     ASSERT_TRUE(end.ok) << end.error.toStdString();
-    EXPECT_EQ(readAll(target), mp3);
+    EXPECT_EQ(test::readFile(target), mp3);
     EXPECT_EQ(server.requestsFor("/ep.mp3").size(), 1); // answered 416: nothing more to send
 }
 

@@ -15,7 +15,7 @@ using namespace quillora;
 
 namespace {
 
-using test::readAll;
+using test::readFile;
 
 class PodcastModelTest : public ::testing::Test, public test::PodcastSetup {
 protected:
@@ -33,8 +33,8 @@ TEST_F(PodcastModelTest, ANewSubscriptionDownloadsItsNewestEpisodeWithTheTranscr
     ASSERT_EQ(s.episodes.size(), 3);
     const QString expected = "Learning English Daily/2024-06-30 Lesson 3.mp3";
     EXPECT_EQ(s.episodes[0].file, expected);
-    EXPECT_EQ(readAll(podcastFile(expected)), mp3s[2]);
-    EXPECT_EQ(readAll(podcastFile("Learning English Daily/2024-06-30 Lesson 3.vtt")),
+    EXPECT_EQ(readFile(podcastFile(expected)), mp3s[2]);
+    EXPECT_EQ(readFile(podcastFile("Learning English Daily/2024-06-30 Lesson 3.vtt")),
               test::vttTranscript());
     EXPECT_TRUE(s.episodes[1].file.isEmpty());
     EXPECT_TRUE(s.episodes[2].file.isEmpty());
@@ -58,7 +58,7 @@ TEST_F(PodcastModelTest, ANewSubscriptionDownloadsItsNewestEpisodeWithTheTranscr
     // The store is on disk, private; nothing asked the listener anything.
     model->saveNow();
     const QString store = QDir(root.path()).filePath("data/podcasts.json");
-    EXPECT_TRUE(readAll(store).contains("Lesson 3"));
+    EXPECT_TRUE(readFile(store).contains("Lesson 3"));
     EXPECT_EQ(QFileInfo(store).permissions() & 0x0077, 0);
     EXPECT_EQ(QFileInfo(model->podcastFolder()).permissions() & 0x0077, 0);
     EXPECT_TRUE(dialogs.shown.isEmpty());
@@ -112,7 +112,7 @@ TEST_F(PodcastModelTest, AnUnchangedFeedIsAnswered304AndANewEpisodeArrivesNewAnd
     ASSERT_EQ(only().episodes.size(), 4);
     EXPECT_EQ(only().episodes[0].feed.title, "Lesson 4");
     EXPECT_TRUE(only().episodes[0].fresh);
-    EXPECT_EQ(readAll(podcastFile(only().episodes[0].file)), mp3s[3]);
+    EXPECT_EQ(readFile(podcastFile(only().episodes[0].file)), mp3s[3]);
     EXPECT_EQ(only().etag, "\"v2\"");
     EXPECT_EQ(model->newEpisodeCount(only()), 2);
 }
@@ -136,7 +136,7 @@ TEST_F(PodcastModelTest, APermanentRedirectMovesTheStoredAddressAndATemporaryOne
     EXPECT_EQ(only().feedUrl, server.url("/new-home.xml"));
     EXPECT_TRUE(only().error.isEmpty());
     model->saveNow();
-    EXPECT_TRUE(readAll(QDir(root.path()).filePath("data/podcasts.json"))
+    EXPECT_TRUE(readFile(QDir(root.path()).filePath("data/podcasts.json"))
                     .contains(server.url("/new-home.xml").toUtf8()));
 
     const qsizetype before = server.requestsFor("/feed.xml").size();
@@ -211,7 +211,7 @@ TEST_F(PodcastModelTest, PlayingOpensTheEpisodeWithItsTranscriptOrDownloadsItFir
     ASSERT_TRUE(test::waitUntil([this] { return played.size() == 2; }, 30000));
     EXPECT_EQ(played[1].sound, podcastFile("Learning English Daily/2024-06-28 Lesson 1.mp3"));
     EXPECT_EQ(played[1].transcript, "");
-    EXPECT_EQ(readAll(played[1].sound), mp3s[0]);
+    EXPECT_EQ(readFile(played[1].sound), mp3s[0]);
 }
 
 TEST_F(PodcastModelTest, PositionsAndPlayedShowInTheEpisodeState) {
@@ -320,7 +320,7 @@ TEST_F(PodcastModelTest, ADamagedStoreIsSaidAtStartAndKeptAside) {
     ASSERT_TRUE(test::writeFile(store, "{ damaged"));
     model->start();
     EXPECT_TRUE(model->notice().contains("已损坏")) << model->notice().toStdString();
-    EXPECT_EQ(readAll(store + ".bad"), "{ damaged");
+    EXPECT_EQ(readFile(store + ".bad"), "{ damaged");
     EXPECT_TRUE(model->subscriptionData().isEmpty());
 }
 
@@ -332,7 +332,7 @@ TEST_F(PodcastModelTest, NothingIsWrittenOverTheStoreBeforeItWasRead) {
     ASSERT_TRUE(test::writeFile(store, listeners));
     model->setSettings(PodcastSettings{12, 2, 0});
     model->saveNow();
-    EXPECT_EQ(readAll(store), listeners);
+    EXPECT_EQ(readFile(store), listeners);
     model->start(false);
     EXPECT_EQ(model->subscriptionData().size(), 1);
     EXPECT_FALSE(model->refreshing());
@@ -396,7 +396,7 @@ TEST_F(PodcastModelTest, OpmlImportSubscribesAndExportListsTheSubscriptions) {
     dialogs.fileAnswers = {exported};
     model->askToExportOpml();
     ASSERT_TRUE(test::waitUntil([&exported] { return QFile::exists(exported); }));
-    const QByteArray written = readAll(exported);
+    const QByteArray written = readFile(exported);
     EXPECT_TRUE(written.contains(server.url("/feed.xml").toUtf8()));
     EXPECT_TRUE(written.contains("Other &amp; Feed"));
 }
@@ -426,7 +426,7 @@ TEST_F(PodcastModelTest, ADirectoryResultIsSubscribedInOneClick) {
     ASSERT_TRUE(test::waitUntil([&] {
         return !model->searchResults().data(result, ArtworkFileRole).toString().isEmpty();
     }));
-    EXPECT_EQ(readAll(model->searchResults().data(result, ArtworkFileRole).toString()), art.body);
+    EXPECT_EQ(readFile(model->searchResults().data(result, ArtworkFileRole).toString()), art.body);
 
     model->subscribeToResult(0);
     ASSERT_TRUE(
@@ -444,7 +444,7 @@ TEST_F(PodcastModelTest, AFeedOfTenThousandEpisodesIsTakenAndShown) {
     subscribe("/big.xml");
     ASSERT_EQ(only().episodes.size(), 10000);
     EXPECT_EQ(model->episodes().rowCount(), 10000);
-    EXPECT_EQ(readAll(podcastFile(only().episodes[0].file)), mp3s[0]);
+    EXPECT_EQ(readFile(podcastFile(only().episodes[0].file)), mp3s[0]);
     EXPECT_EQ(model->newEpisodeCount(only()), 1);
     model.reset();
     makeModel();

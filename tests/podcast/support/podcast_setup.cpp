@@ -11,11 +11,6 @@
 
 namespace quillora::test {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 PodcastSetup::PodcastSetup() : clock(QDateTime(QDate(2024, 7, 1), QTime(9, 0), QTimeZone::utc())) {}
 
 PodcastSetup::~PodcastSetup() {

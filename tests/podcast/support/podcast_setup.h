@@ -14,8 +14,6 @@
 
 namespace quillora::test {
 
-QByteArray readAll(const QString& path);
-
 struct Played {
     QString sound;
     QString transcript;

@@ -2,6 +2,7 @@
 #include "podcast/support/podcast_setup.h"
 #include "podcast/ui/podcast_window.h"
 #include "skin/ui/skinner.h"
+#include "support/files.h"
 #include "support/wait.h"
 #include "support/widgets.h"
 
@@ -218,6 +219,6 @@ TEST_F(PodcastWindowTest, TheSettingsBoxChangesTheModelsSettings) {
     child<QSpinBox>(settings, "spnRemovePlayedAfterDays")->setValue(7);
     child<QDialogButtonBox>(settings, "buttons")->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(model->settings(), (PodcastSettings{12, 3, 7}));
-    EXPECT_TRUE(
-        test::readAll(root.filePath("data/podcasts.json")).contains("\"removePlayedAfterDays\":7"));
+    EXPECT_TRUE(test::readFile(root.filePath("data/podcasts.json"))
+                    .contains("\"removePlayedAfterDays\":7"));
 }

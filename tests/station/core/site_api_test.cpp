@@ -100,7 +100,7 @@ protected:
     std::unique_ptr<httplib::Client> client;
 };
 
-QJsonObject station(const QString& name, const QString& stream) {
+QJsonObject stationJson(const QString& name, const QString& stream) {
     return {{"name", name},
             {"stream", stream},
             {"format", "mp3"},
@@ -148,7 +148,7 @@ TEST_F(SiteApi, NothingTheSiteSendsHoldsTheToken) {
 }
 
 TEST_F(SiteApi, OnlyTheProgramsOwnRequestsReachIt) {
-    ASSERT_EQ(addStation(station("Kept", "https://e.org/kept"))->status, 200);
+    ASSERT_EQ(addStation(stationJson("Kept", "https://e.org/kept"))->status, 200);
     const std::string token = server->token().toStdString();
     const std::string emptyList = R"({"stations": []})";
     const struct {
@@ -186,14 +186,14 @@ TEST_F(SiteApi, OnlyTheProgramsOwnRequestsReachIt) {
 TEST_F(SiteApi, StationsAreAddedOnlyWhenSoundAndKeptInTheFile) {
     const QString hostile = QStringLiteral("</script><b onclick=x>\"'&");
     for (const QJsonObject& sound :
-         {station(hostile, "https://e.org/a"), station("B", "http://e.org/b")}) {
+         {stationJson(hostile, "https://e.org/a"), stationJson("B", "http://e.org/b")}) {
         auto saved = addStation(sound);
         ASSERT_TRUE(saved);
         ASSERT_EQ(saved->status, 200) << saved->body;
         EXPECT_EQ(json(saved)["station"].toObject()["name"], sound["name"]);
     }
 
-    auto refused = addStation(station("D", "javascript:x"));
+    auto refused = addStation(stationJson("D", "javascript:x"));
     ASSERT_EQ(refused->status, 400);
     EXPECT_FALSE(json(refused)["error"].toString().isEmpty());
 
@@ -205,7 +205,7 @@ TEST_F(SiteApi, StationsAreAddedOnlyWhenSoundAndKeptInTheFile) {
 }
 
 TEST_F(SiteApi, PlaylistsComeInAddingOnlyNewWebStreamsAndGoOutAsFiles) {
-    ASSERT_EQ(addStation(station("A", "https://e.org/a"))->status, 200);
+    ASSERT_EQ(addStation(stationJson("A", "https://e.org/a"))->status, 200);
     const std::string m3u = "#EXTM3U\n#EXTINF:-1,A again\nhttps://e.org/a\n#EXTINF:-1,New\n"
                             "http://e.org/new\nfile:///etc/passwd\n";
     auto imported = client->Post("/api/stations/import?format=m3u", withToken(), m3u, "text/plain");
@@ -285,7 +285,7 @@ TEST_F(SiteApi, AnUnreachableOrSwitchedOffDirectorySaysSo) {
 TEST_F(SiteApi, EachChangeTouchesOneStationByItsNumber) {
     QHash<QString, QString> ids;
     for (const QString name : {"A", "B", "C"}) {
-        auto added = addStation(station(name, "https://e.org/" + name));
+        auto added = addStation(stationJson(name, "https://e.org/" + name));
         ASSERT_EQ(added->status, 200) << added->body;
         ids[name] = QString::number(json(added)["station"].toObject()["id"].toInteger());
     }
@@ -301,7 +301,7 @@ TEST_F(SiteApi, EachChangeTouchesOneStationByItsNumber) {
     const Step steps[] = {
         {"PUT",
          "/api/stations/%B",
-         bytesOf(station(" B2\n", "https://e.org/b2")),
+         bytesOf(stationJson(" B2\n", "https://e.org/b2")),
          200,
          1,
          {"A", "B2", "C"}},
@@ -309,15 +309,15 @@ TEST_F(SiteApi, EachChangeTouchesOneStationByItsNumber) {
         {"POST", "/api/stations/%A/move", R"({"position": 2})", 200, 2, {"C", "B2", "A"}},
         {"DELETE", "/api/stations/%B", {}, 200, 1, two},
         {"DELETE", "/api/stations/%B", {}, 404, -1, two},
-        {"PUT", "/api/stations/%B", bytesOf(station("B", "https://e.org/b")), 404, -1, two},
-        {"PUT", "/api/stations/%A", bytesOf(station("A", "javascript:x")), 400, -1, two},
+        {"PUT", "/api/stations/%B", bytesOf(stationJson("B", "https://e.org/b")), 404, -1, two},
+        {"PUT", "/api/stations/%A", bytesOf(stationJson("A", "javascript:x")), 400, -1, two},
         {"PUT", "/api/stations/%A", "not json", 400, -1, two},
         {"POST", "/api/stations/%A/move", R"({"position": 2})", 400, -1, two},
         {"POST", "/api/stations/%A/move", R"({"position": -1})", 400, -1, two},
         {"POST", "/api/stations/%A/move", "{}", 400, -1, two},
         {"POST", "/api/stations", "[]", 400, -1, two},
         {"PUT", "/api/stations", R"({"stations": []})", 404, -1, two},
-        {"PATCH", "/api/stations/%A", bytesOf(station("A", "https://e.org/a")), 404, -1, two},
+        {"PATCH", "/api/stations/%A", bytesOf(stationJson("A", "https://e.org/a")), 404, -1, two},
     };
     for (const Step& step : steps) {
         QString path = QString::fromLatin1(step.path);
@@ -359,13 +359,13 @@ TEST_F(SiteApi, AFileOfFiftyThousandStationsComesInAndTheListStaysEditable) {
     };
 
     EXPECT_EQ(call("PUT", "/api/stations/" + idOf(25000),
-                   bytesOf(station("Edited", "https://e.org/edited")))
+                   bytesOf(stationJson("Edited", "https://e.org/edited")))
                   ->status,
               200);
     EXPECT_EQ(call("POST", "/api/stations/" + idOf(49999) + "/move", R"({"position": 0})")->status,
               200);
     EXPECT_EQ(call("DELETE", "/api/stations/" + idOf(0))->status, 200);
-    EXPECT_EQ(addStation(station("Last", "https://e.org/last"))->status, 200);
+    EXPECT_EQ(addStation(stationJson("Last", "https://e.org/last"))->status, 200);
 
     UserStationStore reread(store->filePath());
     reread.load();
@@ -386,7 +386,7 @@ TEST_F(SiteApi, AFileOfFiftyThousandStationsComesInAndTheListStaysEditable) {
 // refused whole, in words, and so is a body too large for any such file.
 TEST_F(SiteApi, AFileThatWouldOverfillTheListIsRefusedWhole) {
     startServer(QString(), std::chrono::seconds(10), 5);
-    ASSERT_EQ(addStation(station("Mine", "http://r1.example.net/s/1"))->status, 200);
+    ASSERT_EQ(addStation(stationJson("Mine", "http://r1.example.net/s/1"))->status, 200);
     const QString tooLarge = QStringLiteral("文件太大：最多 5 个电台");
 
     // Six entries, one of them already listed: six stations in all.
@@ -398,7 +398,7 @@ TEST_F(SiteApi, AFileThatWouldOverfillTheListIsRefusedWhole) {
     auto fits = importFile("m3u", generatedM3u(5));
     ASSERT_EQ(fits->status, 200) << fits->body;
     EXPECT_EQ(json(fits)["added"].toInt(), 4);
-    auto full = addStation(station("More", "https://e.org/more"));
+    auto full = addStation(stationJson("More", "https://e.org/more"));
     EXPECT_EQ(full->status, 400);
     EXPECT_EQ(json(full)["error"].toString(), QStringLiteral("我的电台已满：最多 5 个电台"));
 
