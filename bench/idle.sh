@@ -5,15 +5,17 @@
 # main window with the built-in station site and nothing playing, the offline window (the probe
 # fails) and the offline window asked for with --offline. Each is left SETTLE seconds to load, then
 # the processor time of the process and all its descendants (the web engine's QtWebEngineProcess
-# zygotes and renderers) is taken over SECONDS_IDLE seconds.
-#   bench/idle.sh [BUILD_DIR] [RUNS]    (SECONDS_IDLE=60, SETTLE=30 by default)
+# zygotes and renderers) is taken over SECONDS_IDLE seconds. The web engine does its deferred
+# start-up work for about a minute after a page has loaded (one-off tasks about 40 s after start,
+# its thread pools letting their idle threads go), so the default settling time passes that.
+#   bench/idle.sh [BUILD_DIR] [RUNS]    (SECONDS_IDLE=90, SETTLE=90 by default)
 # OLD_PROGRAM= names the program built before a change: its main window is measured in the same
 # turns.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-3}
-seconds=${SECONDS_IDLE:-60}
-settle=${SETTLE:-30}
+seconds=${SECONDS_IDLE:-90}
+settle=${SETTLE:-90}
 work=$(mktemp -d)
 pids=()
 cleanup() {
